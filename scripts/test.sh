@@ -1,0 +1,8 @@
+#!/usr/bin/env bash
+# Installs what is missing, builds the sanitizer build and runs every test.
+set -euo pipefail
+cd "$(dirname "${BASH_SOURCE[0]}")/.."
+scripts/setup.sh
+scripts/build.sh debug
+jobs="${POCKETRACE_JOBS:-$(nproc)}"
+ctest --preset debug -j "$jobs"

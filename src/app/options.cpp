@@ -1,0 +1,93 @@
+#include "app/options.h"
+
+#include <charconv>
+#include <cmath>
+
+namespace app {
+namespace {
+
+template <class T>
+bool parseNumber(const std::string& s, T& out) {
+    if (s.empty()) return false;
+    const char* end = s.data() + s.size();
+    auto [p, ec] = std::from_chars(s.data(), end, out);
+    return ec == std::errc() && p == end;
+}
+
+}  // namespace
+
+ParseResult parseOptions(const std::vector<std::string>& args) {
+    ParseResult r;
+    Options& o = r.options;
+    auto fail = [&](std::string msg) {
+        r.error = std::move(msg);
+        return r;
+    };
+    for (size_t i = 0; i < args.size(); ++i) {
+        const std::string& a = args[i];
+        auto value = [&](std::string& out) -> bool {
+            if (i + 1 >= args.size()) return false;
+            out = args[++i];
+            return true;
+        };
+        std::string v;
+        if (a == "--help" || a == "-h") {
+            o.help = true;
+        } else if (a == "--headless") {
+            o.headless = true;
+        } else if (a == "--verbose") {
+            o.verbose = true;
+        } else if (a == "--list-scenes") {
+            o.listScenes = true;
+        } else if (a == "--scene") {
+            if (!value(v) || v.empty()) return fail("--scene needs a scene name");
+            o.scene = v;
+        } else if (a == "--frames") {
+            long n = 0;
+            if (!value(v) || !parseNumber(v, n) || n < 0) return fail("--frames needs a whole number of frames, 0 or more");
+            o.frames = n;
+        } else if (a == "--seconds") {
+            double s = 0;
+            if (!value(v) || !parseNumber(v, s) || !std::isfinite(s) || s < 0)
+                return fail("--seconds needs a number of seconds, 0 or more");
+            o.seconds = s;
+        } else if (a == "--seed") {
+            uint64_t s = 0;
+            if (!value(v) || !parseNumber(v, s)) return fail("--seed needs a whole number, 0 or more");
+            o.seed = s;
+        } else if (a == "--frame-time") {
+            double s = 0;
+            if (!value(v) || !parseNumber(v, s) || !std::isfinite(s) || s <= 0 || s > 1)
+                return fail("--frame-time needs a number of seconds above 0 and at most 1");
+            o.frameTime = s;
+        } else if (a == "--prefs") {
+            if (!value(v) || v.empty()) return fail("--prefs needs a file path");
+            o.prefsPath = v;
+        } else {
+            return fail("unknown option '" + a + "' (see --help)");
+        }
+    }
+    if (o.frames && o.seconds) return fail("give --frames or --seconds, not both");
+    return r;
+}
+
+std::string helpText() {
+    return R"(usage: pocketrace [options]
+
+Runs the game. Without a display, run it headless.
+
+options:
+  --headless          run without a window, with a fixed frame time (reproducible)
+  --scene NAME        start in this scene (see --list-scenes); default: the first scene
+  --frames N          headless: stop after N frames
+  --seconds S         headless: stop after S seconds of game time
+  --frame-time DT     headless: seconds per frame (default 0.016667)
+  --seed S            seed of the random source (default 1)
+  --prefs PATH        the preference store to use
+  --list-scenes       print the scene list and exit
+  --verbose           keep the diagnostic log on
+  -h, --help          print this text and exit
+)";
+}
+
+}  // namespace app

@@ -1,0 +1,37 @@
+#pragma once
+// The game's command line.
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace app {
+
+/// What the command line asked for.
+struct Options {
+    bool help = false;
+    bool headless = false;
+    bool verbose = false;
+    bool listScenes = false;
+    std::string scene;                // --scene NAME (empty: the first scene)
+    std::optional<long> frames;       // --frames N
+    std::optional<double> seconds;    // --seconds S
+    uint64_t seed = 1;                // --seed S
+    double frameTime = 1.0 / 60.0;    // --frame-time DT (headless)
+    std::string prefsPath;            // --prefs PATH
+};
+
+/// Parsed options, or a one-line error.
+struct ParseResult {
+    Options options;
+    std::string error;  // empty when the command line was good
+};
+
+/// Parses argv[1..]. Never exits; the caller prints the error and the exit status.
+ParseResult parseOptions(const std::vector<std::string>& args);
+
+/// The --help text.
+std::string helpText();
+
+}  // namespace app

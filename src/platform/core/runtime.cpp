@@ -1,0 +1,561 @@
+#include "platform/core/runtime.h"
+
+#include <algorithm>
+
+#include "platform/core/assert.h"
+
+namespace pr {
+
+Runtime::Runtime(SceneList scenes) : sceneList_(std::move(scenes)) {
+    persistent_ = std::make_unique<Scene>(*this, "DontDestroyOnLoad", -1);
+    persistent_->live_ = true;
+}
+
+Runtime::~Runtime() {
+    // Tear down without callbacks: free routines first (they may hold references into components).
+    for (auto& e : routines_)
+        if (e->root) e->root.destroy();
+    routines_.clear();
+    live_.clear();
+    active_.reset();
+    persistent_.reset();
+    systems_.clear();
+}
+
+// ---------------------------------------------------------------------------------------------------
+// The frame
+
+void Runtime::forEachLive(const std::function<void(Component&)>& f) {
+    // Components created during the loop are appended and reached; they are skipped until started.
+    for (size_t i = 0; i < live_.size(); ++i) {
+        Component* c = live_[i];
+        if (c && c->started_ && c->enableDelivered_ && !c->destroyQueued_) f(*c);
+    }
+}
+
+void Runtime::frame(double dt) {
+    if (dt < 0.0) dt = 0.0;
+    time_.frameCount_++;
+    time_.time_ += time_.deltaTime_;  // time at the start of this frame
+    time_.deltaTime_ = float(dt);
+    inCallbacks_ = true;
+
+    for (auto& s : systems_) s->beginFrame();
+    flushStarts();
+
+    time_.accumulator_ += dt;
+    const double step = time_.fixedDeltaTime_;
+    int steps = 0;
+    while (time_.accumulator_ + 1e-9 >= step && steps < time_.maxStepsPerFrame_) {
+        time_.inFixedStep_ = true;
+        flushStarts();
+        forEachLive([](Component& c) { c.onPhysicsStep(); });
+        for (auto& s : systems_) s->fixedStep(float(step));
+        time_.accumulator_ -= step;
+        time_.fixedTime_ += step;
+        time_.stepCount_++;
+        ++steps;
+    }
+    if (steps == time_.maxStepsPerFrame_ && time_.accumulator_ > step) time_.accumulator_ = step;  // drop backlog
+    if (time_.accumulator_ < 0.0) time_.accumulator_ = 0.0;
+    time_.inFixedStep_ = false;
+
+    flushStarts();
+    forEachLive([](Component& c) { c.onFrame(); });
+    resumeRoutines(RoutinePhase::Frame);
+    tweens_.update(float(dt));
+    for (auto& s : systems_) s->render();
+    resumeRoutines(RoutinePhase::EndOfFrame);
+
+    processDestroys();
+    processSceneSwitch();
+    inCallbacks_ = false;
+    for (auto& s : systems_) s->endFrame();
+}
+
+int Runtime::runFor(double seconds, double dt) {
+    int frames = 0;
+    double target = time_.time_ + time_.deltaTime_ + seconds;
+    while (time_.time_ + time_.deltaTime_ + 1e-9 < target) {
+        frame(dt);
+        ++frames;
+    }
+    return frames;
+}
+
+// ---------------------------------------------------------------------------------------------------
+// Lifecycle
+
+void Runtime::componentAttached(Component& c) {
+    if (c.owner_->liveInHierarchy_) becomeLive(c);
+}
+
+void Runtime::becomeLive(Component& c) {
+    if (c.destroyQueued_) return;
+    if (!c.created_) {
+        if (holdDepth_ > 0) {
+            if (!c.createQueued_) {
+                c.createQueued_ = true;
+                pendingCreates_.emplace_back(&c);
+            }
+            return;
+        }
+        c.created_ = true;
+        live_.push_back(&c);
+        c.onCreate();
+    }
+    if (c.enabled_ && c.owner_->liveInHierarchy_ && !c.enableDelivered_ && !c.destroyQueued_) {
+        c.enableDelivered_ = true;
+        c.onEnable();
+        if (!c.started_ && !c.startQueued_) {
+            c.startQueued_ = true;
+            pendingStarts_.emplace_back(&c);
+        }
+    }
+}
+
+void Runtime::deliverDisable(Component& c) {
+    if (!c.enableDelivered_) return;
+    c.enableDelivered_ = false;
+    c.onDisable();
+}
+
+void Runtime::setComponentEnabled(Component& c, bool on) {
+    if (c.enabled_ == on) return;
+    c.enabled_ = on;
+    if (on) {
+        if (c.created_ && c.owner_->liveInHierarchy_) becomeLive(c);
+    } else {
+        deliverDisable(c);
+    }
+}
+
+void Runtime::refreshActivity(GameObject& o) {
+    bool now = o.scene_->live_ && o.activeInHierarchy();
+    if (now != o.liveInHierarchy_) {
+        o.liveInHierarchy_ = now;
+        // Callbacks may add components; index so the list may grow.
+        for (size_t i = 0; i < o.components_.size(); ++i) {
+            Component& c = *o.components_[i];
+            if (now) {
+                becomeLive(c);
+            } else {
+                deliverDisable(c);
+                stopAllRoutines(c);
+            }
+            if (o.liveInHierarchy_ != now) return;  // a callback flipped it again and handled the rest
+        }
+    }
+    std::vector<Transform*> kids = o.transform_.children();
+    for (Transform* t : kids) refreshActivity(t->gameObject());
+}
+
+void Runtime::flushPendingCreates() {
+    while (!pendingCreates_.empty()) {
+        auto batch = std::move(pendingCreates_);
+        pendingCreates_.clear();
+        for (auto& r : batch) {
+            Component* c = r.get();
+            if (!c) continue;
+            c->createQueued_ = false;
+            if (c->owner_->liveInHierarchy_) becomeLive(*c);
+        }
+    }
+}
+
+void Runtime::flushStarts() {
+    while (!pendingStarts_.empty()) {
+        auto batch = std::move(pendingStarts_);
+        pendingStarts_.clear();
+        for (auto& r : batch) {
+            Component* c = r.get();
+            if (!c) continue;
+            c->startQueued_ = false;
+            if (c->started_ || !c->enableDelivered_ || c->destroyQueued_) continue;
+            c->started_ = true;
+            c->onStart();
+        }
+    }
+}
+
+// ---------------------------------------------------------------------------------------------------
+// Routines
+
+RoutineId Runtime::startRoutine(Component& owner, std::string name, Routine routine) {
+    if (!routine.valid()) return {};
+    if (!owner.owner_->liveInHierarchy_ || owner.destroyQueued_) {
+        log_.write("cannot start routine \"" + name + "\": object \"" + owner.owner_->name() + "\" is inactive");
+        return {};
+    }
+    auto e = std::make_unique<RoutineEntry>();
+    e->owner = &owner;
+    e->id = RoutineId{nextRoutineId_++};
+    e->name = std::move(name);
+    e->root = routine.release();
+    e->root.promise().runtime = this;
+    e->root.promise().leaf = e->root;
+    RoutineEntry& ref = *e;
+    routines_.push_back(std::move(e));
+    ref.running = true;
+    ref.root.resume();  // first step runs at once
+    ref.running = false;
+    RoutineId id = ref.id;
+    if (ref.root.done() || ref.stopRequested) finishEntry(ref);
+    return id;
+}
+
+void Runtime::finishEntry(RoutineEntry& e) {
+    if (e.finished) return;
+    e.finished = true;
+    if (e.root) e.root.destroy();
+    e.root = {};
+}
+
+void Runtime::stopRoutines(const Component& owner, std::string_view name) {
+    for (auto& e : routines_) {
+        if (e->finished || e->owner != &owner || e->name != name) continue;
+        if (e->running)
+            e->stopRequested = true;
+        else
+            finishEntry(*e);
+    }
+}
+
+void Runtime::stopRoutine(const Component& owner, RoutineId id) {
+    for (auto& e : routines_) {
+        if (e->finished || e->owner != &owner || e->id != id) continue;
+        if (e->running)
+            e->stopRequested = true;
+        else
+            finishEntry(*e);
+    }
+}
+
+void Runtime::stopAllRoutines(const Component& owner) {
+    for (auto& e : routines_) {
+        if (e->finished || e->owner != &owner) continue;
+        if (e->running)
+            e->stopRequested = true;
+        else
+            finishEntry(*e);
+    }
+}
+
+bool Runtime::isRoutineRunning(const Component& owner, std::string_view name) const {
+    for (auto& e : routines_)
+        if (!e->finished && !e->stopRequested && e->owner == &owner && e->name == name) return true;
+    return false;
+}
+
+size_t Runtime::routineCount() const {
+    size_t n = 0;
+    for (auto& e : routines_)
+        if (!e->finished) ++n;
+    return n;
+}
+
+void Runtime::resumeRoutines(RoutinePhase phase) {
+    const uint64_t frameNo = time_.frameCount_;
+    const double now = time_.time_;
+    const size_t n = routines_.size();  // routines started while resuming wait for the next phase
+    for (size_t i = 0; i < n; ++i) {
+        RoutineEntry& e = *routines_[i];
+        if (e.finished) continue;
+        auto leaf = e.root.promise().leaf;
+        RoutinePromise& p = leaf.promise();
+        bool ready = false;
+        switch (p.wait) {
+            case WaitKind::Frame: ready = phase == RoutinePhase::Frame && frameNo > p.waitFrame; break;
+            case WaitKind::Seconds:
+                ready = phase == RoutinePhase::Frame && frameNo > p.waitFrame && now + 1e-9 >= p.resumeAt;
+                break;
+            case WaitKind::Until: ready = phase == RoutinePhase::Frame && (!p.until || p.until()); break;
+            case WaitKind::EndOfFrame: ready = phase == RoutinePhase::EndOfFrame; break;
+            case WaitKind::None:
+            case WaitKind::Child: ready = false; break;
+        }
+        if (e.finished || !ready) continue;  // a condition may have stopped it
+        p.wait = WaitKind::None;
+        p.until = nullptr;
+        e.running = true;
+        leaf.resume();
+        e.running = false;
+        if (e.root.done() || e.stopRequested) finishEntry(e);
+    }
+    compactRoutines();
+}
+
+void Runtime::compactRoutines() {
+    std::erase_if(routines_, [](const std::unique_ptr<RoutineEntry>& e) { return e->finished; });
+}
+
+// ---------------------------------------------------------------------------------------------------
+// Objects
+
+GameObject& Runtime::createObject(std::string name, Transform* parent) {
+    PR_ASSERT(active_ || parent);
+    Scene& s = parent ? parent->gameObject().scene() : *active_;
+    return s.createObject(std::move(name), parent);
+}
+
+GameObject& Runtime::instantiate(const ObjectTemplate& tmpl, Transform* parent) {
+    BuildScope scope(*this);
+    GameObject& root = createObject(tmpl.name + "(Clone)", parent);
+    if (tmpl.build) tmpl.build(root);
+    return root;
+}
+
+GameObject& Runtime::instantiate(const ObjectTemplate& tmpl, const Vec3& position, const Quat& rotation,
+                                 Transform* parent) {
+    BuildScope scope(*this);
+    GameObject& root = createObject(tmpl.name + "(Clone)", parent);
+    if (tmpl.build) tmpl.build(root);
+    root.transform().setPositionAndRotation(position, rotation);
+    return root;
+}
+
+void Runtime::destroy(GameObject& object) {
+    if (object.destroyQueued_) return;
+    destroyObjects_.emplace_back(&object);
+}
+
+void Runtime::destroy(Component& component) {
+    if (component.destroyQueued_) return;
+    destroyComponents_.emplace_back(&component);
+}
+
+void Runtime::dontDestroyOnLoad(GameObject& object) {
+    GameObject& root = object.transform().root()->gameObject();
+    Scene* from = root.scene_;
+    if (from == persistent_.get()) return;
+    std::vector<GameObject*> subtree;
+    std::vector<Transform*> stack{&root.transform()};
+    while (!stack.empty()) {
+        Transform* t = stack.back();
+        stack.pop_back();
+        subtree.push_back(&t->gameObject());
+        for (Transform* c : t->children()) stack.push_back(c);
+    }
+    for (GameObject* o : subtree) {
+        auto it = std::find_if(from->objects_.begin(), from->objects_.end(),
+                               [&](const std::unique_ptr<GameObject>& p) { return p.get() == o; });
+        if (it == from->objects_.end()) continue;
+        persistent_->objects_.push_back(std::move(*it));
+        from->objects_.erase(it);
+        o->scene_ = persistent_.get();
+    }
+    refreshActivity(root);  // a scene still being built becomes live for the kept objects
+}
+
+GameObject* Runtime::find(std::string_view name) const {
+    for (const Scene* s : {active_.get(), persistent_.get()}) {
+        if (!s || !s->live_) continue;
+        for (auto& o : s->objects_)
+            if (o->name() == name && o->activeInHierarchy()) return o.get();
+    }
+    return nullptr;
+}
+
+GameObject* Runtime::findWithTag(std::string_view tag) const {
+    for (const Scene* s : {active_.get(), persistent_.get()}) {
+        if (!s || !s->live_) continue;
+        for (auto& o : s->objects_)
+            if (o->tag() == tag && o->activeInHierarchy()) return o.get();
+    }
+    return nullptr;
+}
+
+std::vector<GameObject*> Runtime::findAllWithTag(std::string_view tag) const {
+    std::vector<GameObject*> out;
+    for (const Scene* s : {active_.get(), persistent_.get()}) {
+        if (!s || !s->live_) continue;
+        for (auto& o : s->objects_)
+            if (o->tag() == tag && o->activeInHierarchy()) out.push_back(o.get());
+    }
+    return out;
+}
+
+void Runtime::destroyComponentNow(Component& c) {
+    deliverDisable(c);
+    stopAllRoutines(c);
+    if (c.created_) c.onDestroy();
+    for (auto& p : live_)
+        if (p == &c) p = nullptr;
+    auto& list = c.owner_->components_;
+    auto it = std::find_if(list.begin(), list.end(), [&](const std::unique_ptr<Component>& p) { return p.get() == &c; });
+    if (it != list.end()) list.erase(it);  // deletes it; weak links now read empty
+}
+
+void Runtime::destroyNow(GameObject& root) {
+    // Everything below goes too; callbacks first, then memory, children before parents.
+    std::vector<GameObject*> order;
+    std::vector<Transform*> stack{&root.transform()};
+    while (!stack.empty()) {
+        Transform* t = stack.back();
+        stack.pop_back();
+        order.push_back(&t->gameObject());
+        t->gameObject().destroyQueued_ = true;
+        for (Transform* c : t->children()) stack.push_back(c);
+    }
+    for (GameObject* o : order)
+        for (auto& c : o->components_) {
+            c->destroyQueued_ = true;
+            deliverDisable(*c);
+            stopAllRoutines(*c);
+        }
+    for (GameObject* o : order)
+        for (auto& c : o->components_)
+            if (c->created_) c->onDestroy();
+    for (GameObject* o : order)
+        for (auto& c : o->components_)
+            for (auto& p : live_)
+                if (p == c.get()) p = nullptr;
+    if (Transform* parent = root.transform().parent()) {
+        auto& kids = parent->children_;
+        kids.erase(std::remove(kids.begin(), kids.end(), &root.transform()), kids.end());
+        root.transform_.parent_ = nullptr;
+    }
+    for (auto it = order.rbegin(); it != order.rend(); ++it) {
+        GameObject* o = *it;
+        o->transform_.children_.clear();
+        auto& objs = o->scene_->objects_;
+        auto pos = std::find_if(objs.begin(), objs.end(), [&](const std::unique_ptr<GameObject>& p) { return p.get() == o; });
+        if (pos != objs.end()) objs.erase(pos);
+    }
+}
+
+void Runtime::processDestroys() {
+    while (!destroyObjects_.empty() || !destroyComponents_.empty()) {
+        auto comps = std::move(destroyComponents_);
+        destroyComponents_.clear();
+        for (auto& r : comps)
+            if (Component* c = r.get()) {
+                c->destroyQueued_ = true;
+                destroyComponentNow(*c);
+            }
+        auto objs = std::move(destroyObjects_);
+        destroyObjects_.clear();
+        for (auto& r : objs)
+            if (GameObject* o = r.get()) destroyNow(*o);
+    }
+    std::erase(live_, nullptr);
+    compactRoutines();
+}
+
+// ---------------------------------------------------------------------------------------------------
+// Scenes
+
+int Runtime::resolve(std::string_view name) const { return sceneList_.indexOf(name); }
+
+bool Runtime::loadScene(int buildIndex) {
+    if (buildIndex < 0 || buildIndex >= sceneList_.count()) {
+        log_.error("cannot load scene " + std::to_string(buildIndex) + ": the scene list has " +
+                   std::to_string(sceneList_.count()) + " scenes");
+        return false;
+    }
+    pendingLoad_ = buildIndex;
+    return true;
+}
+
+bool Runtime::loadScene(std::string_view name) {
+    int i = resolve(name);
+    if (i < 0) {
+        log_.error("cannot load scene \"" + std::string(name) + "\": it is not in the scene list");
+        return false;
+    }
+    return loadScene(i);
+}
+
+bool Runtime::loadSceneNow(int buildIndex) {
+    PR_ASSERT(!inCallbacks_);
+    if (!loadScene(buildIndex)) return false;
+    pendingLoad_ = -1;
+    switchTo(buildScene(buildIndex));
+    return true;
+}
+
+bool Runtime::loadSceneNow(std::string_view name) {
+    int i = resolve(name);
+    if (i < 0) return loadScene(name);  // reports the error
+    return loadSceneNow(i);
+}
+
+std::shared_ptr<AsyncLoad> Runtime::loadSceneAsync(int buildIndex) {
+    if (buildIndex < 0 || buildIndex >= sceneList_.count()) {
+        loadScene(buildIndex);  // reports the error
+        return nullptr;
+    }
+    auto op = std::make_shared<AsyncLoad>();
+    op->buildIndex_ = buildIndex;
+    op->sceneName_ = sceneList_.at(buildIndex).name;
+    op->requestFrame_ = time_.frameCount_;
+    asyncLoads_.push_back(op);
+    return op;
+}
+
+std::shared_ptr<AsyncLoad> Runtime::loadSceneAsync(std::string_view name) {
+    int i = resolve(name);
+    if (i < 0) {
+        loadScene(name);
+        return nullptr;
+    }
+    return loadSceneAsync(i);
+}
+
+std::unique_ptr<Scene> Runtime::buildScene(int buildIndex) {
+    const SceneEntry& entry = sceneList_.at(buildIndex);
+    auto scene = std::make_unique<Scene>(*this, entry.name, buildIndex);
+    if (entry.build) {
+        // The scene is not live yet: nothing is created until it replaces the active one.
+        BuildScope scope(*this);
+        entry.build(*scene);
+    }
+    return scene;
+}
+
+void Runtime::switchTo(std::unique_ptr<Scene> next) {
+    if (active_) {
+        for (auto& s : systems_) s->sceneUnloading(*active_);
+        for (GameObject* root : active_->rootObjects()) destroyNow(*root);
+        std::erase(live_, nullptr);
+        compactRoutines();
+        active_.reset();
+    }
+    active_ = std::move(next);
+    active_->live_ = true;
+    for (auto& s : systems_) s->sceneActivated(*active_);
+    {
+        BuildScope scope(*this);  // create every component of the scene, then enable them, in object order
+        for (GameObject* root : active_->rootObjects()) refreshActivity(*root);
+    }
+}
+
+void Runtime::processSceneSwitch() {
+    // Background loads: build during the frame after the request, then wait for the activation.
+    for (auto& op : asyncLoads_) {
+        if (!op->scene_ && !op->done_) {
+            op->scene_ = buildScene(op->buildIndex_);
+            op->progress_ = 0.9f;
+        }
+    }
+    for (auto it = asyncLoads_.begin(); it != asyncLoads_.end(); ++it) {
+        auto op = *it;
+        if (op->scene_ && op->allowActivation_) {
+            asyncLoads_.erase(it);
+            pendingLoad_ = -1;  // the background load wins over an older plain request
+            switchTo(std::move(op->scene_));
+            op->progress_ = 1.0f;
+            op->done_ = true;
+            processDestroys();
+            return;
+        }
+    }
+    if (pendingLoad_ >= 0) {
+        int i = pendingLoad_;
+        pendingLoad_ = -1;
+        switchTo(buildScene(i));
+        processDestroys();
+    }
+}
+
+}  // namespace pr

@@ -1,0 +1,238 @@
+#pragma once
+// The runtime: all engine state of one running game (or one test). Nothing in the platform is global;
+// create a fresh Runtime per test.
+//
+// Frame order of Runtime::frame(dt):
+//   1. systems' beginFrame (input is polled here)
+//   2. pending onStart calls
+//   3. as many fixed steps as the accumulated time asks for (at most maxStepsPerFrame); each:
+//        pending onStart calls, onPhysicsStep of every live component, then systems' fixedStep
+//        (the physics world steps and delivers contact and trigger events). Inside a step,
+//        Time::deltaTime() is the fixed step.
+//   4. pending onStart calls, then onFrame of every live component
+//   5. routines waiting on a frame, on seconds or on a condition; then tweens
+//   6. systems' render (cameras, then UI)
+//   7. routines waiting for the end of the frame
+//   8. deferred destroys, then a pending scene switch; systems' endFrame
+// Components are called in the order they were created.
+
+#include <functional>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <typeindex>
+#include <unordered_map>
+#include <vector>
+
+#include "platform/core/game_object.h"
+#include "platform/core/log.h"
+#include "platform/core/random.h"
+#include "platform/core/scene.h"
+#include "platform/core/time.h"
+#include "platform/core/tween.h"
+
+namespace pr {
+
+/// A part of the engine that takes part in the frame (physics, input, rendering, audio).
+class System {
+public:
+    virtual ~System() = default;
+    /// Start of a frame, before any component runs (input polling).
+    virtual void beginFrame() {}
+    /// After every component's onPhysicsStep, once per fixed step.
+    virtual void fixedStep(float /*dt*/) {}
+    /// After the frame's routines and tweens (drawing).
+    virtual void render() {}
+    /// The very end of a frame, after destroys and any scene switch.
+    virtual void endFrame() {}
+    /// A scene has just become the active scene (before its components are created).
+    virtual void sceneActivated(Scene&) {}
+    /// A scene is about to be unloaded (its objects still exist).
+    virtual void sceneUnloading(Scene&) {}
+};
+
+/// A factory for objects: "create from a template" runs the builder on a new object named after the
+/// template with "(Clone)" appended.
+struct ObjectTemplate {
+    std::string name;
+    std::function<void(GameObject& root)> build;
+};
+
+class Runtime {
+public:
+    explicit Runtime(SceneList scenes = {});
+    ~Runtime();
+    Runtime(const Runtime&) = delete;
+    Runtime& operator=(const Runtime&) = delete;
+
+    Time& time() { return time_; }
+    Log& log() { return log_; }
+    Random& random() { return random_; }
+    Tweens& tweens() { return tweens_; }
+    SceneList& sceneList() { return sceneList_; }
+
+    // ---- Systems and services ----
+    /// Adds a system; systems are called in the order they were added.
+    template <class T>
+    T& addSystem(std::unique_ptr<T> s) {
+        T& ref = *s;
+        systems_.push_back(std::move(s));
+        return ref;
+    }
+    /// The first system of type T, or null.
+    template <class T>
+    T* system() const {
+        for (auto& s : systems_)
+            if (auto* t = dynamic_cast<T*>(s.get())) return t;
+        return nullptr;
+    }
+    /// Registers a shared service (the preference store, the input state) under its type.
+    template <class T>
+    void setService(std::shared_ptr<T> s) {
+        services_[std::type_index(typeid(T))] = std::move(s);
+    }
+    /// The service registered under type T, or null.
+    template <class T>
+    T* service() const {
+        auto it = services_.find(std::type_index(typeid(T)));
+        return it == services_.end() ? nullptr : static_cast<T*>(it->second.get());
+    }
+
+    // ---- The frame ----
+    /// Runs one frame of dt seconds (see the frame order above).
+    void frame(double dt);
+    /// Runs frames of dt until `seconds` of game time have passed; returns the frames run.
+    int runFor(double seconds, double dt);
+
+    // ---- Scenes ----
+    /// The scene new objects go to; null before the first load.
+    Scene* activeScene() const { return active_.get(); }
+    /// The scene that holds objects kept across scene loads.
+    Scene& persistentScene() { return *persistent_; }
+    /// Asks for a scene switch at the end of this frame. False (and logged) for an unknown scene.
+    bool loadScene(int buildIndex);
+    bool loadScene(std::string_view name);
+    /// Loads a scene at once; for start-up and tests, never from inside a callback.
+    bool loadSceneNow(int buildIndex);
+    bool loadSceneNow(std::string_view name);
+    /// Starts a background load. Null (and logged) for an unknown scene.
+    std::shared_ptr<AsyncLoad> loadSceneAsync(int buildIndex);
+    std::shared_ptr<AsyncLoad> loadSceneAsync(std::string_view name);
+
+    // ---- Objects ----
+    /// Creates an empty object in the active scene (or under parent, in its scene).
+    GameObject& createObject(std::string name, Transform* parent = nullptr);
+    /// Creates an object from a template; its components are created after the builder returns.
+    GameObject& instantiate(const ObjectTemplate& tmpl, Transform* parent = nullptr);
+    GameObject& instantiate(const ObjectTemplate& tmpl, const Vec3& position, const Quat& rotation,
+                            Transform* parent = nullptr);
+    /// Destroys an object and everything below it at the end of the frame.
+    void destroy(GameObject& object);
+    /// Destroys one component at the end of the frame.
+    void destroy(Component& component);
+    /// Keeps an object (and its hierarchy, from its root) across scene loads.
+    void dontDestroyOnLoad(GameObject& object);
+
+    /// The first active object with this name in the live scenes; null when none.
+    GameObject* find(std::string_view name) const;
+    /// The first active object with this tag; null when none.
+    GameObject* findWithTag(std::string_view tag) const;
+    /// Every active object with this tag, in creation order.
+    std::vector<GameObject*> findAllWithTag(std::string_view tag) const;
+    /// The first enabled component of type T on an active object.
+    template <class T>
+    T* findComponent() const {
+        for (Component* c : live_)
+            if (c && c->isActiveAndEnabled())
+                if (auto* t = dynamic_cast<T*>(c)) return t;
+        return nullptr;
+    }
+    /// Every enabled component of type T on active objects, in creation order.
+    template <class T>
+    std::vector<T*> findComponents() const {
+        std::vector<T*> out;
+        for (Component* c : live_)
+            if (c && c->isActiveAndEnabled())
+                if (auto* t = dynamic_cast<T*>(c)) out.push_back(t);
+        return out;
+    }
+
+    /// While one exists, components added to objects are created only when the outermost scope ends
+    /// (so a builder can set their fields first).
+    class BuildScope {
+    public:
+        explicit BuildScope(Runtime& rt) : rt_(rt) { ++rt_.holdDepth_; }
+        ~BuildScope() {
+            if (--rt_.holdDepth_ == 0) rt_.flushPendingCreates();
+        }
+        BuildScope(const BuildScope&) = delete;
+        BuildScope& operator=(const BuildScope&) = delete;
+
+    private:
+        Runtime& rt_;
+    };
+
+    // ---- Used by the core's own classes ----
+    void componentAttached(Component& c);
+    void setComponentEnabled(Component& c, bool on);
+    void refreshActivity(GameObject& o);
+    RoutineId startRoutine(Component& owner, std::string name, Routine routine);
+    void stopRoutines(const Component& owner, std::string_view name);
+    void stopRoutine(const Component& owner, RoutineId id);
+    void stopAllRoutines(const Component& owner);
+    bool isRoutineRunning(const Component& owner, std::string_view name) const;
+    size_t routineCount() const;
+
+private:
+    struct RoutineEntry {
+        const Component* owner;
+        RoutineId id;
+        std::string name;
+        Routine::Handle root;
+        bool running = false;
+        bool stopRequested = false;
+        bool finished = false;
+    };
+    enum class RoutinePhase { Frame, EndOfFrame };
+
+    void becomeLive(Component& c);
+    void deliverDisable(Component& c);
+    void flushPendingCreates();
+    void flushStarts();
+    void resumeRoutines(RoutinePhase phase);
+    void finishEntry(RoutineEntry& e);
+    void compactRoutines();
+    void processDestroys();
+    void destroyNow(GameObject& o);
+    void destroyComponentNow(Component& c);
+    void processSceneSwitch();
+    std::unique_ptr<Scene> buildScene(int buildIndex);
+    void switchTo(std::unique_ptr<Scene> next);
+    int resolve(std::string_view name) const;
+    void forEachLive(const std::function<void(Component&)>& f);
+
+    Time time_;
+    Log log_;
+    Random random_;
+    Tweens tweens_;
+    SceneList sceneList_;
+    std::vector<std::unique_ptr<System>> systems_;
+    std::unordered_map<std::type_index, std::shared_ptr<void>> services_;
+
+    std::unique_ptr<Scene> persistent_;
+    std::unique_ptr<Scene> active_;
+    int pendingLoad_ = -1;
+    std::vector<std::shared_ptr<AsyncLoad>> asyncLoads_;
+
+    std::vector<Component*> live_;  // created components in creation order; null once destroyed
+    std::vector<Ref<Component>> pendingCreates_;
+    std::vector<Ref<Component>> pendingStarts_;
+    std::vector<Ref<GameObject>> destroyObjects_;
+    std::vector<Ref<Component>> destroyComponents_;
+    std::vector<std::unique_ptr<RoutineEntry>> routines_;
+    uint64_t nextRoutineId_ = 1;
+    int holdDepth_ = 0;
+    bool inCallbacks_ = false;
+};
+
+}  // namespace pr
