@@ -6,7 +6,8 @@ namespace pr {
 std::vector<Prefs::Entry> MemoryPrefs::entries() const {
     std::vector<Entry> out;
     for (auto& [key, v] : values_) {
-        Entry e{key, Kind::Int};
+        Entry e;
+        e.key = key;
         if (auto* i = std::get_if<int32_t>(&v)) {
             e.kind = Kind::Int;
             e.intValue = *i;
