@@ -29,7 +29,7 @@ int runHeadless(const app::Options& o, bool placeholderDefault) {
     }
     const char* name = rt.activeScene() ? rt.activeScene()->name().c_str() : "(none)";
     std::printf("scene %s: %ld frames, %llu physics steps, %.3f s simulated\n", name, frames,
-                static_cast<unsigned long long>(rt.time().stepCount()), rt.time().time() + rt.time().deltaTime());
+                static_cast<unsigned long long>(rt.time().stepCount()), rt.time().elapsed());
     return 0;
 }
 

@@ -36,7 +36,8 @@ void Runtime::forEachLive(const std::function<void(Component&)>& f) {
 void Runtime::frame(double dt) {
     if (dt < 0.0) dt = 0.0;
     time_.frameCount_++;
-    time_.time_ += time_.deltaTime_;  // time at the start of this frame
+    time_.time_ += time_.frameDelta_;  // time at the start of this frame
+    time_.frameDelta_ = dt;
     time_.deltaTime_ = float(dt);
     inCallbacks_ = true;
 
@@ -44,7 +45,7 @@ void Runtime::frame(double dt) {
     flushStarts();
 
     time_.accumulator_ += dt;
-    const double step = time_.fixedDeltaTime_;
+    const double step = Time::kFixedStep;
     int steps = 0;
     while (time_.accumulator_ + 1e-9 >= step && steps < time_.maxStepsPerFrame_) {
         time_.inFixedStep_ = true;
@@ -75,8 +76,8 @@ void Runtime::frame(double dt) {
 
 int Runtime::runFor(double seconds, double dt) {
     int frames = 0;
-    double target = time_.time_ + time_.deltaTime_ + seconds;
-    while (time_.time_ + time_.deltaTime_ + 1e-9 < target) {
+    double target = time_.time_ + time_.frameDelta_ + seconds;
+    while (time_.time_ + time_.frameDelta_ + 1e-9 < target) {
         frame(dt);
         ++frames;
     }

@@ -15,6 +15,10 @@ public:
     float fixedDeltaTime() const { return fixedDeltaTime_; }
     /// Game time at the start of the current frame.
     double time() const { return time_; }
+    /// Game time at the end of the current frame (all frame time run so far).
+    double elapsed() const { return time_ + frameDelta_; }
+    /// The fixed step as an exact double.
+    static constexpr double kFixedStep = 0.02;
     /// Game time of the current (or last) fixed step.
     double fixedTime() const { return fixedTime_; }
     /// Frames begun so far; the first frame is 1.
@@ -29,7 +33,8 @@ public:
 private:
     friend class Runtime;
     float deltaTime_ = 0.0f;
-    float fixedDeltaTime_ = 0.02f;
+    double frameDelta_ = 0.0;  // the exact frame time, so game time does not drift
+    float fixedDeltaTime_ = float(kFixedStep);
     double time_ = 0.0;
     double fixedTime_ = 0.0;
     double accumulator_ = 0.0;
