@@ -1,6 +1,7 @@
 #pragma once
 // The key-value preference store: 32-bit integers, 32-bit floats and strings under string keys.
 // Reading an absent key, or a key stored with another kind, gives the kind's empty value (0, 0.0, "").
+// Backends: MemoryPrefs (unit tests) and SqlitePrefs (the game's store; see docs/persistence.md).
 
 #include <cstdint>
 #include <map>
@@ -13,10 +14,11 @@
 namespace pr {
 
 class Runtime;
+class Log;
 
 /// The store's interface. Backends: MemoryPrefs (tests) and the SQLite store (the game).
 class Prefs {
-public:
+  public:
     enum class Kind { Int, Float, String };
     /// One stored value, for listing.
     struct Entry {
@@ -45,7 +47,7 @@ public:
 
 /// A store in memory only: for unit tests.
 class MemoryPrefs final : public Prefs {
-public:
+  public:
     bool hasKey(std::string_view key) const override { return values_.count(std::string(key)) != 0; }
     int32_t getInt(std::string_view key) const override { return get<int32_t>(key); }
     float getFloat(std::string_view key) const override { return get<float>(key); }
@@ -59,7 +61,7 @@ public:
     /// Writes so far (tests check that nothing is rewritten needlessly).
     int writeCount() const { return writes_; }
 
-private:
+  private:
     using Value = std::variant<int32_t, float, std::string>;
     template <class T>
     T get(std::string_view key) const {
@@ -75,6 +77,45 @@ private:
     }
     std::map<std::string, Value, std::less<>> values_;
     int writes_ = 0;
+};
+
+/// Where the game's store lives: `cliPath` when not empty (the --prefs option), else $POCKETRACE_PREFS,
+/// else $XDG_DATA_HOME/pocketrace/prefs.sqlite (an absolute XDG_DATA_HOME only), else
+/// ~/.local/share/pocketrace/prefs.sqlite. Empty when no home folder can be found.
+std::string resolvePrefsPath(std::string_view cliPath);
+
+/// The game's store: one SQLite database file in WAL mode with synchronous commits, so a value whose
+/// set returned true survives the process being killed. Several processes may share one file.
+/// Keys are bound as statement parameters; only this class touches SQLite.
+class SqlitePrefs final : public Prefs {
+  public:
+    /// Opens or creates the store at `path` (creating its folder). A file that cannot be opened or is
+    /// damaged is moved aside under a dated name (never deleted), reported through log.error, and a
+    /// fresh store is started. Null (reported) when no store can be had at `path`, for instance when it
+    /// holds another program's database. `log` must outlive the store: later failures go to it too.
+    static std::unique_ptr<SqlitePrefs> open(const std::string& path, Log& log);
+    ~SqlitePrefs() override;
+    SqlitePrefs(const SqlitePrefs&) = delete;
+    SqlitePrefs& operator=(const SqlitePrefs&) = delete;
+
+    bool hasKey(std::string_view key) const override;
+    int32_t getInt(std::string_view key) const override;
+    float getFloat(std::string_view key) const override;
+    std::string getString(std::string_view key) const override;
+    bool setInt(std::string_view key, int32_t value) override;
+    bool setFloat(std::string_view key, float value) override;
+    bool setString(std::string_view key, std::string_view value) override;
+    void deleteKey(std::string_view key) override;
+    void deleteAll() override;
+    std::vector<Entry> entries() const override;
+    /// The database file.
+    const std::string& path() const;
+
+    struct Impl;
+
+  private:
+    explicit SqlitePrefs(std::unique_ptr<Impl> impl);
+    std::unique_ptr<Impl> impl_;
 };
 
 /// The runtime's preference store. The program registers the SQLite store at start-up

@@ -1,0 +1,399 @@
+// The SQLite preference store.
+//
+// Sections: path resolution · opening (checks, moving a damaged file aside) · statements · the Prefs
+// operations.
+//
+// Schema: one table prefs(key TEXT PRIMARY KEY, kind INTEGER, value) WITHOUT ROWID; kind 0 int
+// (INTEGER value), 1 float (REAL value; NULL stands for NaN, which SQLite cannot hold as REAL),
+// 2 string (TEXT value). The file carries our application_id so that another program's database is
+// never taken for ours.
+
+#include <sqlite3.h>
+
+#include <pwd.h>
+#include <unistd.h>
+
+#include <cmath>
+#include <cstdlib>
+#include <ctime>
+#include <filesystem>
+#include <limits>
+
+#include "platform/core/log.h"
+#include "platform/prefs/prefs.h"
+
+namespace fs = std::filesystem;
+
+namespace pr {
+namespace {
+
+constexpr int32_t kApplicationId = 0x50524546;  // "PREF"
+constexpr int kSchemaVersion = 1;
+constexpr int kBusyTimeoutMs = 10000;
+constexpr int kKindInt = 0, kKindFloat = 1, kKindString = 2;
+
+std::string envOr(const char* name) {
+    const char* v = std::getenv(name);
+    return v ? std::string(v) : std::string();
+}
+
+std::string homeFolder() {
+    std::string home = envOr("HOME");
+    if (!home.empty()) return home;
+    struct passwd pw;
+    struct passwd* found = nullptr;
+    char buf[4096];
+    if (getpwuid_r(getuid(), &pw, buf, sizeof buf, &found) == 0 && found && found->pw_dir)
+        return found->pw_dir;
+    return {};
+}
+
+/// A dated name beside `path` that no file has yet: "<path>.damaged-YYYYMMDD-HHMMSS[-N]".
+std::string asideName(const std::string& path) {
+    std::time_t now = std::time(nullptr);
+    std::tm tm{};
+    localtime_r(&now, &tm);
+    char stamp[32];
+    std::strftime(stamp, sizeof stamp, "%Y%m%d-%H%M%S", &tm);
+    std::string base = path + ".damaged-" + stamp;
+    std::string name = base;
+    std::error_code ec;
+    for (int n = 1; fs::exists(name, ec) || fs::exists(name + "-wal", ec); ++n)
+        name = base + "-" + std::to_string(n);
+    return name;
+}
+
+/// How an attempt to open the file ended.
+enum class OpenOutcome { Ok, Damaged, Refused };
+
+struct Statement {
+    sqlite3_stmt* s = nullptr;
+    ~Statement() { sqlite3_finalize(s); }
+};
+
+/// Resets a statement and its bindings when a call ends, however it ends.
+struct ResetOnExit {
+    sqlite3_stmt* s;
+    ~ResetOnExit() {
+        sqlite3_reset(s);
+        sqlite3_clear_bindings(s);
+    }
+};
+
+bool isDamageCode(int rc) {
+    switch (rc & 0xff) {
+        case SQLITE_NOTADB:
+        case SQLITE_CORRUPT:
+        case SQLITE_CANTOPEN:
+        case SQLITE_READONLY:
+        case SQLITE_FORMAT:
+            return true;
+        default:
+            return false;
+    }
+}
+
+}  // namespace
+
+std::string resolvePrefsPath(std::string_view cliPath) {
+    if (!cliPath.empty()) return std::string(cliPath);
+    if (std::string env = envOr("POCKETRACE_PREFS"); !env.empty()) return env;
+    std::string xdg = envOr("XDG_DATA_HOME");
+    if (!xdg.empty() && xdg.front() == '/') return (fs::path(xdg) / "pocketrace" / "prefs.sqlite").string();
+    std::string home = homeFolder();
+    if (home.empty()) return {};
+    return (fs::path(home) / ".local" / "share" / "pocketrace" / "prefs.sqlite").string();
+}
+
+struct SqlitePrefs::Impl {
+    std::string path;
+    Log* log = nullptr;
+    sqlite3* db = nullptr;
+    Statement has, get, set, del, delAll, list;
+
+    ~Impl() { closeAll(); }
+
+    void report(std::string_view what) const {
+        if (log) log->error("preference store " + path + ": " + std::string(what));
+    }
+    std::string lastError() const { return db ? sqlite3_errmsg(db) : "out of memory"; }
+
+    /// Runs SQL that returns at most one row; `row` receives its first column as text.
+    int exec(const char* sql, std::string* row = nullptr) {
+        Statement st;
+        int rc = sqlite3_prepare_v2(db, sql, -1, &st.s, nullptr);
+        if (rc != SQLITE_OK) return rc;
+        while ((rc = sqlite3_step(st.s)) == SQLITE_ROW)
+            if (row) {
+                const unsigned char* t = sqlite3_column_text(st.s, 0);
+                *row = t ? reinterpret_cast<const char*>(t) : "";
+            }
+        return rc == SQLITE_DONE ? SQLITE_OK : rc;
+    }
+
+    /// One attempt at opening the file as a store. `why` says what went wrong.
+    OpenOutcome tryOpen(std::string& why) {
+        auto fail = [&](int rc, std::string what) {
+            why = what + ": " + lastError();
+            return isDamageCode(rc) ? OpenOutcome::Damaged : OpenOutcome::Refused;
+        };
+        int rc = sqlite3_open_v2(path.c_str(), &db,
+                                 SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_NOMUTEX, nullptr);
+        if (rc != SQLITE_OK) return fail(rc, "cannot open the file");
+        sqlite3_extended_result_codes(db, 1);
+        sqlite3_busy_timeout(db, kBusyTimeoutMs);
+        if (sqlite3_db_readonly(db, "main") == 1) {
+            why = "the file cannot be written";
+            return OpenOutcome::Damaged;
+        }
+        std::string appId, tables, check;
+        if ((rc = exec("PRAGMA application_id", &appId)) != SQLITE_OK)
+            return fail(rc, "cannot read the file");
+        if ((rc = exec("SELECT count(*) FROM sqlite_schema", &tables)) != SQLITE_OK)
+            return fail(rc, "cannot read the file");
+        if (tables != "0" && appId != std::to_string(kApplicationId)) {
+            why = "it holds another program's database, not preferences; leaving it untouched";
+            return OpenOutcome::Refused;
+        }
+        if ((rc = exec("PRAGMA quick_check", &check)) != SQLITE_OK) return fail(rc, "cannot check the file");
+        if (check != "ok") {
+            why = "the file is damaged (" + check + ")";
+            return OpenOutcome::Damaged;
+        }
+        // Only now that the file is known to be ours may anything be written to it.
+        std::string mode;
+        if ((rc = exec("PRAGMA journal_mode=WAL", &mode)) != SQLITE_OK)
+            return fail(rc, "cannot read the file");
+        if (mode != "wal") report("write-ahead logging is not available here (journal mode " + mode + ")");
+        if ((rc = exec("PRAGMA synchronous=FULL")) != SQLITE_OK)
+            return fail(rc, "cannot set synchronous writes");
+        if (tables == "0") {
+            // A new file. IMMEDIATE takes the write lock first, so two games creating it at once agree.
+            if ((rc = exec("BEGIN IMMEDIATE")) != SQLITE_OK) return fail(rc, "cannot create the store");
+            rc = exec(
+                "CREATE TABLE IF NOT EXISTS prefs(key TEXT PRIMARY KEY NOT NULL, kind INTEGER NOT NULL, "
+                "value) "
+                "WITHOUT ROWID");
+            if (rc == SQLITE_OK)
+                rc = exec(("PRAGMA application_id=" + std::to_string(kApplicationId)).c_str());
+            if (rc == SQLITE_OK) rc = exec(("PRAGMA user_version=" + std::to_string(kSchemaVersion)).c_str());
+            if (rc == SQLITE_OK) rc = exec("COMMIT");
+            if (rc != SQLITE_OK) {
+                exec("ROLLBACK");
+                return fail(rc, "cannot create the store");
+            }
+        }
+        struct {
+            Statement* st;
+            const char* sql;
+        } statements[] = {
+            {&has, "SELECT 1 FROM prefs WHERE key = ?1"},
+            {&get, "SELECT kind, value FROM prefs WHERE key = ?1"},
+            {&set,
+             "INSERT INTO prefs(key, kind, value) VALUES(?1, ?2, ?3) "
+             "ON CONFLICT(key) DO UPDATE SET kind = excluded.kind, value = excluded.value"},
+            {&del, "DELETE FROM prefs WHERE key = ?1"},
+            {&delAll, "DELETE FROM prefs"},
+            {&list, "SELECT key, kind, value FROM prefs ORDER BY key"},
+        };
+        for (auto& [st, sql] : statements) {
+            if (sqlite3_prepare_v3(db, sql, -1, SQLITE_PREPARE_PERSISTENT, &st->s, nullptr) != SQLITE_OK) {
+                why = std::string("the store's table is not in the expected form: ") + lastError();
+                return OpenOutcome::Damaged;
+            }
+        }
+        return OpenOutcome::Ok;
+    }
+
+    void closeAll() {
+        // Statements first: sqlite3_close refuses a connection with live statements.
+        for (Statement* st : {&has, &get, &set, &del, &delAll, &list}) {
+            sqlite3_finalize(st->s);
+            st->s = nullptr;
+        }
+        if (db) sqlite3_close(db);
+        db = nullptr;
+    }
+
+    /// Moves the file and its write-ahead log aside. Returns the new name, or empty on failure.
+    std::string moveAside() {
+        std::string aside = asideName(path);
+        std::error_code ec;
+        fs::rename(path, aside, ec);
+        if (ec) {
+            report("could not move the damaged file aside to " + aside + ": " + ec.message());
+            return {};
+        }
+        for (const char* suffix : {"-wal", "-shm"}) {
+            std::error_code e2;
+            if (fs::exists(path + suffix, e2)) fs::rename(path + suffix, aside + suffix, e2);
+        }
+        return aside;
+    }
+
+    void bindKey(sqlite3_stmt* s, std::string_view key) const {
+        sqlite3_bind_text(s, 1, key.data(), int(key.size()), SQLITE_STATIC);
+    }
+
+    /// Steps a lookup of `key`: true when it found a row; failures other than "no row" are reported.
+    bool readRow(sqlite3_stmt* s, std::string_view key) const {
+        bindKey(s, key);
+        int rc = sqlite3_step(s);
+        if (rc == SQLITE_ROW) return true;
+        if (rc != SQLITE_DONE) report("could not read '" + std::string(key) + "': " + lastError());
+        return false;
+    }
+
+    /// Steps a statement that changes the store; reports and returns false on failure.
+    bool runWrite(sqlite3_stmt* s, std::string_view what) {
+        ResetOnExit r{s};
+        int rc = sqlite3_step(s);
+        if (rc == SQLITE_DONE) return true;
+        report("could not " + std::string(what) + ": " + lastError());
+        return false;
+    }
+
+    bool put(std::string_view key, int kind, const auto& bindValue) {
+        sqlite3_stmt* s = set.s;
+        bindKey(s, key);
+        sqlite3_bind_int(s, 2, kind);
+        bindValue(s);
+        return runWrite(s, "store '" + std::string(key) + "'");
+    }
+};
+
+SqlitePrefs::SqlitePrefs(std::unique_ptr<Impl> impl) : impl_(std::move(impl)) {}
+SqlitePrefs::~SqlitePrefs() = default;
+
+std::unique_ptr<SqlitePrefs> SqlitePrefs::open(const std::string& path, Log& log) {
+    auto impl = std::make_unique<Impl>();
+    impl->path = path;
+    impl->log = &log;
+    if (path.empty()) {
+        log.error("preference store: no location (no home folder); give one with --prefs PATH");
+        return nullptr;
+    }
+    std::error_code ec;
+    fs::path parent = fs::path(path).parent_path();
+    if (!parent.empty() && !fs::is_directory(parent, ec)) {
+        fs::create_directories(parent, ec);
+        if (ec) {
+            impl->report("cannot create the folder " + parent.string() + ": " + ec.message());
+            return nullptr;
+        }
+    }
+    std::string why;
+    OpenOutcome outcome = impl->tryOpen(why);
+    if (outcome == OpenOutcome::Damaged) {
+        impl->closeAll();
+        std::string aside = impl->moveAside();
+        if (aside.empty()) return nullptr;
+        impl->report("could not be used (" + why + "); moved it to " + aside + " and started a fresh store");
+        outcome = impl->tryOpen(why);
+    }
+    if (outcome != OpenOutcome::Ok) {
+        impl->report(why);
+        return nullptr;
+    }
+    return std::unique_ptr<SqlitePrefs>(new SqlitePrefs(std::move(impl)));
+}
+
+const std::string& SqlitePrefs::path() const {
+    return impl_->path;
+}
+
+bool SqlitePrefs::hasKey(std::string_view key) const {
+    sqlite3_stmt* s = impl_->has.s;
+    ResetOnExit r{s};
+    return impl_->readRow(s, key);
+}
+
+int32_t SqlitePrefs::getInt(std::string_view key) const {
+    sqlite3_stmt* s = impl_->get.s;
+    ResetOnExit r{s};
+    if (!impl_->readRow(s, key) || sqlite3_column_int(s, 0) != kKindInt) return 0;
+    int64_t v = sqlite3_column_int64(s, 1);
+    if (v < std::numeric_limits<int32_t>::min() || v > std::numeric_limits<int32_t>::max()) return 0;
+    return int32_t(v);
+}
+
+float SqlitePrefs::getFloat(std::string_view key) const {
+    sqlite3_stmt* s = impl_->get.s;
+    ResetOnExit r{s};
+    if (!impl_->readRow(s, key) || sqlite3_column_int(s, 0) != kKindFloat) return 0.0f;
+    if (sqlite3_column_type(s, 1) == SQLITE_NULL) return std::numeric_limits<float>::quiet_NaN();
+    return float(sqlite3_column_double(s, 1));
+}
+
+std::string SqlitePrefs::getString(std::string_view key) const {
+    sqlite3_stmt* s = impl_->get.s;
+    ResetOnExit r{s};
+    if (!impl_->readRow(s, key) || sqlite3_column_int(s, 0) != kKindString) return {};
+    const unsigned char* text = sqlite3_column_text(s, 1);
+    if (!text) return {};
+    return std::string(reinterpret_cast<const char*>(text), size_t(sqlite3_column_bytes(s, 1)));
+}
+
+bool SqlitePrefs::setInt(std::string_view key, int32_t value) {
+    return impl_->put(key, kKindInt, [&](sqlite3_stmt* s) { sqlite3_bind_int(s, 3, value); });
+}
+
+bool SqlitePrefs::setFloat(std::string_view key, float value) {
+    return impl_->put(key, kKindFloat, [&](sqlite3_stmt* s) {
+        if (std::isnan(value))
+            sqlite3_bind_null(s, 3);
+        else
+            sqlite3_bind_double(s, 3, double(value));
+    });
+}
+
+bool SqlitePrefs::setString(std::string_view key, std::string_view value) {
+    return impl_->put(key, kKindString, [&](sqlite3_stmt* s) {
+        sqlite3_bind_text(s, 3, value.data(), int(value.size()), SQLITE_STATIC);
+    });
+}
+
+void SqlitePrefs::deleteKey(std::string_view key) {
+    impl_->bindKey(impl_->del.s, key);
+    impl_->runWrite(impl_->del.s, "delete '" + std::string(key) + "'");
+}
+
+void SqlitePrefs::deleteAll() {
+    impl_->runWrite(impl_->delAll.s, "delete every key");
+}
+
+std::vector<Prefs::Entry> SqlitePrefs::entries() const {
+    std::vector<Entry> out;
+    sqlite3_stmt* s = impl_->list.s;
+    ResetOnExit r{s};
+    int rc;
+    while ((rc = sqlite3_step(s)) == SQLITE_ROW) {
+        Entry e;
+        const unsigned char* k = sqlite3_column_text(s, 0);
+        e.key.assign(k ? reinterpret_cast<const char*>(k) : "", size_t(sqlite3_column_bytes(s, 0)));
+        switch (sqlite3_column_int(s, 1)) {
+            case kKindInt:
+                e.kind = Kind::Int;
+                e.intValue = sqlite3_column_int(s, 2);
+                break;
+            case kKindFloat:
+                e.kind = Kind::Float;
+                e.floatValue = sqlite3_column_type(s, 2) == SQLITE_NULL
+                                   ? std::numeric_limits<float>::quiet_NaN()
+                                   : float(sqlite3_column_double(s, 2));
+                break;
+            default: {
+                e.kind = Kind::String;
+                const unsigned char* t = sqlite3_column_text(s, 2);
+                if (t)
+                    e.stringValue.assign(reinterpret_cast<const char*>(t),
+                                         size_t(sqlite3_column_bytes(s, 2)));
+            }
+        }
+        out.push_back(std::move(e));
+    }
+    if (rc != SQLITE_DONE) impl_->report("could not list the store: " + impl_->lastError());
+    return out;
+}
+
+}  // namespace pr

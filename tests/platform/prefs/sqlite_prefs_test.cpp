@@ -1,0 +1,321 @@
+// The SQLite store: durability, damaged files, sharing a file, and where the store lives.
+#include <gtest/gtest.h>
+#include <sqlite3.h>
+
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cmath>
+#include <cstdlib>
+#include <fstream>
+#include <limits>
+#include <optional>
+#include <random>
+#include <regex>
+
+#include "platform/prefs/prefs.h"
+#include "temp_dir.h"
+
+namespace fs = std::filesystem;
+using prefstest::RecordingLog;
+using prefstest::TempDir;
+
+namespace {
+
+std::string readFile(const fs::path& p) {
+    std::ifstream in(p, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), {});
+}
+
+void writeFile(const fs::path& p, const std::string& bytes) {
+    std::ofstream(p, std::ios::binary | std::ios::trunc) << bytes;
+}
+
+std::vector<fs::path> asideFiles(const TempDir& d) {
+    std::vector<fs::path> out;
+    for (auto& e : fs::directory_iterator(d.path))
+        if (e.path().filename().string().find(".damaged-") != std::string::npos) out.push_back(e.path());
+    std::sort(out.begin(), out.end());
+    return out;
+}
+
+/// Runs SQL on the file through a connection of its own (as another program would).
+void rawExec(const std::string& path, const char* sql) {
+    sqlite3* db = nullptr;
+    ASSERT_EQ(sqlite3_open(path.c_str(), &db), SQLITE_OK);
+    EXPECT_EQ(sqlite3_exec(db, sql, nullptr, nullptr, nullptr), SQLITE_OK) << sqlite3_errmsg(db);
+    sqlite3_close(db);
+}
+
+std::string rawQuery(const std::string& path, const char* sql) {
+    sqlite3* db = nullptr;
+    std::string out;
+    if (sqlite3_open(path.c_str(), &db) == SQLITE_OK) {
+        sqlite3_exec(
+            db, sql,
+            [](void* o, int, char** v, char**) {
+                *static_cast<std::string*>(o) = v[0] ? v[0] : "";
+                return 0;
+            },
+            &out, nullptr);
+    }
+    sqlite3_close(db);
+    return out;
+}
+
+}  // namespace
+
+TEST(SqlitePrefs, ValuesSurviveReopeningExactly) {
+    TempDir d;
+    RecordingLog log;
+    const std::string path = d.file("prefs.sqlite");
+    const float floats[] = {std::numeric_limits<float>::denorm_min(), -0.0f,
+                            std::numeric_limits<float>::max(),        std::numeric_limits<float>::infinity(),
+                            std::numeric_limits<float>::quiet_NaN(),  1e-7f};
+    const std::string longText(100000, 'z');
+    {
+        auto s = pr::SqlitePrefs::open(path, log.log);
+        ASSERT_TRUE(s);
+        for (size_t i = 0; i < std::size(floats); ++i)
+            ASSERT_TRUE(s->setFloat("f" + std::to_string(i), floats[i]));
+        ASSERT_TRUE(s->setInt("max", std::numeric_limits<int32_t>::max()));
+        ASSERT_TRUE(s->setString("long", longText));
+    }
+    auto s = pr::SqlitePrefs::open(path, log.log);
+    ASSERT_TRUE(s);
+    for (size_t i = 0; i < std::size(floats); ++i) {
+        float got = s->getFloat("f" + std::to_string(i));
+        if (std::isnan(floats[i]))
+            EXPECT_TRUE(std::isnan(got));
+        else
+            EXPECT_EQ(std::bit_cast<uint32_t>(got), std::bit_cast<uint32_t>(floats[i])) << i;
+    }
+    EXPECT_EQ(s->getInt("max"), std::numeric_limits<int32_t>::max());
+    EXPECT_EQ(s->getString("long"), longText);
+    EXPECT_EQ(rawQuery(path, "PRAGMA journal_mode"), "wal");
+    EXPECT_TRUE(log.lines.empty()) << log.all();
+}
+
+TEST(SqlitePrefs, DamagedFilesAreMovedAsideAndAFreshStoreStarts) {
+    std::mt19937 rng(7);
+    std::string garbage(5000, '\0');
+    for (char& c : garbage)
+        c = char(rng());
+    struct Case {
+        const char* name;
+        std::function<void(const std::string& path)> damage;
+    } cases[] = {
+        {"garbage bytes", [&](const std::string& p) { writeFile(p, garbage); }},
+        {"a database header, then garbage",
+         [&](const std::string& p) { writeFile(p, std::string("SQLite format 3\0", 16) + garbage); }},
+        {"a store whose table page is overwritten",
+         [&](const std::string& p) {
+             {
+                 pr::Log quiet;
+                 auto s = pr::SqlitePrefs::open(p, quiet);
+                 for (int i = 0; i < 300; ++i)
+                     s->setString("key" + std::to_string(i), std::string(60, 'v'));
+             }
+             std::string bytes = readFile(p);
+             ASSERT_GT(bytes.size(), 3 * 4096u);
+             for (size_t i = 4096 + 8; i < 8192; ++i)
+                 bytes[i] = garbage[i % garbage.size()];
+             writeFile(p, bytes);
+         }},
+        {"a folder where the file should be", [&](const std::string& p) { fs::create_directory(p); }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        TempDir d;
+        RecordingLog log;
+        const std::string path = d.file("prefs.sqlite");
+        c.damage(path);
+        const bool wasFolder = fs::is_directory(path);
+        const std::string before = wasFolder ? "" : readFile(path);
+
+        auto s = pr::SqlitePrefs::open(path, log.log);
+        ASSERT_TRUE(s) << log.all();
+        EXPECT_TRUE(s->entries().empty());
+        EXPECT_TRUE(s->setInt("fresh", 1));
+
+        std::vector<fs::path> aside = asideFiles(d);
+        ASSERT_EQ(aside.size(), 1u);
+        EXPECT_TRUE(std::regex_match(aside[0].filename().string(),
+                                     std::regex(R"(prefs\.sqlite\.damaged-\d{8}-\d{6})")))
+            << aside[0];
+        if (!wasFolder) {
+            EXPECT_TRUE(readFile(aside[0]) == before);  // kept byte for byte
+        }
+        ASSERT_EQ(log.lines.size(), 1u) << log.all();
+        EXPECT_NE(log.lines[0].find("moved it to " + aside[0].string()), std::string::npos) << log.lines[0];
+    }
+}
+
+TEST(SqlitePrefs, ADamagedFileNeverReplacesAnEarlierOne) {
+    TempDir d;
+    RecordingLog log;
+    const std::string path = d.file("prefs.sqlite");
+    for (const char* junk : {"first junk, not a database at all", "second junk, just as bad as the first"}) {
+        writeFile(path, junk);
+        ASSERT_TRUE(pr::SqlitePrefs::open(path, log.log));
+    }
+    std::vector<fs::path> aside = asideFiles(d);
+    ASSERT_EQ(aside.size(), 2u);
+    std::set<std::string> contents{readFile(aside[0]), readFile(aside[1])};
+    EXPECT_TRUE(contents.count("first junk, not a database at all"));
+    EXPECT_TRUE(contents.count("second junk, just as bad as the first"));
+}
+
+TEST(SqlitePrefs, AnotherProgramsDatabaseIsLeftUntouched) {
+    TempDir d;
+    RecordingLog log;
+    const std::string path = d.file("notes.db");
+    rawExec(path, "CREATE TABLE notes(t TEXT); INSERT INTO notes VALUES('keep me');");
+    const std::string before = readFile(path);
+    EXPECT_FALSE(pr::SqlitePrefs::open(path, log.log));
+    EXPECT_TRUE(readFile(path) == before);
+    EXPECT_TRUE(asideFiles(d).empty());
+    ASSERT_EQ(log.lines.size(), 1u);
+    EXPECT_NE(log.lines[0].find("another program's database"), std::string::npos) << log.lines[0];
+}
+
+TEST(SqlitePrefs, AFolderThatCannotBeMadeIsReported) {
+    TempDir d;
+    RecordingLog log;
+    writeFile(d.file("plain-file"), "x");
+    EXPECT_FALSE(pr::SqlitePrefs::open(d.file("plain-file/sub/prefs.sqlite"), log.log));
+    ASSERT_EQ(log.lines.size(), 1u);
+    EXPECT_NE(log.lines[0].find("cannot create the folder"), std::string::npos) << log.lines[0];
+    // And a missing folder is created.
+    EXPECT_TRUE(pr::SqlitePrefs::open(d.file("a/b/prefs.sqlite"), log.log));
+}
+
+// A child process writes a stream of values and acknowledges each one through a pipe once its set has
+// returned true; it is killed at a random point. Every acknowledged value must be there afterwards.
+TEST(SqlitePrefs, AKilledWriterLosesNothingItWasToldWasStored) {
+    TempDir d;
+    const std::string path = d.file("prefs.sqlite");
+    const unsigned seed = std::random_device{}();
+    std::mt19937 rng(seed);
+    for (int round = 0; round < 3; ++round) {
+        const int killAfter = std::uniform_int_distribution<int>(1, 300)(rng);
+        SCOPED_TRACE("seed " + std::to_string(seed) + ", round " + std::to_string(round) + ", kill after " +
+                     std::to_string(killAfter));
+        int ack[2];
+        ASSERT_EQ(pipe(ack), 0);
+        pid_t pid = fork();
+        ASSERT_GE(pid, 0);
+        if (pid == 0) {
+            close(ack[0]);
+            pr::Log log;
+            auto store = pr::SqlitePrefs::open(path, log);
+            if (!store) _exit(3);
+            for (int32_t i = 0;; ++i) {
+                const std::string k = "r" + std::to_string(round) + "_" + std::to_string(i);
+                if (!store->setInt(k, i * 7 + 1) || !store->setString("last", k)) _exit(4);
+                if (write(ack[1], &i, sizeof i) != sizeof i) _exit(5);
+            }
+        }
+        close(ack[1]);
+        std::vector<int32_t> acked;
+        int32_t v;
+        while (int(acked.size()) < killAfter && read(ack[0], &v, sizeof v) == sizeof v)
+            acked.push_back(v);
+        kill(pid, SIGKILL);
+        int status = 0;
+        waitpid(pid, &status, 0);
+        ASSERT_TRUE(WIFSIGNALED(status)) << "the writer stopped by itself, status " << status;
+        while (read(ack[0], &v, sizeof v) == sizeof v)
+            acked.push_back(v);  // acknowledged before the kill
+        close(ack[0]);
+        ASSERT_GE(int(acked.size()), killAfter);
+
+        RecordingLog log;
+        auto store = pr::SqlitePrefs::open(path, log.log);
+        ASSERT_TRUE(store) << log.all();
+        for (int32_t i : acked)
+            ASSERT_EQ(store->getInt("r" + std::to_string(round) + "_" + std::to_string(i)), i * 7 + 1) << i;
+        const std::string last = store->getString("last");
+        const std::string lastAcked = "r" + std::to_string(round) + "_" + std::to_string(acked.back());
+        const std::string oneMore = "r" + std::to_string(round) + "_" + std::to_string(acked.back() + 1);
+        EXPECT_TRUE(last == lastAcked || last == oneMore) << last;
+        EXPECT_TRUE(log.lines.empty()) << log.all();
+    }
+}
+
+// Two games on one store: each writes its own keys at the same time; every write succeeds and nothing
+// is lost or damaged.
+TEST(SqlitePrefs, TwoProcessesShareOneStore) {
+    TempDir d;
+    const std::string path = d.file("prefs.sqlite");
+    constexpr int kWrites = 300;
+    int go[2];
+    ASSERT_EQ(pipe(go), 0);
+    auto writeAll = [&](const char* who, pr::Prefs& s) {
+        bool ok = true;
+        for (int i = 0; i < kWrites; ++i)
+            ok = s.setInt(std::string(who) + std::to_string(i), i) && ok;
+        return ok;
+    };
+    pid_t pid = fork();
+    ASSERT_GE(pid, 0);
+    if (pid == 0) {
+        close(go[1]);
+        pr::Log log;
+        auto s = pr::SqlitePrefs::open(path, log);
+        char c;
+        if (!s || read(go[0], &c, 1) != 1) _exit(3);
+        _exit(writeAll("child", *s) ? 0 : 4);
+    }
+    close(go[0]);
+    RecordingLog log;
+    auto s = pr::SqlitePrefs::open(path, log.log);
+    ASSERT_TRUE(s);
+    ASSERT_EQ(write(go[1], "g", 1), 1);  // both start writing now
+    EXPECT_TRUE(writeAll("parent", *s));
+    close(go[1]);
+    int status = 0;
+    waitpid(pid, &status, 0);
+    ASSERT_TRUE(WIFEXITED(status));
+    EXPECT_EQ(WEXITSTATUS(status), 0);
+    for (int i = 0; i < kWrites; ++i) {
+        EXPECT_EQ(s->getInt("parent" + std::to_string(i)), i);
+        EXPECT_EQ(s->getInt("child" + std::to_string(i)), i);
+    }
+    EXPECT_EQ(s->entries().size(), size_t(2 * kWrites));
+    EXPECT_EQ(rawQuery(path, "PRAGMA integrity_check"), "ok");
+    EXPECT_TRUE(log.lines.empty()) << log.all();
+}
+
+TEST(SqlitePrefs, TheLocationFollowsOptionThenEnvironmentThenXdgThenHome) {
+    struct Env {
+        const char* name;
+        std::optional<std::string> old;
+        explicit Env(const char* n) : name(n) {
+            if (const char* v = std::getenv(n)) old = v;
+        }
+        ~Env() { old ? setenv(name, old->c_str(), 1) : unsetenv(name); }
+        void set(const char* v) { v ? setenv(name, v, 1) : unsetenv(name); }
+    } prefs("POCKETRACE_PREFS"), xdg("XDG_DATA_HOME"), home("HOME");
+    struct Case {
+        const char* cli;
+        const char* envPrefs;
+        const char* envXdg;
+        const char* envHome;
+        std::string want;
+    } cases[] = {
+        {"/cli/p.sqlite", "/env/p.sqlite", "/xdg", "/home/u", "/cli/p.sqlite"},
+        {"", "/env/p.sqlite", "/xdg", "/home/u", "/env/p.sqlite"},
+        {"", nullptr, "/xdg", "/home/u", "/xdg/pocketrace/prefs.sqlite"},
+        {"", "", "/xdg", "/home/u", "/xdg/pocketrace/prefs.sqlite"},
+        {"", nullptr, nullptr, "/home/u", "/home/u/.local/share/pocketrace/prefs.sqlite"},
+        {"", nullptr, "relative/xdg", "/home/u", "/home/u/.local/share/pocketrace/prefs.sqlite"},
+    };
+    for (const Case& c : cases) {
+        prefs.set(c.envPrefs);
+        xdg.set(c.envXdg);
+        home.set(c.envHome);
+        EXPECT_EQ(pr::resolvePrefsPath(c.cli), c.want) << c.want;
+    }
+}
