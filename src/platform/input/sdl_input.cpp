@@ -244,10 +244,16 @@ SdlInput::SdlInput(Input& input, Log* log) : input_(input), log_(log) {
         open(i);
 }
 
+// Only SDL's handles are released here: the Input may already be on its way out.
 SdlInput::~SdlInput() {
-    while (!pads_.empty())
-        close(pads_.back().id);
-    if (padsAvailable_) SDL_QuitSubSystem(SDL_INIT_GAMECONTROLLER);
+    if (!padsAvailable_ || !SDL_WasInit(SDL_INIT_GAMECONTROLLER)) return;  // SDL_Quit has closed them already
+    for (const Pad& p : pads_) {
+        if (p.controller)
+            SDL_GameControllerClose(p.controller);
+        else
+            SDL_JoystickClose(p.joystick);
+    }
+    SDL_QuitSubSystem(SDL_INIT_GAMECONTROLLER);
 }
 
 std::shared_ptr<SdlInput> SdlInput::install(Runtime& rt) {

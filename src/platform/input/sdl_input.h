@@ -21,7 +21,8 @@
 namespace pr {
 
 /// Turns SDL events into input state. Create it after SDL_Init; it starts SDL's game-controller
-/// subsystem itself (and stops it again) and opens the pads already plugged in.
+/// subsystem itself (and stops it again) and opens the pads already plugged in. It must not outlive the
+/// Input it feeds (install() hands it to that Input, which keeps it).
 class SdlInput final : public InputBackend {
   public:
     /// `log` (may be null) gets a line for pads that cannot be opened or find no free number.
