@@ -2,6 +2,8 @@
 
 #include "input/input_bindings.h"
 
+#include "persistence/keys.h"
+
 #include <cstddef>
 
 #include "platform/core/assert.h"
@@ -40,11 +42,7 @@ std::string_view bindingDeviceName(BindingDevice device) {
 }
 
 std::string bindingKey(int player, BindingDevice device, BindingAction action) {
-    std::string key = "PP_" + std::to_string(player) + "_";
-    key += bindingDeviceName(device);
-    key += "_";
-    key += bindingActionName(action);
-    return key;
+    return keys::binding(player, bindingDeviceName(device), bindingActionName(action));
 }
 
 std::string& BindingSet::at(int player, BindingDevice device, BindingAction action) {

@@ -38,7 +38,7 @@ std::string_view bindingActionName(BindingAction action);
 /// "Pad" or "Desktop".
 std::string_view bindingDeviceName(BindingDevice device);
 /// The binding key of a player (any number: a car numbered 3 reads "PP_3_..."), device kind and action.
-/// Every binding key in the game is built here.
+/// The typed form of keys::binding, the one place binding keys are spelled.
 std::string bindingKey(int player, BindingDevice device, BindingAction action);
 
 /// The 36 binding values of players 1 and 2.
