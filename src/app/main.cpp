@@ -5,8 +5,10 @@
 #include <vector>
 
 #include "app/options.h"
+#include "app/prefs_command.h"
 #include "app/scenes.h"
 #include "platform/core/core.h"
+#include "platform/prefs/prefs.h"
 
 namespace {
 
@@ -14,6 +16,12 @@ int runHeadless(const app::Options& o, bool placeholderDefault) {
     pr::Runtime rt(app::makeSceneList());
     rt.random().setSeed(o.seed);
     if (o.verbose) rt.log().lockOn();
+    if (auto store = pr::SqlitePrefs::open(pr::resolvePrefsPath(o.prefsPath), rt.log())) {
+        rt.setService<pr::Prefs>(std::shared_ptr<pr::Prefs>(std::move(store)));
+    } else {
+        rt.log().error("pocketrace: preferences will not be kept this run");
+        rt.setService<pr::Prefs>(std::make_shared<pr::MemoryPrefs>());
+    }
     std::string scene = o.scene.empty() ? rt.sceneList().at(0).name : o.scene;
     if (rt.sceneList().indexOf(scene) < 0) {
         std::fprintf(stderr, "pocketrace: unknown scene '%s' (see --list-scenes)\n", scene.c_str());
@@ -37,6 +45,8 @@ int runHeadless(const app::Options& o, bool placeholderDefault) {
 
 int main(int argc, char** argv) {
     std::vector<std::string> args(argv + 1, argv + argc);
+    if (!args.empty() && args[0] == "prefs")
+        return app::runPrefsCommand({args.begin() + 1, args.end()}, stdout, stderr);
     app::ParseResult parsed = app::parseOptions(args);
     if (!parsed.error.empty()) {
         std::fprintf(stderr, "pocketrace: %s\n", parsed.error.c_str());

@@ -73,6 +73,7 @@ ParseResult parseOptions(const std::vector<std::string>& args) {
 
 std::string helpText() {
     return R"(usage: pocketrace [options]
+       pocketrace prefs [--prefs PATH] list | get KEY | set KEY --int|--float|--string VALUE | delete KEY | reset
 
 Runs the game. Without a display, run it headless.
 
@@ -83,7 +84,8 @@ options:
   --seconds S         headless: stop after S seconds of game time
   --frame-time DT     headless: seconds per frame (default 0.016667)
   --seed S            seed of the random source (default 1)
-  --prefs PATH        the preference store to use
+  --prefs PATH        the preference store to use (default: $POCKETRACE_PREFS, else
+                      $XDG_DATA_HOME/pocketrace/prefs.sqlite or ~/.local/share/pocketrace/prefs.sqlite)
   --list-scenes       print the scene list and exit
   --verbose           keep the diagnostic log on
   -h, --help          print this text and exit

@@ -30,6 +30,7 @@ namespace {
 constexpr int32_t kApplicationId = 0x50524546;  // "PREF"
 constexpr int kSchemaVersion = 1;
 constexpr int kBusyTimeoutMs = 10000;
+constexpr int kOpenRetries = 200, kOpenRetryMs = 25;
 constexpr int kKindInt = 0, kKindFloat = 1, kKindString = 2;
 
 std::string envOr(const char* name) {
@@ -110,6 +111,12 @@ struct SqlitePrefs::Impl {
     Log* log = nullptr;
     sqlite3* db = nullptr;
     Statement has, get, set, del, delAll, list;
+    int lastCode = SQLITE_OK;  // the SQLite result that ended the last failed attempt to open
+
+    /// True when the last attempt failed only because another game held a lock.
+    bool lastWasBusy() const {
+        return (lastCode & 0xff) == SQLITE_BUSY || (lastCode & 0xff) == SQLITE_LOCKED;
+    }
 
     ~Impl() { closeAll(); }
 
@@ -118,22 +125,28 @@ struct SqlitePrefs::Impl {
     }
     std::string lastError() const { return db ? sqlite3_errmsg(db) : "out of memory"; }
 
-    /// Runs SQL that returns at most one row; `row` receives its first column as text.
-    int exec(const char* sql, std::string* row = nullptr) {
+    /// Runs SQL that returns at most one row; `first` and `second` receive its first two columns as text.
+    int exec(const char* sql, std::string* first = nullptr, std::string* second = nullptr) {
         Statement st;
         int rc = sqlite3_prepare_v2(db, sql, -1, &st.s, nullptr);
         if (rc != SQLITE_OK) return rc;
-        while ((rc = sqlite3_step(st.s)) == SQLITE_ROW)
-            if (row) {
-                const unsigned char* t = sqlite3_column_text(st.s, 0);
-                *row = t ? reinterpret_cast<const char*>(t) : "";
-            }
+        auto column = [&](int i, std::string* out) {
+            if (!out) return;
+            const unsigned char* t = sqlite3_column_text(st.s, i);
+            *out = t ? reinterpret_cast<const char*>(t) : "";
+        };
+        while ((rc = sqlite3_step(st.s)) == SQLITE_ROW) {
+            column(0, first);
+            column(1, second);
+        }
         return rc == SQLITE_DONE ? SQLITE_OK : rc;
     }
 
     /// One attempt at opening the file as a store. `why` says what went wrong.
     OpenOutcome tryOpen(std::string& why) {
+        lastCode = SQLITE_OK;
         auto fail = [&](int rc, std::string what) {
+            lastCode = rc;
             why = what + ": " + lastError();
             return isDamageCode(rc) ? OpenOutcome::Damaged : OpenOutcome::Refused;
         };
@@ -146,12 +159,12 @@ struct SqlitePrefs::Impl {
             why = "the file cannot be written";
             return OpenOutcome::Damaged;
         }
-        std::string appId, tables, check;
-        if ((rc = exec("PRAGMA application_id", &appId)) != SQLITE_OK)
-            return fail(rc, "cannot read the file");
-        if ((rc = exec("SELECT count(*) FROM sqlite_schema", &tables)) != SQLITE_OK)
-            return fail(rc, "cannot read the file");
-        if (tables != "0" && appId != std::to_string(kApplicationId)) {
+        // One statement, so both come from the same snapshot even while another game creates the store.
+        std::string ours, tables, check;
+        const std::string probe = "SELECT count(*), (SELECT application_id FROM pragma_application_id) = " +
+                                  std::to_string(kApplicationId) + " FROM sqlite_schema";
+        if ((rc = exec(probe.c_str(), &tables, &ours)) != SQLITE_OK) return fail(rc, "cannot read the file");
+        if (tables != "0" && ours != "1") {
             why = "it holds another program's database, not preferences; leaving it untouched";
             return OpenOutcome::Refused;
         }
@@ -283,13 +296,25 @@ std::unique_ptr<SqlitePrefs> SqlitePrefs::open(const std::string& path, Log& log
         }
     }
     std::string why;
-    OpenOutcome outcome = impl->tryOpen(why);
+    // SQLite gives up at once, without waiting, where two games setting up the same file would wait for
+    // each other (switching it to WAL); the attempt is then simply made again.
+    auto attempt = [&] {
+        OpenOutcome o = impl->tryOpen(why);
+        for (int tries = 0; o == OpenOutcome::Refused && impl->lastWasBusy() && tries < kOpenRetries;
+             ++tries) {
+            impl->closeAll();
+            sqlite3_sleep(kOpenRetryMs);
+            o = impl->tryOpen(why);
+        }
+        return o;
+    };
+    OpenOutcome outcome = attempt();
     if (outcome == OpenOutcome::Damaged) {
         impl->closeAll();
         std::string aside = impl->moveAside();
         if (aside.empty()) return nullptr;
         impl->report("could not be used (" + why + "); moved it to " + aside + " and started a fresh store");
-        outcome = impl->tryOpen(why);
+        outcome = attempt();
     }
     if (outcome != OpenOutcome::Ok) {
         impl->report(why);

@@ -1,0 +1,133 @@
+// The SQLite preference store against the bare SQLite statements it wraps.
+//
+// Both sides use the same file settings (WAL, synchronous=FULL, one table keyed by text), so the
+// ratio is the cost of our layer (kind column, reporting, interface call) over the floor.
+
+#include <benchmark/benchmark.h>
+#include <sqlite3.h>
+
+#include <unistd.h>
+#include <cstdio>
+#include <filesystem>
+#include <map>
+#include <string>
+
+#include "platform/core/log.h"
+#include "platform/prefs/prefs.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+/// A fresh store file in a folder of its own, removed afterwards.
+struct BenchFile {
+    std::string dir;
+    std::string path;
+    BenchFile() {
+        dir = (fs::temp_directory_path() / "pocketrace-bench-XXXXXX").string();
+        if (!mkdtemp(dir.data())) std::abort();
+        path = dir + "/prefs.sqlite";
+    }
+    ~BenchFile() { fs::remove_all(dir); }
+};
+
+/// The bare floor: one connection opened as the store opens its own, the same pragmas and table, one
+/// prepared statement.
+struct Bare {
+    sqlite3* db = nullptr;
+    sqlite3_stmt* stmt = nullptr;
+    Bare(const std::string& path, const char* sql) {
+        sqlite3_open_v2(path.c_str(), &db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_NOMUTEX,
+                        nullptr);
+        sqlite3_exec(db,
+                     "PRAGMA journal_mode=WAL; PRAGMA synchronous=FULL; CREATE TABLE IF NOT EXISTS "
+                     "prefs(key TEXT PRIMARY KEY NOT NULL, kind INTEGER NOT NULL, value) WITHOUT ROWID;",
+                     nullptr, nullptr, nullptr);
+        sqlite3_prepare_v2(db, sql, -1, &stmt, nullptr);
+    }
+    ~Bare() {
+        sqlite3_finalize(stmt);
+        sqlite3_close(db);
+    }
+};
+
+void StoreSet(benchmark::State& state) {
+    BenchFile f;
+    pr::Log log;
+    auto store = pr::SqlitePrefs::open(f.path, log);
+    int32_t i = 0;
+    for (auto _ : state)
+        benchmark::DoNotOptimize(store->setInt("HowManyPlayers", ++i));
+}
+
+void BareUpsert(benchmark::State& state) {
+    BenchFile f;
+    Bare b(f.path,
+           "INSERT INTO prefs(key, kind, value) VALUES(?1, ?2, ?3) "
+           "ON CONFLICT(key) DO UPDATE SET kind = excluded.kind, value = excluded.value");
+    int32_t i = 0;
+    for (auto _ : state) {
+        sqlite3_bind_text(b.stmt, 1, "HowManyPlayers", -1, SQLITE_STATIC);
+        sqlite3_bind_int(b.stmt, 2, 0);
+        sqlite3_bind_int(b.stmt, 3, ++i);
+        benchmark::DoNotOptimize(sqlite3_step(b.stmt));
+        sqlite3_reset(b.stmt);
+    }
+}
+
+void StoreGet(benchmark::State& state) {
+    BenchFile f;
+    pr::Log log;
+    auto store = pr::SqlitePrefs::open(f.path, log);
+    store->setInt("HowManyPlayers", 2);
+    for (auto _ : state)
+        benchmark::DoNotOptimize(store->getInt("HowManyPlayers"));
+}
+
+void BareSelect(benchmark::State& state) {
+    BenchFile f;
+    Bare b(f.path, "SELECT kind, value FROM prefs WHERE key = ?1");
+    sqlite3_exec(b.db, "INSERT INTO prefs(key, kind, value) VALUES('HowManyPlayers', 0, 2)", nullptr, nullptr,
+                 nullptr);
+    for (auto _ : state) {
+        sqlite3_bind_text(b.stmt, 1, "HowManyPlayers", -1, SQLITE_STATIC);
+        if (sqlite3_step(b.stmt) == SQLITE_ROW) benchmark::DoNotOptimize(sqlite3_column_int(b.stmt, 1));
+        sqlite3_reset(b.stmt);
+    }
+}
+
+// Interleaved repetitions, compared by their medians, keep a busy machine's noise out of the ratio.
+BENCHMARK(StoreSet)->Repetitions(5)->ReportAggregatesOnly(true);
+BENCHMARK(BareUpsert)->Repetitions(5)->ReportAggregatesOnly(true);
+BENCHMARK(StoreGet)->Repetitions(5)->ReportAggregatesOnly(true);
+BENCHMARK(BareSelect)->Repetitions(5)->ReportAggregatesOnly(true);
+
+/// Prints the console table and remembers each benchmark's median time per iteration.
+class RatioReporter : public benchmark::ConsoleReporter {
+  public:
+    std::map<std::string, double> ns;
+    void ReportRuns(const std::vector<Run>& runs) override {
+        ConsoleReporter::ReportRuns(runs);
+        for (const Run& r : runs)
+            if (r.run_type == Run::RT_Aggregate && r.aggregate_name == "median")
+                ns[r.run_name.function_name] = r.GetAdjustedRealTime();
+    }
+};
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    benchmark::Initialize(&argc, argv);
+    RatioReporter reporter;
+    benchmark::RunSpecifiedBenchmarks(&reporter);
+    auto ratio = [&](const char* what, const char* ours, const char* floor) {
+        if (!reporter.ns.count(ours) || !reporter.ns.count(floor)) return;
+        double a = reporter.ns[ours], b = reporter.ns[floor];
+        std::printf("%s: store %.0f ns, bare SQLite %.0f ns, ratio %.2f (medians)\n", what, a, b,
+                    b > 0 ? a / b : 0.0);
+    };
+    ratio("set (synchronous commit)", "StoreSet", "BareUpsert");
+    ratio("get", "StoreGet", "BareSelect");
+    benchmark::Shutdown();
+    return 0;
+}

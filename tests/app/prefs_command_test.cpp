@@ -1,0 +1,164 @@
+// `pocketrace prefs …`, in process and through the program.
+#include <gtest/gtest.h>
+
+#include <sys/wait.h>
+
+#include <array>
+#include <cstdio>
+#include <filesystem>
+
+#include "app/prefs_command.h"
+#include "platform/core/log.h"
+#include "platform/prefs/prefs.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+struct CliRun {
+    int status;
+    std::string out, err;
+};
+
+std::string slurp(std::FILE* f) {
+    std::string s;
+    std::rewind(f);
+    std::array<char, 4096> buf;
+    size_t n;
+    while ((n = std::fread(buf.data(), 1, buf.size(), f)) > 0)
+        s.append(buf.data(), n);
+    std::fclose(f);
+    return s;
+}
+
+struct PrefsCli : testing::Test {
+    std::string dir;
+    std::string store;
+    PrefsCli() {
+        dir = (fs::path(testing::TempDir()) / "pocketrace-cli-XXXXXX").string();
+        EXPECT_TRUE(mkdtemp(dir.data()));
+        store = dir + "/prefs.sqlite";
+    }
+    ~PrefsCli() override { fs::remove_all(dir); }
+
+    CliRun cli(std::vector<std::string> args) {
+        args.insert(args.begin(), {"--prefs", store});
+        std::FILE* out = std::tmpfile();
+        std::FILE* err = std::tmpfile();
+        int status = app::runPrefsCommand(args, out, err);
+        return {status, slurp(out), slurp(err)};
+    }
+    std::vector<pr::Prefs::Entry> contents() {
+        pr::Log log;
+        auto s = pr::SqlitePrefs::open(store, log);
+        return s ? s->entries() : std::vector<pr::Prefs::Entry>{};
+    }
+};
+
+std::string program(const std::string& args) {
+    std::string cmd = std::string(POCKETRACE_BINARY) + " " + args + " 2>&1";
+    FILE* p = popen(cmd.c_str(), "r");
+    std::string out;
+    std::array<char, 512> buf;
+    while (p && fgets(buf.data(), int(buf.size()), p))
+        out += buf.data();
+    if (p) pclose(p);
+    return out;
+}
+
+bool sameEntries(const std::vector<pr::Prefs::Entry>& a, const std::vector<pr::Prefs::Entry>& b) {
+    if (a.size() != b.size()) return false;
+    for (size_t i = 0; i < a.size(); ++i)
+        if (a[i].key != b[i].key || a[i].kind != b[i].kind || a[i].intValue != b[i].intValue ||
+            a[i].floatValue != b[i].floatValue || a[i].stringValue != b[i].stringValue)
+            return false;
+    return true;
+}
+
+}  // namespace
+
+TEST_F(PrefsCli, SetsListsGetsAndDeletes) {
+    for (auto args :
+         std::vector<std::vector<std::string>>{{"set", "HowManyPlayers", "--int", "-2"},
+                                               {"set", "GlobalVolume", "--float", "0.75"},
+                                               {"set", "Which_GameMode", "--string", "Time\tTrial"},
+                                               {"set", "jar", "--string", "AAAAgD8AACBA"},
+                                               {"set", "cords", "--string", "AAAAgD8="}}) {
+        CliRun r = cli(args);
+        EXPECT_EQ(r.status, 0) << r.err;
+        EXPECT_EQ(r.out + r.err, "");
+    }
+    CliRun list = cli({"list"});
+    EXPECT_EQ(list.out,
+              "GlobalVolume\tfloat\t0.75\nHowManyPlayers\tint\t-2\nWhich_GameMode\tstring\tTime\\tTrial\n"
+              "cords\tstring\tAAAAgD8=\njar\tstring\tAAAAgD8AACBA\n");
+    EXPECT_EQ(cli({"get", "HowManyPlayers"}).out, "int\t-2\n");
+    EXPECT_EQ(cli({"get", "jar"}).out, "string\tAAAAgD8AACBA\nfloat array [1, 2.5]\n");
+    EXPECT_EQ(cli({"get", "cords"}).out,
+              "string\tAAAAgD8=\nvector3 array unusable: Corrupt preference file for cords\n");
+
+    EXPECT_EQ(cli({"delete", "jar"}).status, 0);
+    EXPECT_EQ(contents().size(), 4u);
+    EXPECT_EQ(cli({"reset"}).status, 0);
+    EXPECT_TRUE(contents().empty());
+}
+
+TEST_F(PrefsCli, BadInputIsOneLineAndChangesNothing) {
+    ASSERT_EQ(cli({"set", "k", "--int", "7"}).status, 0);
+    ASSERT_EQ(cli({"set", "name", "--string", "Ann"}).status, 0);
+    const auto before = contents();
+    const std::vector<std::vector<std::string>> bad = {
+        {},
+        {"frob"},
+        {"set", "k", "--int", "3.5"},
+        {"set", "k", "--int", "2147483648"},
+        {"set", "k", "--int", ""},
+        {"set", "k", "--float", "abc"},
+        {"set", "k", "--float", "nan"},
+        {"set", "k", "--float", "1e99"},
+        {"set", "k", "--bool", "1"},
+        {"set", "k", "--int"},
+        {"set", "", "--int", "1"},
+        {"get"},
+        {"get", "missing"},
+        {"delete", "missing"},
+        {"delete", "k", "name"},
+        {"list", "extra"},
+        {"reset", "now"},
+        {"--prefs"},
+    };
+    for (const auto& args : bad) {
+        std::string shown;
+        for (auto& a : args)
+            shown += "'" + a + "' ";
+        SCOPED_TRACE(shown);
+        CliRun r = cli(args);
+        EXPECT_NE(r.status, 0);
+        EXPECT_EQ(r.out, "");
+        EXPECT_EQ(std::count(r.err.begin(), r.err.end(), '\n'), 1) << r.err;
+        EXPECT_EQ(r.err.rfind("pocketrace prefs: ", 0), 0u) << r.err;
+        EXPECT_TRUE(sameEntries(contents(), before));
+    }
+}
+
+TEST_F(PrefsCli, ReadingAStoreThatDoesNotExistCreatesNone) {
+    EXPECT_EQ(cli({"list"}).status, 0);
+    EXPECT_EQ(cli({"get", "k"}).status, 1);
+    EXPECT_EQ(cli({"delete", "k"}).status, 1);
+    EXPECT_EQ(cli({"reset"}).status, 0);
+    EXPECT_FALSE(fs::exists(store));
+}
+
+TEST_F(PrefsCli, TheProgramUsesTheSameStoreAsTheGame) {
+    EXPECT_EQ(program("prefs --prefs " + store + " set rate --int 4"), "");
+    // The environment variable names the store when --prefs does not.
+    setenv("POCKETRACE_PREFS", store.c_str(), 1);
+    EXPECT_EQ(program("prefs get rate"), "int\t4\n");
+    unsetenv("POCKETRACE_PREFS");
+
+    // The game itself opens the store at start-up.
+    const std::string gameStore = dir + "/game/prefs.sqlite";
+    program("--headless --frames 1 --prefs " + gameStore);
+    EXPECT_TRUE(fs::exists(gameStore));
+    EXPECT_NE(program("--help").find("pocketrace prefs"), std::string::npos);
+}
