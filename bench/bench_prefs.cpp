@@ -57,7 +57,7 @@ void StoreSet(benchmark::State& state) {
     auto store = pr::SqlitePrefs::open(f.path, log);
     int32_t i = 0;
     for (auto _ : state)
-        benchmark::DoNotOptimize(store->setInt("HowManyPlayers", ++i));
+        benchmark::DoNotOptimize(store->setInt("bench_key", ++i));
 }
 
 void BareUpsert(benchmark::State& state) {
@@ -67,7 +67,7 @@ void BareUpsert(benchmark::State& state) {
            "ON CONFLICT(key) DO UPDATE SET kind = excluded.kind, value = excluded.value");
     int32_t i = 0;
     for (auto _ : state) {
-        sqlite3_bind_text(b.stmt, 1, "HowManyPlayers", -1, SQLITE_STATIC);
+        sqlite3_bind_text(b.stmt, 1, "bench_key", -1, SQLITE_STATIC);
         sqlite3_bind_int(b.stmt, 2, 0);
         sqlite3_bind_int(b.stmt, 3, ++i);
         benchmark::DoNotOptimize(sqlite3_step(b.stmt));
@@ -79,9 +79,9 @@ void StoreGet(benchmark::State& state) {
     BenchFile f;
     pr::Log log;
     auto store = pr::SqlitePrefs::open(f.path, log);
-    store->setInt("HowManyPlayers", 2);
+    store->setInt("bench_key", 2);
     for (auto _ : state)
-        benchmark::DoNotOptimize(store->getInt("HowManyPlayers"));
+        benchmark::DoNotOptimize(store->getInt("bench_key"));
 }
 
 void BareSelect(benchmark::State& state) {
@@ -90,7 +90,7 @@ void BareSelect(benchmark::State& state) {
     sqlite3_exec(b.db, "INSERT INTO prefs(key, kind, value) VALUES('HowManyPlayers', 0, 2)", nullptr, nullptr,
                  nullptr);
     for (auto _ : state) {
-        sqlite3_bind_text(b.stmt, 1, "HowManyPlayers", -1, SQLITE_STATIC);
+        sqlite3_bind_text(b.stmt, 1, "bench_key", -1, SQLITE_STATIC);
         if (sqlite3_step(b.stmt) == SQLITE_ROW) benchmark::DoNotOptimize(sqlite3_column_int(b.stmt, 1));
         sqlite3_reset(b.stmt);
     }
