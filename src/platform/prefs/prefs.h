@@ -111,9 +111,8 @@ class SqlitePrefs final : public Prefs {
     /// The database file.
     const std::string& path() const;
 
-    struct Impl;
-
   private:
+    struct Impl;
     explicit SqlitePrefs(std::unique_ptr<Impl> impl);
     std::unique_ptr<Impl> impl_;
 };
