@@ -1,0 +1,253 @@
+// Builds a car's object hierarchy from its definition:
+//   <root>            RigidBody, CarController, CarAI (off until the race turns it on); tag "Car"
+//     Ray_FR/FL/RR/RL           suspension ray origins (RayCastWheels)
+//     WheelPos_XX / Wheel_XX    visual wheel holders (Wheel_X_Rotate)  / WheelMesh_XX (Wheel_Z_Rotate)
+//     Grp_BodyPlusBlobShadow    body mesh and blob shadow
+//     Capsule_Front, Capsule_Rear, BodyCollider     solid colliders
+//     Roof                      upside-down trigger (ColliderCarOnBack)
+//     Nose, ForcePoint, CamTarget, Pivot_CarCheck_FrontRight/RearRight, PivotCarSelection
+//     Sound_Engine, Sound_Skid, Sound_Impact, Nos, Exaust
+#include <array>
+
+#include "ai/car_ai.h"
+#include "content/car_templates.h"
+#include "platform/physics/physics.h"
+#include "platform/render/particles.h"
+#include "platform/render/render.h"
+#include "vehicle/car_controller.h"
+
+namespace {
+
+using pr::Vec3;
+using pr::Vec4;
+
+pr::GameObject& child(pr::GameObject& parent, const char* name, const Vec3& localPos = Vec3(0.0f)) {
+    pr::GameObject& o = parent.scene().createObject(name, &parent.transform());
+    o.transform().setLocalPosition(localPos);
+    o.setLayer(parent.layer());
+    return o;
+}
+
+Vec4 rgba(const Vec3& c, float a = 1.0f) { return Vec4(c, a); }
+
+void addMesh(pr::GameObject& o, std::shared_ptr<pr::Mesh> mesh, std::shared_ptr<pr::Material> mat) {
+    auto& r = o.addComponent<pr::MeshRenderer>();
+    r.mesh = std::move(mesh);
+    r.material = std::move(mat);
+}
+
+void applyTuning(CarController& car, const CarDef& def) {
+    struct FloatField {
+        const char* name;
+        float CarController::*member;
+    };
+    static const FloatField floats[] = {
+        {"MaxSpeed", &CarController::MaxSpeed},
+        {"CarRotationSpeed", &CarController::CarRotationSpeed},
+        {"springConstant", &CarController::springConstant},
+        {"damperConstant", &CarController::damperConstant},
+        {"restLength", &CarController::restLength},
+        {"dis", &CarController::dis},
+        {"offsetRotationWall", &CarController::offsetRotationWall},
+        {"Force", &CarController::Force},
+        {"BrakeForce", &CarController::BrakeForce},
+        {"Coeff", &CarController::Coeff},
+        {"CoeffZ", &CarController::CoeffZ},
+        {"refCoeffZ_Min", &CarController::refCoeffZ_Min},
+        {"refCoeffZ_Max", &CarController::refCoeffZ_Max},
+        {"CoeffZWhenCarIsSlow", &CarController::CoeffZWhenCarIsSlow},
+        {"BodyRotationValue", &CarController::BodyRotationValue},
+        {"MaxAudioPitch", &CarController::MaxAudioPitch},
+        {"impactVolumeMax", &CarController::impactVolumeMax},
+        {"NitroBoost", &CarController::NitroBoost},
+        {"MaxNosTime", &CarController::MaxNosTime},
+        {"ReduceNosTime", &CarController::ReduceNosTime},
+        {"SpringHeight", &CarController::SpringHeight},
+    };
+    for (auto& [name, value] : def.floats) {
+        bool known = false;
+        for (auto& f : floats)
+            if (name == f.name) {
+                car.*(f.member) = value;
+                known = true;
+            }
+        if (!known) car.runtime().log().error("cars.json: " + def.name + ": unknown tuning value \"" + name + "\"");
+    }
+    for (auto& [name, value] : def.vectors) {
+        if (name == "eulerAngleVelocity")
+            car.eulerAngleVelocity = value;
+        else if (name == "com")
+            car.com = value;
+        else
+            car.runtime().log().error("cars.json: " + def.name + ": unknown tuning vector \"" + name + "\"");
+    }
+    for (auto& [name, curve] : def.curves) {
+        if (name == "curveAcceleration")
+            car.curveAcceleration = curve;
+        else if (name == "curveRotation")
+            car.curveRotation = curve;
+        else if (name == "curve_01")
+            car.curve_01 = curve;
+        else
+            car.runtime().log().error("cars.json: " + def.name + ": unknown curve \"" + name + "\"");
+    }
+}
+
+std::shared_ptr<pr::Mesh> bodyMesh(const CarDef& d) {
+    auto m = std::make_shared<pr::Mesh>();
+    const float L = d.length, W = d.width, H = d.height;
+    const Vec4 body = rgba(d.bodyColor), accent = rgba(d.accentColor);
+    const Vec4 glass(0.15f, 0.2f, 0.28f, 1.0f), dark(0.1f, 0.1f, 0.11f, 1.0f);
+    pr::addBox(*m, Vec3(0, 0.0f, 0), Vec3(W, H, L), body);                           // chassis
+    pr::addBox(*m, Vec3(0, H * 0.95f, -L * 0.06f), Vec3(W * 0.78f, H * 0.9f, L * 0.42f), glass);  // cabin
+    pr::addBox(*m, Vec3(0, H * 1.42f, -L * 0.06f), Vec3(W * 0.8f, H * 0.08f, L * 0.44f), body);   // roof
+    pr::addBox(*m, Vec3(0, H * 0.52f, L * 0.3f), Vec3(W * 0.5f, H * 0.05f, L * 0.28f), accent);  // bonnet stripe
+    pr::addBox(*m, Vec3(0, -H * 0.15f, L * 0.5f), Vec3(W * 1.02f, H * 0.45f, L * 0.05f), dark);  // bumpers
+    pr::addBox(*m, Vec3(0, -H * 0.15f, -L * 0.5f), Vec3(W * 1.02f, H * 0.45f, L * 0.05f), dark);
+    pr::addBox(*m, Vec3(0, H * 0.75f, -L * 0.47f), Vec3(W * 0.9f, H * 0.12f, L * 0.06f), accent);  // spoiler
+    Vec4 light(1.0f, 0.95f, 0.7f, 1.0f), tail(0.9f, 0.1f, 0.1f, 1.0f);
+    for (float s : {-1.0f, 1.0f}) {
+        pr::addBox(*m, Vec3(s * W * 0.33f, H * 0.15f, L * 0.5f), Vec3(W * 0.18f, H * 0.25f, L * 0.02f), light);
+        pr::addBox(*m, Vec3(s * W * 0.33f, H * 0.15f, -L * 0.5f), Vec3(W * 0.18f, H * 0.25f, L * 0.02f), tail);
+    }
+    return m;
+}
+
+}  // namespace
+
+void buildCar(pr::GameObject& root, const CarDef& d) {
+    root.setTag("Car");
+    root.setLayer(layers::Car);
+    const float L = d.length, W = d.width, H = d.height, R = d.wheelRadius;
+
+    auto& body = root.addComponent<pr::RigidBody>();
+    body.setMass(d.mass);
+    body.setDrag(d.drag);
+    body.setAngularDrag(d.angularDrag);
+    body.setMaxAngularVelocity(20.0f);
+    body.setSleepThreshold(0.0f);  // the springs keep a car busy; it must never freeze in mid-air
+
+    auto& car = root.addComponent<CarController>();
+    auto& ai = root.addComponent<CarAI>();
+    ai.setEnabled(false);
+    car.carAI = &ai;
+    car.rb = &body;
+    car.myLayerMask = layers::carRays;
+    applyTuning(car, d);
+
+    // Suspension: ray origins at the chassis height, wheels below them.
+    const float axleZ = L * 0.34f, trackX = W * 0.5f - d.wheelWidth * 0.5f;
+    const std::array<Vec3, 4> corners = {Vec3(trackX, 0, axleZ), Vec3(-trackX, 0, axleZ), Vec3(trackX, 0, -axleZ),
+                                         Vec3(-trackX, 0, -axleZ)};
+    const char* names[4] = {"FR", "FL", "RR", "RL"};
+    // Wheel centres at rest sit a wheel radius above the ground, which the springs hold about
+    // restLength − sag below the chassis origin.
+    const float restLen = d.floats.count("restLength") ? d.floats.at("restLength") : 0.1f;
+    const float sag = d.mass * 9.81f / 4.0f / (d.floats.count("springConstant") ? d.floats.at("springConstant") : 1000.0f);
+    const float wheelY = -(restLen - sag) + R;
+    auto wheelMesh = std::make_shared<pr::Mesh>();
+    pr::addWheel(*wheelMesh, Vec3(0), R, d.wheelWidth, Vec4(0.12f, 0.12f, 0.13f, 1), rgba(d.accentColor), 12);
+    auto wheelMat = pr::Material::make(Vec4(1.0f));
+    auto bodyMat = pr::Material::make(Vec4(1.0f));
+    for (int i = 0; i < 4; ++i) {
+        std::string n = names[i];
+        car.RayCastWheels[size_t(i)] = &child(root, ("Ray_" + n).c_str(), corners[size_t(i)]);
+        pr::GameObject& pos = child(root, ("WheelPos_" + n).c_str(), corners[size_t(i)] + Vec3(0, wheelY, 0));
+        pr::GameObject& holder = child(pos, ("Wheel_" + n).c_str());
+        pr::GameObject& spin = child(holder, ("WheelMesh_" + n).c_str());
+        addMesh(spin, wheelMesh, wheelMat);
+        car.Wheel_X_Rotate[size_t(i)] = &holder;
+        car.Wheel_Z_Rotate[size_t(i)] = &spin;
+    }
+    car.offsetWheelFront = car.offsetWheelRear = R + 0.03f;
+
+    // Body visuals and blob shadow.
+    pr::GameObject& grp = child(root, "Grp_BodyPlusBlobShadow");
+    addMesh(child(grp, "Body", Vec3(0, H * 0.1f, 0)), bodyMesh(d), bodyMat);
+    auto shadow = std::make_shared<pr::Mesh>();
+    pr::addBlobShadow(*shadow, Vec3(0), pr::Vec2(W * 1.5f, L * 1.25f), 0.5f);
+    addMesh(child(grp, "BlobShadow", Vec3(0, wheelY - R + 0.004f, 0)), shadow, pr::Material::shadow());
+    car.Grp_BodyPlusBlobShadow = &grp;
+
+    // Solid colliders.
+    pr::GameObject& front = child(root, "Capsule_Front", Vec3(0, 0, L * 0.38f));
+    auto& cf = front.addComponent<pr::CapsuleCollider>();
+    cf.setDirection(0);
+    cf.setRadius(H * 0.5f);
+    cf.setHeight(W);
+    cf.setFriction(0.1f);
+    pr::GameObject& rear = child(root, "Capsule_Rear", Vec3(0, 0, -L * 0.38f));
+    auto& cr = rear.addComponent<pr::CapsuleCollider>();
+    cr.setDirection(0);
+    cr.setRadius(H * 0.5f);
+    cr.setHeight(W);
+    cr.setFriction(0.1f);
+    pr::GameObject& bc = child(root, "BodyCollider", Vec3(0, H * 0.25f, 0));
+    auto& box = bc.addComponent<pr::BoxCollider>();
+    box.setSize(Vec3(W * 0.95f, H * 1.2f, L * 0.7f));
+    box.setFriction(0.1f);
+    car.Capsule_Front = &front;
+    car.Capsule_Rear = &rear;
+    car.BodyCollider = &bc;
+
+    // Roof trigger of the upside-down detector (its component comes with respawn).
+    pr::GameObject& roof = child(root, "Roof", Vec3(0, H * 1.6f, -L * 0.06f));
+    roof.setLayer(layers::Trigger);
+    auto& roofBox = roof.addComponent<pr::BoxCollider>();
+    roofBox.setTrigger(true);
+    roofBox.setSize(Vec3(W * 0.7f, H * 0.3f, L * 0.4f));
+    car.ColliderCarOnBack = &roofBox;
+
+    // Marker points.
+    car.frontCapsuleCollider = &child(root, "Nose", Vec3(0, 0, L * 0.5f));
+    car.t_ApplyForce = &child(root, "ForcePoint", Vec3(0, -H * 0.25f, 0));
+    car.camTarget = &child(root, "CamTarget", Vec3(0, H, 0));
+    child(root, "Pivot_CarCheck_FrontRight", Vec3(W * 0.5f, 0, L * 0.3f));
+    child(root, "Pivot_CarCheck_RearRight", Vec3(W * 0.5f, 0, -L * 0.3f));
+    car.pivotCarSelection = &child(root, "PivotCarSelection", Vec3(0, wheelY - R, 0));
+
+    // Sounds: engine loop, squeal loop (muted until the tyres slide), impacts.
+    auto sound = [&](const char* name, bool loop, float volume) -> pr::AudioSource& {
+        auto& s = child(root, name).addComponent<pr::AudioSource>();
+        s.loop = loop;
+        s.volume = volume;
+        s.mute = true;
+        return s;
+    };
+    car.audio_ = &sound("Sound_Engine", true, 1.0f);
+    car.objSkid_Sound = &sound("Sound_Skid", true, 0.6f);
+    car.obj_CarImpact_Sound = &sound("Sound_Impact", false, car.impactVolumeMax);
+
+    // Nitro flame (hidden until boost) and exhaust.
+    pr::GameObject& nos = child(root, "Nos", Vec3(0, 0, -L * 0.52f));
+    auto& flame = nos.addComponent<pr::ParticleEffect>();
+    flame.settings = pr::ParticleSettings::flame();
+    flame.playOnAwake = true;
+    nos.setActive(false);
+    pr::GameObject& exhaust = child(root, "Exaust", Vec3(W * 0.25f, -H * 0.2f, -L * 0.52f));
+    auto& smoke = exhaust.addComponent<pr::ParticleEffect>();
+    smoke.settings = pr::ParticleSettings::smoke();
+    smoke.playOnAwake = true;
+    car.Nos = &nos;
+    car.Exaust = &exhaust;
+}
+
+CarTemplates::CarTemplates(std::vector<CarDef> defs) : defs_(std::move(defs)) {
+    for (const CarDef& d : defs_) {
+        const CarDef* def = &d;
+        templates_.push_back(std::make_unique<pr::ObjectTemplate>(
+            pr::ObjectTemplate{d.name, [def](pr::GameObject& root) { buildCar(root, *def); }}));
+    }
+}
+
+const pr::ObjectTemplate* CarTemplates::find(const std::string& name) const {
+    for (auto& t : templates_)
+        if (t->name == name) return t.get();
+    return nullptr;
+}
+
+const CarDef* CarTemplates::def(const std::string& name) const {
+    for (auto& d : defs_)
+        if (d.name == name) return &d;
+    return nullptr;
+}

@@ -1,0 +1,220 @@
+// CarController: set-up, audio, pause, (de)activation, landing re-roll, speeds, surfaces and nitro.
+#include "vehicle/car_controller.h"
+
+#include "ai/car_ai.h"
+#include "platform/prefs/prefs.h"
+#include "platform/ui/ui.h"
+#include "vehicle/game_mode.h"
+#include "vehicle/kmh.h"
+#include "vehicle/race_info.h"
+
+// ---------------------------------------------------------------------------------------------------
+// Creation and first frame
+
+void CarController::onCreate() {
+    Wheel_X_RefLocalPosition.clear();
+    for (auto& w : Wheel_X_Rotate)
+        if (w) Wheel_X_RefLocalPosition.push_back(w->transform().localPosition().y);
+    if (pr::GameObject* gm = runtime().find("Game_Manager"))
+        if (auto* info = gm->getComponent<RaceInfo>()) b_CountdownActivate = info->b_UseCountdown;
+    // IsMultiplayer: the network identity is fetched by the online race when it exists.
+    if (!gameModeIsOnline(runtime())) b_IsMine = true;
+}
+
+void CarController::onStart() {
+    if (b_InitInputWhenGameStart) UpdateCarInputs();
+    rb = getComponent<pr::RigidBody>();
+    world_ = pr::physicsOf(runtime());
+    if (auto* ai = getComponent<CarAI>()) carAI = ai;
+    if (aiEnabled()) b_AutoAcceleration = true;
+    InitCarAudioSource();
+    if (pr::GameObject* sm = runtime().find("Surface_Manager"))
+        if (auto* m = sm->getComponent<SurfaceManager>()) gripSurface = &m->grip;
+    // The respawn queue ("RespawnOrderList") joins with the respawn sequence.
+    if (audio_) startRoutine("ZNK_I_audioFadeIn", ZNK_I_audioFadeIn());
+    CanUseNos = true;
+}
+
+bool CarController::aiEnabled() const { return carAI && carAI->enabled(); }
+
+void CarController::InitCarAudioSource() {
+    if (!runtime().findWithTag("CameraMainMenu") && audio_) audio_->mute = false;
+    if (gameModeIsOnline(runtime())) return;
+    const bool computer = aiEnabled();
+    if (audio_) audio_->spatialBlend = computer ? 1.0f : 0.25f;
+    if (objSkid_Sound) objSkid_Sound->spatialBlend = computer ? 1.0f : 0.0f;
+    if (obj_CarImpact_Sound) obj_CarImpact_Sound->spatialBlend = computer ? 1.0f : 0.25f;
+}
+
+pr::Routine CarController::ZNK_I_audioFadeIn() {
+    pr::AudioSource* src = audio_.get();
+    if (!src) co_return;
+    const float reference = src->volume;
+    src->volume = 0.0f;
+    src->play();
+    while ((src = audio_.get()) && src->volume != reference) {
+        if (!b_Pause) src->volume = pr::moveTowards(src->volume, reference, 0.2f * runtime().time().deltaTime());
+        co_await pr::nextFrame();
+    }
+}
+
+// ---------------------------------------------------------------------------------------------------
+// Pause, deactivation, activation
+
+void CarController::Pause() {
+    pr::RigidBody* body = rb.get();
+    pr::AudioSource* sources[] = {audio_.get(), objSkid_Sound.get(), obj_CarImpact_Sound.get()};
+    if (!b_Pause) {
+        if (body) {
+            tmpVelocity = body->velocity();
+            body->setKinematic(true);
+        }
+        for (auto* s : sources)
+            if (s) s->pause();
+        b_Pause = true;
+    } else {
+        b_Pause = false;
+        for (auto* s : sources)
+            if (s) s->unPause();
+        if (!b_CarIsRespawning && body) {
+            body->setKinematic(false);
+            body->setVelocity(tmpVelocity);
+        }
+    }
+}
+
+void CarController::DeactivateCar() {
+    if (pr::RigidBody* body = rb.get()) body->setKinematic(true);
+    for (auto& w : RayCastWheels)
+        if (w) w->setActive(false);
+    for (auto* o : {Capsule_Rear.get(), Capsule_Front.get(), BodyCollider.get()})
+        if (o) o->setActive(false);
+    if (ColliderCarOnBack) ColliderCarOnBack->setEnabled(false);
+    if (Grp_BodyPlusBlobShadow) Grp_BodyPlusBlobShadow->setActive(false);
+}
+
+void CarController::ActivateCar() {
+    stopRoutine("I_ActivateCar");
+    startRoutine("I_ActivateCar", I_ActivateCar());
+}
+
+pr::Routine CarController::I_ActivateCar() {
+    if (pr::RigidBody* body = rb.get()) body->setKinematic(false);
+    for (auto& w : RayCastWheels)
+        if (w) w->setActive(true);
+    for (auto* o : {Capsule_Rear.get(), Capsule_Front.get(), BodyCollider.get()})
+        if (o) o->setActive(true);
+    if (ColliderCarOnBack) ColliderCarOnBack->setEnabled(true);
+    if (Grp_BodyPlusBlobShadow) Grp_BodyPlusBlobShadow->setActive(true);
+    co_await pr::nextFrame();
+}
+
+void CarController::RespawnTheCar() {
+    // PLACEHOLDER: the respawn sequence (queue, glide, reactivation) comes with the tracks issue.
+    if (b_CarIsRespawning) return;
+    b_CarIsRespawning = true;
+}
+
+void CarController::onTriggerEnter(pr::Collider& other) {
+    if (other.gameObject().compareTag("RespawnZone")) RespawnTheCar();
+}
+
+// ---------------------------------------------------------------------------------------------------
+// Landing re-roll and speeds
+
+pr::Routine CarController::I_AllowRandomCarValue() {
+    b_allowRandomCarValue = false;
+    if (aiEnabled()) carAI->F_RandomCarValues();
+    t = 0.0f;
+    while (t < 1.0f) {
+        if (!b_Pause) t = pr::moveTowards(t, 1.0f, runtime().time().deltaTime());
+        co_await pr::nextFrame();
+    }
+    b_allowRandomCarValue = true;
+}
+
+float CarController::ZNK_KMH() const {
+    pr::RigidBody* body = rb.get();
+    if (!body) return 0.0f;
+    double kmh = pr::roundHalfEven(double(glm::length(body->velocity())) / 5.0 * 220.0);
+    return kmh < 1.0 ? 0.0f : float(kmh);
+}
+
+float CarController::_localVelovity() const {
+    pr::RigidBody* body = rb.get();
+    if (!body) return 0.0f;
+    return transform().inverseTransformDirection(body->velocity()).z;
+}
+
+void KMH::onFrame() {
+    RaceInfo* gm = gManager.get();
+    if (!gm || gm->list_Cars.empty()) return;
+    CarController* p1 = gm->list_Cars[0].get();
+    if (!p1) return;
+    if (pr::Text* t = txtP1.get()) t->text = "KMH: " + std::to_string(int(p1->ZNK_KMH()));
+    pr::GameObject* cam2 = gm->cam_P2.get();
+    if (cam2 && cam2->activeInHierarchy() && gm->list_Cars.size() > 1)
+        if (CarController* p2 = gm->list_Cars[1].get())
+            if (pr::Text* t = txtP2.get()) t->text = "KMH: " + std::to_string(int(p2->ZNK_KMH()));
+}
+
+// ---------------------------------------------------------------------------------------------------
+// Surfaces and nitro
+
+void CarController::CheckSurface() {
+    if (!gripSurface || gripSurface->listOfSurface.empty()) return;
+    auto hit = ray(transform().position(), pr::kVecDown, 10.0f, 0xFFFFFFFFu);
+    if (!hit) return;
+    const std::string& tag = hit->gameObject->tag();
+    const auto& list = gripSurface->listOfSurface;
+    for (size_t i = 0; i < list.size(); ++i) {
+        if (list[i]._Tag != tag) continue;
+        if (LastSuface != int(i)) {
+            CoeffZWhenCarIsSlow = list[i].CoeffZWhenCarIsSlow;
+            BrakeForce = list[i].BrakeForce;
+        }
+        LastSuface = int(i);
+        return;
+    }
+    if (LastSuface != 0) {
+        CoeffZWhenCarIsSlow = list[0].CoeffZWhenCarIsSlow;
+        BrakeForce = list[0].BrakeForce;
+        LastSuface = 0;
+    }
+}
+
+void CarController::Btn_NosActivate(pr::GameObject* NosBtn) {
+    NOS_Btn = NosBtn;
+    if (CanUseNos) startRoutine("NitroStart", NitroStart());
+}
+
+pr::Routine CarController::NitroStart() {
+    CanUseNos = false;
+    b_btn_Nos = true;
+    if (Nos) Nos->setActive(true);
+    if (Exaust) Exaust->setActive(false);
+    MaxSpeed += 1.0f;
+    auto button = [this]() -> pr::Button* { return NOS_Btn ? NOS_Btn->getComponent<pr::Button>() : nullptr; };
+    auto image = [this]() -> pr::Image* { return NOS_Btn ? NOS_Btn->getComponent<pr::Image>() : nullptr; };
+    if (auto* b = button()) b->interactable = false;
+    if (auto* i = image()) i->fillAmount = 0.0f;
+    co_await pr::waitSeconds(MaxNosTime);
+    b_btn_Nos = false;
+    CanUseNos = false;
+    MaxSpeed -= 1.0f;
+    if (Nos) Nos->setActive(false);
+    if (Exaust) Exaust->setActive(true);
+    co_await pr::waitSeconds(1.0);
+    float c = 0.0f;
+    for (;;) {
+        if (c >= ReduceNosTime) {
+            if (auto* i = image()) i->fillAmount = 1.0f;
+            if (auto* b = button()) b->interactable = true;
+            CanUseNos = true;
+            co_return;
+        }
+        c += 0.1f;
+        if (auto* i = image()) i->fillAmount = pr::clamp01(c);
+        co_await pr::waitSeconds(0.2);
+    }
+}

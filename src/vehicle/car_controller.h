@@ -1,0 +1,219 @@
+#pragma once
+// CarController: the per-car record that the race reads and writes, and its driving model.
+//
+// Sections of the implementation:
+//   car_controller.cpp  creation, first-frame set-up, audio, pause, (de)activation, landing re-roll, speeds,
+//                       respawn request, surfaces and nitro
+//   car_step.cpp        ZNK_carV1, the physics step: commands, body roll, suspension, landing (first half);
+//                       grip, drive, drift, pitch, yaw, speed limit, slow-car grip, stuck timer (second half)
+//   car_input.cpp       bindings from the preference store, key-name lookup, touch buttons
+
+#include <array>
+#include <string>
+#include <vector>
+
+#include "platform/audio/audio.h"
+#include "platform/core/core.h"
+#include "platform/input/input.h"
+#include "platform/physics/physics.h"
+#include "vehicle/surfaces.h"
+
+class CarAI;
+class CarPathFollow;
+class respawnOrder;
+
+/// The car component. Fields keep the names the race code uses; see docs/vehicle.md for the step order.
+class CarController : public pr::Component {
+public:
+    // ---- Identity and links ----
+    int playerNumber = 0;
+    pr::Ref<pr::RigidBody> rb;
+    pr::Ref<CarAI> carAI;
+    pr::Ref<CarPathFollow> carPathFollow;
+    pr::Ref<pr::GameObject> camTarget;
+    pr::Ref<pr::GameObject> pivotCarSelection;
+    pr::Ref<pr::GameObject> frontCapsuleCollider;
+    grip_Datas* gripSurface = nullptr;  ///< the scene's surface table (owned by its SurfaceManager)
+    pr::Ref<respawnOrder> respawnManager;
+    bool IsMultiplayer = false;
+    int networkId = 0;  ///< the car's identity in a networked race (wired by the online race)
+    bool raceIsFinished = false;
+    bool b_CountdownActivate = false;
+    pr::Vec3 tmpVelocity{0.0f};
+    int LastSuface = 0;
+    bool b_AccelerationImpact = false;
+    bool b_AutoAcceleration = false;
+    bool CanUseNos = true;
+    bool b_IsMine = false;
+
+    // ---- Tuning ----
+    uint32_t myLayerMask = 0xFFFFFFFFu;
+    float MaxSpeed = 3.0f;
+    float offsetSpeedDifficultyManager = 0.0f;
+    float offsetSpeedForMobile = 0.0f;
+    float randomSpeedOffset = 0.0f;
+    float CarRotationSpeed = 1.5f;
+    float offsetRotationForMobile = 0.0f;
+    pr::Curve curveRotation = pr::Curve::constant(1.0f);
+    pr::Curve curveAcceleration = pr::Curve::constant(1.0f);
+    pr::Curve curve_01 = pr::Curve::constant(1.0f);
+    float springConstant = 0.0f;
+    float damperConstant = 0.0f;
+    float restLength = 0.0f;
+    float dis = 0.2f;
+    float offsetWheelFront = 1.0f;
+    float offsetWheelRear = 1.0f;
+    float SpringHeight = 0.11f;
+    pr::Vec3 eulerAngleVelocity{0.0f};
+    float offsetRotationWall = 0.0f;
+    float Force = 120.0f;
+    float BrakeForce = 35.0f;
+    pr::Ref<pr::GameObject> t_ApplyForce;
+    float Coeff = 0.15f;
+    float CoeffZ = 1.5f;
+    float refCoeffZ_Min = 0.5f;
+    float refCoeffZ_Max = 1.5f;
+    float CoeffZWhenCarIsSlow = 10.0f;
+    pr::Vec3 com{0.0f};
+    float BodyRotationValue = 5.0f;
+    bool onlineNoFakeRotation = false;
+    float MaxAudioPitch = 0.9f;
+    float impactVolumeMax = 0.3f;
+    float NitroBoost = 0.0f;
+    float MaxNosTime = 0.0f;
+    float ReduceNosTime = 0.0f;
+    bool b_UseSlidingSystem = false;
+    bool b_InitInputWhenGameStart = true;
+    bool b_allowRandomCarValue = true;
+    bool b_MaxAccelerationAfterCountdown = true;
+
+    // ---- Linked parts ----
+    std::array<pr::Ref<pr::GameObject>, 4> RayCastWheels;  ///< 0 front right, 1 front left, 2 rear right, 3 rear left
+    std::array<pr::Ref<pr::GameObject>, 4> Wheel_X_Rotate;
+    std::array<pr::Ref<pr::GameObject>, 4> Wheel_Z_Rotate;
+    std::vector<float> Wheel_X_RefLocalPosition;
+    pr::Ref<pr::GameObject> Grp_BodyPlusBlobShadow;
+    pr::Ref<pr::GameObject> Capsule_Rear;
+    pr::Ref<pr::GameObject> Capsule_Front;
+    pr::Ref<pr::GameObject> BodyCollider;
+    pr::Ref<pr::BoxCollider> ColliderCarOnBack;
+    const pr::ObjectTemplate* RespawnCloud = nullptr;
+    pr::Ref<pr::AudioSource> audio_;
+    pr::Ref<pr::AudioSource> objSkid_Sound;
+    pr::Ref<pr::AudioSource> obj_CarImpact_Sound;
+    pr::Ref<pr::GameObject> Nos;
+    pr::Ref<pr::GameObject> Exaust;
+    pr::Ref<pr::GameObject> NOS_Btn;
+
+    // ---- Commands ----
+    std::string Input_Left = "Left";
+    std::string Input_Right = "Right";
+    std::string Input_Accelerator = "Vertical";
+    std::string Input_Break;
+    std::string Respawn;
+    pr::KeyCode key_Left = pr::KeyCode::LeftArrow;
+    pr::KeyCode key_Right = pr::KeyCode::RightArrow;
+    pr::KeyCode key_Up = pr::KeyCode::UpArrow;
+    pr::KeyCode key_Down = pr::KeyCode::DownArrow;
+    pr::KeyCode key_Respawn = pr::KeyCode::H;
+    bool b_btn_Acce = false;
+    bool b_btn_Break = false;
+    bool b_btn_Left = false;
+    bool b_btn_Right = false;
+    bool b_btn_Nos = false;
+    bool b_RespawnMobile = false;
+
+    // ---- Driving state ----
+    bool b_Pause = false;
+    float Input_Acceleration = 0.0f;
+    bool b_CarAccelerate = false;
+    bool b_CarMoveForward = true;
+    float btn_Rotation = 0.0f;
+    float ReachMaxRotation = 0.0f;
+    float ReachMaxRotationAcc = 0.0f;
+    int turnDirection = 0;
+    float tmpFakeBodyRotation = 0.0f;
+    int NumberOfWheelThatTouchGround = 0;
+    std::array<float, 4> springforce2{};
+    std::array<float, 4> damperForce2{};
+    std::array<float, 4> previous_Length2{};
+    std::array<float, 4> current_Length2{};
+    std::array<float, 4> springVelocity2{};
+    float Slide_01 = 1.0f;
+    float Slide_02 = 0.0f;
+    float Slide_03 = 0.0f;
+    std::array<float, 4> tmpAngle{};
+    bool StopAcceleration = false;
+    float tmpmulti = 0.0f;
+    float tmprotate = 0.0f;
+    float DirBackward_ = 1.0f;
+    bool Once = false;
+    float timerBeforeRespawn = 0.0f;
+    bool b_CarIsRespawning = false;
+    float t = 0.0f;
+
+    /// Ray casts made by the last physics step (at most nine).
+    int raysLastStep = 0;
+
+    // ---- Engine callbacks ----
+    void onCreate() override;
+    void onStart() override;
+    void onPhysicsStep() override;
+    void onTriggerEnter(pr::Collider& other) override;
+
+    // ---- Operations ----
+    /// Toggles the pause: freezes the body and the sounds, or releases them.
+    void Pause();
+    /// Hides and freezes the car (respawn).
+    void DeactivateCar();
+    /// Shows and releases the car (sequence "I_ActivateCar").
+    void ActivateCar();
+    /// Asks for a respawn. PLACEHOLDER until the respawn sequence lands: only marks b_CarIsRespawning.
+    void RespawnTheCar();
+    /// The per-physics-step driving model.
+    void ZNK_carV1();
+    /// Loads the ten bindings of this car's player from the preference store.
+    void UpdateCarInputs();
+    /// The key code whose name is exactly `playerLoad`, or KeyCode::None.
+    pr::KeyCode FindTheKeyCodeUpdate(const std::string& playerLoad) const;
+    void InitPlayerButton(const std::string& _Input_Left, const std::string& _Input_Right,
+                          const std::string& _Input_Accelerator, const std::string& _Input_Break,
+                          const std::string& _Respawn);
+    void Btn_AccelerationActivate();
+    void Btn_AccelerationDeactivate();
+    void Btn_BreakActivate();
+    void Btn_BreakDeactivate();
+    void Btn_LeftActivate();
+    void Btn_LeftDeactivate();
+    void Btn_RightActivate();
+    void Btn_RightDeactivate();
+    void Btn_Respawn();
+    /// Applies the surface record under the car (run once per physics step by the step itself).
+    void CheckSurface();
+    /// The touch nitro button: remembers it and starts the nitro cycle when ready.
+    void Btn_NosActivate(pr::GameObject* NosBtn);
+    /// Speed in km/h for the display: |velocity| / 5 × 220, halves to even, below 1 gives 0.
+    float ZNK_KMH() const;
+    /// Forward speed in the car's own frame; negative when rolling backwards.
+    float _localVelovity() const;
+    /// The top speed with every offset.
+    float topSpeed() const { return MaxSpeed + randomSpeedOffset + offsetSpeedDifficultyManager + offsetSpeedForMobile; }
+
+    // ---- Timed sequences ----
+    pr::Routine ZNK_I_audioFadeIn();
+    pr::Routine I_AllowRandomCarValue();
+    pr::Routine I_ActivateCar();
+    pr::Routine NitroStart();
+
+private:
+    void InitCarAudioSource();
+    bool aiEnabled() const;
+    bool isComputerCar() const { return b_AutoAcceleration; }
+    void stepCommands(float dt);
+    void stepBodyRoll(float speed);
+    void stepSuspension(float dt, float speed, const pr::Vec3& lv);
+    void stepTraction(float dt, float speed, const pr::Vec3& lv);
+    void stepSlowGripAndStuck(float dt, float speed);
+    std::optional<pr::RaycastHit> ray(const pr::Vec3& from, const pr::Vec3& dir, float length, uint32_t mask);
+    pr::PhysicsWorld* world_ = nullptr;
+};

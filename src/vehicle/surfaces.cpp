@@ -1,0 +1,30 @@
+#include "vehicle/surfaces.h"
+
+#include <nlohmann/json.hpp>
+
+grip_Datas grip_Datas::fromJson(const nlohmann::json& j, const std::string& file, const std::string& field) {
+    if (!j.is_array()) throw pr::DataError(file, field, "expected an array of surfaces");
+    grip_Datas g;
+    for (size_t i = 0; i < j.size(); ++i) {
+        const auto& s = j[i];
+        const std::string where = field + "[" + std::to_string(i) + "]";
+        if (!s.is_object()) throw pr::DataError(file, where, "a surface is an object");
+        _Surface rec;
+        auto num = [&](const char* key, float& out) {
+            if (!s.contains(key)) return;
+            if (!s[key].is_number()) throw pr::DataError(file, where + "." + key, "must be a number");
+            out = s[key].get<float>();
+        };
+        if (s.contains("tag")) {
+            if (!s["tag"].is_string()) throw pr::DataError(file, where + ".tag", "must be a string");
+            rec._Tag = s["tag"].get<std::string>();
+        }
+        num("coeffZWhenCarIsSlow", rec.CoeffZWhenCarIsSlow);
+        num("brakeForce", rec.BrakeForce);
+        num("gripForward", rec.GripForward);
+        num("slideCoeff", rec.SlideCoeff);
+        num("slideEulerAngleY", rec.SlideEulerAngleY);
+        g.listOfSurface.push_back(rec);
+    }
+    return g;
+}
