@@ -29,6 +29,7 @@ struct Drive {
         rt.log().setEnabled(false);
         rt.loadSceneNow(0);
         car = testdrive::spawnCar(rt, tmpl, at, yaw).getComponent<CarController>();
+        car->playerNumber = 1;  // player 1's bindings
     }
     static SceneList list() {
         SceneList l;
