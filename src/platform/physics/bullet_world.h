@@ -1,0 +1,230 @@
+#pragma once
+// Inside the physics module only: the Bullet objects behind the components and the world.
+//
+// How the pieces map onto Bullet:
+//   - A RigidBody is one btRigidBody whose shape is a btCompoundShape holding the body's solid colliders
+//     (child index = position in BodyImpl::solids). Bullet places a body at its centre of mass, so the
+//     children are offset by −centre of mass.
+//   - A static collider, and every trigger (also one riding on a body), is its own btCollisionObject.
+//     Triggers on a body are moved to follow it after each step.
+//   - Who collides with whom is decided by our own broadphase filter and the compound child callbacks
+//     (layers, one-body pairs, static pairs); Bullet's group masks are not used.
+//   - Every btCollisionObject's user pointer leads back here: user index kBodyTag → BodyImpl,
+//     kColliderTag → ColliderImpl. Every collider shape has user index kColliderTag and points to its
+//     ColliderImpl, which lets the compound callbacks, ray casts and overlaps tell children apart.
+//   - Pending work (a new collider, a changed size, a moved child) is queued and done by sync(), at the
+//     start of each step and before any query.
+
+#include <btBulletCollisionCommon.h>
+#include <btBulletDynamicsCommon.h>
+
+#include <cstdint>
+#include <memory>
+#include <vector>
+
+#include "platform/physics/physics.h"
+
+namespace pr::physics_detail {
+
+inline constexpr int kBodyTag = 1;
+inline constexpr int kColliderTag = 2;
+inline constexpr int kQueryTag = 3;  // the shape of an overlap query: matches every child
+inline constexpr int kEmptyTag = 4;  // the placeholder child of a body without solid colliders
+
+inline btVector3 toBt(const Vec3& v) {
+    return {v.x, v.y, v.z};
+}
+inline Vec3 toVec(const btVector3& v) {
+    return {v.x(), v.y(), v.z()};
+}
+inline btQuaternion toBt(const Quat& q) {
+    return {q.x, q.y, q.z, q.w};
+}
+inline Quat toQuat(const btQuaternion& q) {
+    return Quat(q.w(), q.x(), q.y(), q.z());
+}
+
+/// A hash of the transforms from `t` up to (not including) `stop`, with their versions: changes
+/// whenever one of them is changed or the chain itself changes.
+uint64_t chainHash(const Transform* t, const Transform* stop);
+
+struct BodyImpl;
+struct WorldImpl;
+
+/// The Bullet side of one collider.
+struct ColliderImpl {
+    explicit ColliderImpl(Collider& c);
+    ~ColliderImpl();
+
+    Collider& owner;
+    uint32_t id = 0;             // unique per world and registration, for pair keys
+    WorldImpl* world = nullptr;  // set while registered
+    size_t slot = 0;             // index in WorldImpl::colliders
+    bool placed = false;         // placed (as a compound child, as its own object, or ignored)
+    bool inCompound = false;     // listed in its body's solids
+    bool inObject = false;       // its own collision object is in the Bullet world
+    bool trigger = false;        // as placed
+    int layer = 0;               // as placed
+    BodyImpl* body = nullptr;    // the body it moves with, or null (static)
+    uint64_t chain = 0;          // chainHash from the collider's object up to its body's object (or root)
+
+    // Pending work, done by WorldImpl::sync.
+    bool queued = false;
+    bool needShape = true;
+    bool needResolve = true;  // find the owning body again
+    bool needPose = true;
+
+    // The shape and where it sits.
+    std::unique_ptr<btCollisionShape> shape;
+    std::unique_ptr<btTriangleIndexVertexArray> meshArray;
+    std::vector<float> meshVertices;
+    std::vector<int> meshIndices;
+    Vec3 shapeScale{1.0f};
+    float volume = 0.0f;  // for the automatic centre of mass
+    Vec3 localPos{0.0f};  // relative to the body object's frame (unscaled), or world when static
+    Quat localRot{kQuatIdentity};
+    std::unique_ptr<btCollisionObject> object;  // static colliders and triggers
+};
+
+/// The Bullet side of one rigid body.
+struct BodyImpl {
+    explicit BodyImpl(RigidBody& b);
+    ~BodyImpl();
+
+    RigidBody& owner;
+    WorldImpl* world = nullptr;
+    size_t slot = 0;
+    bool inWorld = false;    // the btRigidBody is in the dynamics world
+    bool kinematic = false;  // as placed
+    std::unique_ptr<btCompoundShape> compound;
+    btEmptyShape empty;
+    std::unique_ptr<btRigidBody> rb;
+    std::vector<ColliderImpl*> solids;    // compound children, in child order
+    std::vector<ColliderImpl*> triggers;  // trigger colliders riding on this body
+    bool queued = false;
+    uint64_t chain = 0;  // chainHash of the body's object up to the root
+    Vec3 com{0.0f};      // centre of mass in the object frame
+    Vec3 inertia{1.0f};
+    uint32_t layers = 0;    // union of the solid children's layers
+    uint32_t collides = 0;  // union of the layers those children collide with
+    bool movePos = false, moveRot = false;
+    Vec3 targetPos{0.0f};
+    Quat targetRot{kQuatIdentity};
+    Vec3 preVelocity{0.0f};  // linear velocity at the start of the step
+    bool wasAwake = false;
+
+    /// The object's world pose from the body.
+    Vec3 objectPosition() const;
+    Quat objectRotation() const;
+    /// Places the body so that the object's origin is at p with rotation q; a teleport leaves no
+    /// velocity behind for a kinematic body, otherwise it sweeps from where it was.
+    void setObjectPose(const Vec3& p, const Quat& q, bool teleport);
+    float fixedStep() const;
+};
+
+/// Per-step record of one touching pair of colliders (a < b by id).
+struct PairRecord {
+    uint64_t key = 0;
+    ColliderImpl* a = nullptr;
+    ColliderImpl* b = nullptr;
+    float minDistance = 0.0f;
+    float maxImpulse = 0.0f;
+    int count = 0;
+    btVector3 pointA[4];  // on a's surface
+    btVector3 pointB[4];
+    btVector3 normalOnB[4];  // points from b towards a
+    float distance[4];
+    float impulse[4];
+};
+
+/// A pending event of the current step.
+struct PendingEvent {
+    enum Type { TriggerExit, TriggerEnter, ContactBegin } type;
+    uint64_t key;
+    ColliderImpl* a;
+    ColliderImpl* b;
+    int record;  // index into begins for ContactBegin
+    bool cancelled;
+};
+
+/// The world behind PhysicsWorld.
+struct WorldImpl {
+    explicit WorldImpl(Runtime& rt);
+    ~WorldImpl();
+
+    Runtime& runtime;
+    PhysicsLayers layers;
+    uint64_t layersRevision = 0;
+    btDefaultCollisionConfiguration config;
+    btCollisionDispatcher dispatcher{&config};
+    btDbvtBroadphase broadphase;
+    btSequentialImpulseConstraintSolver solver;
+    std::unique_ptr<btDiscreteDynamicsWorld> world;
+    std::unique_ptr<btOverlapFilterCallback> filter;
+
+    std::vector<BodyImpl*> bodies;
+    std::vector<ColliderImpl*> colliders;
+    std::vector<ColliderImpl*> colliderQueue;
+    std::vector<BodyImpl*> bodyQueue;
+    bool structureDirty = false;
+    bool resolveAll = false;
+    bool unloading = false;
+    bool meshWarned = false;
+    uint32_t nextId = 1;
+
+    // Pair state: the touching trigger and contact pairs after the last step (sorted by key).
+    std::vector<PairRecord> triggerPairs, contactPairs;
+    std::vector<PairRecord> scratch, nextTriggers, nextContacts;
+    std::vector<PendingEvent> events, enters;
+    std::vector<PairRecord> begins;  // the pairs of this step's contact begins
+    size_t delivering = 0;           // index of the event being delivered
+    bool deliveringSecond = false;   // its second side is being delivered
+    bool inDelivery = false;
+
+    // ---- registration (components) ----
+    void addBody(BodyImpl& b);
+    void removeBody(BodyImpl& b);
+    void addCollider(ColliderImpl& c);
+    void removeCollider(ColliderImpl& c, bool deliverExits);
+    void queue(ColliderImpl& c);
+    void queue(BodyImpl& b);
+    /// Kinematic flag, gravity, drag, sleep threshold.
+    void bodySettingsChanged(BodyImpl& b);
+    void comChanged(BodyImpl& b);
+
+    // ---- stepping (world.cpp) ----
+    void step(float dt);
+    /// Applies pending structural work; with `transforms`, also picks up transform moves.
+    void sync(bool transforms);
+    void ensureSynced() {
+        if (structureDirty) sync(false);
+    }
+
+    // ---- helpers (world.cpp, colliders.cpp) ----
+    BodyImpl* resolveBody(const ColliderImpl& c) const;
+    void unplace(ColliderImpl& c);
+    void place(ColliderImpl& c);
+    void buildShape(ColliderImpl& c);
+    void computePose(ColliderImpl& c);
+    void rebuildBody(BodyImpl& b);
+    void placeBody(BodyImpl& b);
+    void unplaceBody(BodyImpl& b);
+    void updateTriggers(BodyImpl& b);
+    void addObject(ColliderImpl& c);
+    void removeObject(ColliderImpl& c);
+    void refilterAll();
+
+    // ---- events (events.cpp) ----
+    void collectPairs();
+    void deliverEvents();
+    void dropPairs(ColliderImpl& c, bool deliverExits);
+    void deliverTrigger(ColliderImpl& self, ColliderImpl& other, bool enter);
+    void deliverContact(ColliderImpl& self, ColliderImpl& other, const PairRecord& r, bool selfIsA);
+};
+
+/// The collider of a collision object, or of one child of a body's compound.
+ColliderImpl* colliderOf(const btCollisionObject* o, int childIndex);
+/// The collider behind a collision object wrapper in a narrow-phase callback.
+ColliderImpl* colliderOf(const btCollisionObjectWrapper* w, int index);
+
+}  // namespace pr::physics_detail

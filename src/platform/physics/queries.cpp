@@ -1,0 +1,124 @@
+// Ray casts and box overlaps. Both filter by layer at the broadphase (a body by the union of its
+// colliders' layers) and again per collider, so a body whose children sit on several layers is seen
+// only through the children the mask allows. Neither allocates (overlapBox fills the caller's list).
+
+#include <algorithm>
+#include <cmath>
+
+#include "platform/physics/bullet_world.h"
+
+namespace pr {
+
+using namespace physics_detail;
+
+namespace {
+
+bool proxyInMask(const btBroadphaseProxy* p, uint32_t mask, bool triggers) {
+    const auto* o = static_cast<const btCollisionObject*>(p->m_clientObject);
+    if (o->getUserIndex() == kBodyTag)
+        return (static_cast<const BodyImpl*>(o->getUserPointer())->layers & mask) != 0;
+    if (o->getUserIndex() == kColliderTag) {
+        const auto* c = static_cast<const ColliderImpl*>(o->getUserPointer());
+        return (triggers || !c->trigger) && (layerBit(c->layer) & mask) != 0;
+    }
+    return false;
+}
+
+struct RayCallback final : btCollisionWorld::RayResultCallback {
+    explicit RayCallback(uint32_t m) : mask(m) {}
+    uint32_t mask;
+    ColliderImpl* hit = nullptr;
+    btVector3 normal{0.0f, 0.0f, 0.0f};
+
+    bool needsCollision(btBroadphaseProxy* p) const override { return proxyInMask(p, mask, false); }
+
+    btScalar addSingleResult(btCollisionWorld::LocalRayResult& r, bool normalInWorldSpace) override {
+        // For a compound the shape info carries the child index; for a mesh, the triangle (ignored).
+        const int child = r.m_localShapeInfo ? r.m_localShapeInfo->m_triangleIndex : -1;
+        ColliderImpl* c = colliderOf(r.m_collisionObject, child);
+        if (!c || c->trigger || !(layerBit(c->layer) & mask)) return m_closestHitFraction;
+        m_closestHitFraction = r.m_hitFraction;
+        m_collisionObject = r.m_collisionObject;
+        hit = c;
+        normal = normalInWorldSpace
+                     ? r.m_hitNormalLocal
+                     : r.m_collisionObject->getWorldTransform().getBasis() * r.m_hitNormalLocal;
+        return r.m_hitFraction;
+    }
+};
+
+struct OverlapCallback final : btCollisionWorld::ContactResultCallback {
+    OverlapCallback(const btCollisionObject& q, uint32_t m, bool t, std::vector<Collider*>& o)
+        : query(q), mask(m), triggers(t), out(o) {}
+    const btCollisionObject& query;
+    uint32_t mask;
+    bool triggers;
+    std::vector<Collider*>& out;
+
+    bool needsCollision(btBroadphaseProxy* p) const override { return proxyInMask(p, mask, triggers); }
+
+    btScalar addSingleResult(btManifoldPoint& cp, const btCollisionObjectWrapper* w0, int, int i0,
+                             const btCollisionObjectWrapper* w1, int, int i1) override {
+        if (cp.getDistance() > 0.0f) return 0.0f;
+        const bool firstIsQuery = w0->getCollisionObject() == &query;
+        ColliderImpl* c = firstIsQuery ? colliderOf(w1, i1) : colliderOf(w0, i0);
+        if (!c || (c->trigger && !triggers) || !(layerBit(c->layer) & mask)) return 0.0f;
+        if (std::find(out.begin(), out.end(), &c->owner) == out.end()) out.push_back(&c->owner);
+        return 0.0f;
+    }
+};
+
+}  // namespace
+
+std::optional<RaycastHit> PhysicsWorld::raycast(const Vec3& origin, const Vec3& direction, float maxDistance,
+                                                uint32_t layerMask) {
+    WorldImpl& w = *impl_;
+    w.ensureSynced();
+    const float len = glm::length(direction);
+    if (!(len > 1e-12f) || !(maxDistance > 0.0f)) return std::nullopt;
+    if (!std::isfinite(maxDistance)) maxDistance = 1.0e4f;
+    const Vec3 dir = direction / len;
+    const btVector3 from = toBt(origin);
+    const btVector3 to = toBt(origin + dir * maxDistance);
+    RayCallback cb(layerMask);
+    w.world->rayTest(from, to, cb);
+    if (!cb.hit) return std::nullopt;
+    ColliderImpl& c = *cb.hit;
+    RaycastHit hit;
+    hit.distance = cb.m_closestHitFraction * maxDistance;
+    hit.point = origin + dir * hit.distance;
+    const float nl = cb.normal.length();
+    hit.normal = nl > 0.0f ? toVec(cb.normal / nl) : -dir;
+    hit.collider = &c.owner;
+    hit.gameObject = &c.owner.gameObject();
+    hit.rigidBody = c.body ? &c.body->owner : nullptr;
+    hit.transform = c.body ? &c.body->owner.transform() : &c.owner.transform();
+    return hit;
+}
+
+int PhysicsWorld::overlapBox(const Vec3& centre, const Vec3& halfExtents, const Quat& rotation,
+                             uint32_t layerMask, std::vector<Collider*>& out, bool includeTriggers) {
+    WorldImpl& w = *impl_;
+    w.ensureSynced();
+    out.clear();
+    const Vec3 h = glm::max(glm::abs(halfExtents), Vec3(1e-6f));
+    btBoxShape box(toBt(h));
+    box.setMargin(0.0f);
+    box.setUserIndex(kQueryTag);
+    btCollisionObject query;
+    query.setCollisionShape(&box);
+    query.setWorldTransform(btTransform(toBt(glm::normalize(rotation)), toBt(centre)));
+    OverlapCallback cb(query, layerMask, includeTriggers, out);
+    w.world->contactTest(&query, cb);
+    return int(out.size());
+}
+
+std::vector<Collider*> PhysicsWorld::overlapBox(const Vec3& centre, const Vec3& halfExtents,
+                                                const Quat& rotation, uint32_t layerMask,
+                                                bool includeTriggers) {
+    std::vector<Collider*> out;
+    overlapBox(centre, halfExtents, rotation, layerMask, out, includeTriggers);
+    return out;
+}
+
+}  // namespace pr
