@@ -1,0 +1,151 @@
+// Renderer frame cost at 1280 × 720 in a real window (a private Xvfb with Mesa's software OpenGL):
+// N boxes as separate mesh renderers in one and in two viewports, the same boxes merged into one mesh,
+// and an empty frame (clear and present) as the floor the others are read against. Counters give the
+// draw calls and triangles per frame.
+//
+// Software rendering makes the absolute times a CPU figure; the ratios to the floor and the draw-call
+// counts are what carry over to a GPU.
+
+#include <benchmark/benchmark.h>
+
+#include <cstdio>
+#include <memory>
+
+#include "platform/core/core.h"
+#include "platform/render/render.h"
+#include "platform/render/renderer.h"
+#include "platform/render/virtual_display.h"
+#include "platform/render/window.h"
+
+using namespace pr;
+
+namespace {
+
+struct Stage {
+    VirtualDisplay display;
+    std::unique_ptr<Window> window;
+    std::string problem;
+    Stage() {
+        if (!VirtualDisplay::installed()) {
+            problem = "Xvfb is not installed";
+            return;
+        }
+        if (!display.start(1280, 720, problem)) return;
+        WindowOptions o;
+        o.width = 1280;
+        o.height = 720;
+        o.vsync = false;
+        o.maxFps = 0;
+        o.msaaSamples = 0;
+        o.resizable = false;
+        window = Window::open(o, problem);
+        if (window)
+            std::printf("OpenGL: %s, %s\n", window->glRenderer().c_str(), window->glVersion().c_str());
+    }
+};
+
+Stage& stage() {
+    static Stage s;
+    return s;
+}
+
+struct Scene {
+    std::unique_ptr<Runtime> rt;
+    Renderer* renderer = nullptr;
+    explicit Scene(Window& w) {
+        SceneList l;
+        l.add("Bench", nullptr);
+        rt = std::make_unique<Runtime>(std::move(l));
+        rt->loadSceneNow(0);
+        renderer = &rt->addSystem(std::make_unique<Renderer>(*rt, w));
+        auto& sun = rt->createObject("sun");
+        sun.transform().setEulerAngles({50, -30, 0});
+        sun.addComponent<DirectionalLight>();
+    }
+    void cameras(int n) {
+        for (int i = 0; i < n; ++i) {
+            auto& o = rt->createObject("cam");
+            o.transform().setPosition({float(i) * 0.5f, 12, -22});
+            o.transform().lookAt({0, 0, 0});
+            auto& c = o.addComponent<Camera>();
+            if (n == 2) c.rect = {0, i == 0 ? 0.5f : -0.5f, 1, 1};  // top and bottom, as two players
+        }
+    }
+    // A grid of coloured boxes on a ground plane, all in view.
+    void boxes(int n, bool merged) {
+        auto lit = Material::make(Vec4(1));
+        auto ground = std::make_shared<Mesh>();
+        addPlane(*ground, {0, 0, 0}, {60, 60}, {0.45f, 0.75f, 0.35f, 1}, 8);
+        auto& g = rt->createObject("ground").addComponent<MeshRenderer>();
+        g.mesh = ground;
+        g.material = lit;
+        auto one = std::make_shared<Mesh>();
+        addBox(*one, {0, 0.25f, 0}, {0.4f, 0.5f, 0.6f}, {0.9f, 0.3f, 0.2f, 1});
+        auto all = std::make_shared<Mesh>();
+        int side = 1;
+        while (side * side < n)
+            ++side;
+        for (int i = 0; i < n; ++i) {
+            Vec3 p{(float(i % side) - side / 2.0f) * 0.8f, 0, (float(i / side) - side / 2.0f) * 0.8f};
+            if (merged) {
+                all->append(*one, glm::translate(Mat4(1.0f), p));
+                continue;
+            }
+            auto& o = rt->createObject("box");
+            o.transform().setPosition(p);
+            auto& r = o.addComponent<MeshRenderer>();
+            r.mesh = one;
+            r.material = lit;
+        }
+        if (merged && n > 0) {
+            auto& r = rt->createObject("boxes").addComponent<MeshRenderer>();
+            r.mesh = all;
+            r.material = lit;
+        }
+    }
+};
+
+void run(benchmark::State& state, int boxes, int viewports, bool merged) {
+    Stage& s = stage();
+    if (!s.window) {
+        state.SkipWithError(s.problem.c_str());
+        return;
+    }
+    Scene scene(*s.window);
+    scene.cameras(viewports);
+    scene.boxes(boxes, merged);
+    for (int i = 0; i < 3; ++i)
+        scene.rt->frame(1.0 / 60.0);  // uploads and warm-up
+    for (auto _ : state)
+        scene.rt->frame(1.0 / 60.0);
+    const RenderStats& st = scene.renderer->stats();
+    state.counters["draw_calls"] = st.drawCalls;
+    state.counters["triangles"] = st.triangles;
+    state.counters["fps"] = benchmark::Counter(double(state.iterations()), benchmark::Counter::kIsRate);
+}
+
+void BM_EmptyFrame(benchmark::State& state) {
+    run(state, 0, 1, false);
+}
+void BM_Boxes1View(benchmark::State& state) {
+    run(state, int(state.range(0)), 1, false);
+}
+void BM_Boxes2Views(benchmark::State& state) {
+    run(state, int(state.range(0)), 2, false);
+}
+void BM_MergedBoxes1View(benchmark::State& state) {
+    run(state, int(state.range(0)), 1, true);
+}
+void BM_MergedBoxes2Views(benchmark::State& state) {
+    run(state, int(state.range(0)), 2, true);
+}
+
+}  // namespace
+
+BENCHMARK(BM_EmptyFrame)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_Boxes1View)->Arg(100)->Arg(300)->Arg(1000)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_Boxes2Views)->Arg(100)->Arg(300)->Arg(1000)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_MergedBoxes1View)->Arg(1000)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_MergedBoxes2Views)->Arg(1000)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+BENCHMARK_MAIN();

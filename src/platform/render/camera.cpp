@@ -1,0 +1,95 @@
+// Cameras, viewports, the light and the render settings; the render lists components join.
+
+#include <cmath>
+#include <glm/gtc/matrix_transform.hpp>
+
+#include "platform/render/render.h"
+#include "platform/render/render_world.h"
+
+namespace pr {
+
+RenderWorld& renderWorld(Runtime& rt) {
+    if (auto* w = rt.service<RenderWorld>()) return *w;
+    auto w = std::make_shared<RenderWorld>();
+    rt.setService(w);
+    return *w;
+}
+
+RenderSettings& renderSettings(Runtime& rt) {
+    if (auto* s = rt.service<RenderSettings>()) return *s;
+    auto s = std::make_shared<RenderSettings>();
+    rt.setService(s);
+    return *s;
+}
+
+ViewportPixels viewportPixels(const ViewportRect& r, int screenWidth, int screenHeight) {
+    auto edge = [](float f, int size) { return int(std::lround(double(f) * size)); };
+    ViewportPixels out;
+    int x0 = edge(r.x, screenWidth), x1 = edge(r.x + r.width, screenWidth);
+    int y0 = edge(r.y, screenHeight), y1 = edge(r.y + r.height, screenHeight);
+    out.full = {x0, y0, x1 - x0, y1 - y0};
+    int cx0 = std::max(x0, 0), cx1 = std::min(x1, screenWidth);
+    int cy0 = std::max(y0, 0), cy1 = std::min(y1, screenHeight);
+    if (cx1 > cx0 && cy1 > cy0) out.visible = {cx0, cy0, cx1 - cx0, cy1 - cy0};
+    return out;
+}
+
+// ---- Camera ----
+
+void Camera::onEnable() {
+    RenderWorld::add(renderWorld(runtime()).cameras, this);
+}
+void Camera::onDisable() {
+    RenderWorld::remove(renderWorld(runtime()).cameras, this);
+}
+
+Mat4 Camera::viewMatrix() const {
+    // The inverse of the camera's pose, without scale: camera space keeps the world's handedness, so
+    // +x stays right and +z points into the picture.
+    const Transform& t = transform();
+    Mat4 pose = glm::translate(Mat4(1.0f), t.position()) * glm::mat4_cast(t.rotation());
+    return glm::inverse(pose);
+}
+
+Mat4 Camera::projectionMatrix(float aspect) const {
+    float n = std::max(nearClip, 1e-4f);
+    float f = std::max(farClip, n * 1.001f);
+    float fov = clamp(fieldOfView, 1.0f, 179.0f) * kDegToRad;
+    return glm::perspectiveLH_NO(fov, aspect > 0.0f ? aspect : 1.0f, n, f);
+}
+
+ViewportPixels Camera::drawArea(int screenWidth, int screenHeight) const {
+    ViewportPixels p = viewportPixels(rect, screenWidth, screenHeight);
+    if (offscreen == OffscreenViewport::Fit) p.full = p.visible;
+    return p;
+}
+
+Vec3 Camera::worldToScreenPoint(const Vec3& world, int screenWidth, int screenHeight) const {
+    ViewportPixels area = drawArea(screenWidth, screenHeight);
+    const PixelRect& vp = area.full;
+    float aspect = vp.height > 0 ? float(vp.width) / float(vp.height) : 1.0f;
+    Vec4 view = viewMatrix() * Vec4(world, 1.0f);
+    Vec4 clip = projectionMatrix(aspect) * view;
+    float w = std::abs(clip.w) > 1e-12f ? clip.w : 1e-12f;
+    Vec2 ndc{clip.x / w, clip.y / w};
+    return {vp.x + (ndc.x * 0.5f + 0.5f) * vp.width, vp.y + (ndc.y * 0.5f + 0.5f) * vp.height, view.z};
+}
+
+// ---- Light and mesh renderers ----
+
+void DirectionalLight::onEnable() {
+    RenderWorld::add(renderWorld(runtime()).lights, this);
+}
+void DirectionalLight::onDisable() {
+    RenderWorld::remove(renderWorld(runtime()).lights, this);
+}
+
+// onEnable and onDisable come in pairs, so a plain push_back cannot duplicate an entry.
+void MeshRenderer::onEnable() {
+    renderWorld(runtime()).meshes.push_back(this);
+}
+void MeshRenderer::onDisable() {
+    RenderWorld::removeUnordered(renderWorld(runtime()).meshes, this);
+}
+
+}  // namespace pr

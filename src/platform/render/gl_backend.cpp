@@ -1,0 +1,671 @@
+// The OpenGL side of the renderer.
+//
+// Sections: shaders · mesh and texture caches · the frame (cameras in depth order) · one camera
+// (sky, opaque, transparent, particles) · the UI pass.
+
+#include "platform/render/gl_backend.h"
+
+#include <algorithm>
+#include <cmath>
+#include <glm/gtc/matrix_inverse.hpp>
+#include <glm/gtc/type_ptr.hpp>
+
+namespace pr {
+
+// ---- Shaders ----
+// Written once for GLSL 3.30 core and GLSL ES 3.00: only the version line differs.
+
+namespace {
+
+const char* kLitVertex = R"(
+layout(location = 0) in vec3 aPosition;
+layout(location = 1) in vec3 aNormal;
+layout(location = 2) in vec4 aColor;
+layout(location = 3) in vec2 aUv;
+uniform mat4 uModel;
+uniform mat3 uNormalMat;
+uniform mat4 uViewProj;
+uniform vec3 uCameraPos;
+out vec3 vNormal;
+out vec4 vColor;
+out vec2 vUv;
+out float vDistance;
+void main() {
+    vec4 world = uModel * vec4(aPosition, 1.0);
+    gl_Position = uViewProj * world;
+    vNormal = uNormalMat * aNormal;
+    vColor = aColor;
+    vUv = aUv;
+    vDistance = length(world.xyz - uCameraPos);
+}
+)";
+
+const char* kLitFragment = R"(
+in vec3 vNormal;
+in vec4 vColor;
+in vec2 vUv;
+in float vDistance;
+uniform vec4 uColor;
+uniform sampler2D uTex;
+uniform int uLit;
+uniform int uUseFog;
+uniform vec3 uLightDir;
+uniform vec3 uLightColor;
+uniform vec3 uAmbientSky;
+uniform vec3 uAmbientGround;
+uniform vec4 uFog;
+uniform vec3 uFogColor;
+out vec4 fragColor;
+void main() {
+    vec4 base = uColor * vColor * texture(uTex, vUv);
+    vec3 c = base.rgb;
+    if (uLit == 1) {
+        vec3 n = normalize(vNormal);
+        if (!gl_FrontFacing) n = -n;
+        float sun = max(dot(n, uLightDir), 0.0);
+        vec3 ambient = mix(uAmbientGround, uAmbientSky, n.y * 0.5 + 0.5);
+        c = base.rgb * (ambient + uLightColor * sun);
+    }
+    if (uUseFog == 1 && uFog.z > 0.5) {
+        float f = clamp((vDistance - uFog.x) / max(uFog.y - uFog.x, 0.001), 0.0, 1.0);
+        c = mix(c, uFogColor, f);
+    }
+    fragColor = vec4(c, base.a);
+}
+)";
+
+const char* kParticleVertex = R"(
+layout(location = 0) in vec3 aPosition;
+layout(location = 1) in vec2 aUv;
+layout(location = 2) in vec4 aColor;
+uniform mat4 uViewProj;
+uniform vec3 uCameraPos;
+out vec2 vUv;
+out vec4 vColor;
+out float vDistance;
+void main() {
+    gl_Position = uViewProj * vec4(aPosition, 1.0);
+    vUv = aUv;
+    vColor = aColor;
+    vDistance = length(aPosition - uCameraPos);
+}
+)";
+
+const char* kParticleFragment = R"(
+in vec2 vUv;
+in vec4 vColor;
+in float vDistance;
+uniform vec4 uFog;
+uniform vec3 uFogColor;
+out vec4 fragColor;
+void main() {
+    // A soft round puff from the quad's corners.
+    float r = length(vUv * 2.0 - 1.0);
+    float a = vColor.a * (1.0 - smoothstep(0.45, 1.0, r));
+    vec3 c = vColor.rgb;
+    if (uFog.z > 0.5) {
+        float f = clamp((vDistance - uFog.x) / max(uFog.y - uFog.x, 0.001), 0.0, 1.0);
+        c = mix(c, uFogColor, f);
+        a *= 1.0 - f * uFog.w;
+    }
+    fragColor = vec4(c, a);
+}
+)";
+
+const char* kUiVertex = R"(
+layout(location = 0) in vec2 aPosition;
+layout(location = 1) in vec2 aUv;
+layout(location = 2) in vec4 aColor;
+uniform vec2 uScreen;
+out vec2 vUv;
+out vec4 vColor;
+void main() {
+    gl_Position = vec4(aPosition.x / uScreen.x * 2.0 - 1.0, 1.0 - aPosition.y / uScreen.y * 2.0, 0.0, 1.0);
+    vUv = aUv;
+    vColor = aColor;
+}
+)";
+
+const char* kUiFragment = R"(
+in vec2 vUv;
+in vec4 vColor;
+uniform sampler2D uTex;
+out vec4 fragColor;
+void main() {
+    fragColor = vColor * texture(uTex, vUv);
+}
+)";
+
+GLuint compile(GLenum kind, const std::string& src, std::string& error) {
+    GLuint s = glCreateShader(kind);
+    const char* text = src.c_str();
+    glShaderSource(s, 1, &text, nullptr);
+    glCompileShader(s);
+    GLint ok = 0;
+    glGetShaderiv(s, GL_COMPILE_STATUS, &ok);
+    if (!ok) {
+        char log[1024] = {0};
+        glGetShaderInfoLog(s, sizeof log, nullptr, log);
+        error = std::string("shader: ") + log;
+        glDeleteShader(s);
+        return 0;
+    }
+    return s;
+}
+
+GLuint link(const std::string& header, const char* vs, const char* fs, std::string& error) {
+    GLuint v = compile(GL_VERTEX_SHADER, header + vs, error);
+    if (!v) return 0;
+    GLuint f = compile(GL_FRAGMENT_SHADER, header + fs, error);
+    if (!f) {
+        glDeleteShader(v);
+        return 0;
+    }
+    GLuint p = glCreateProgram();
+    glAttachShader(p, v);
+    glAttachShader(p, f);
+    glLinkProgram(p);
+    glDeleteShader(v);
+    glDeleteShader(f);
+    GLint ok = 0;
+    glGetProgramiv(p, GL_LINK_STATUS, &ok);
+    if (!ok) {
+        char log[1024] = {0};
+        glGetProgramInfoLog(p, sizeof log, nullptr, log);
+        error = std::string("shader link: ") + log;
+        glDeleteProgram(p);
+        return 0;
+    }
+    return p;
+}
+
+// The six planes (a, b, c, d with inward normals) of a view-projection matrix's frustum.
+void frustumPlanes(const Mat4& m, Vec4 planes[6]) {
+    auto row = [&](int i) { return Vec4(m[0][i], m[1][i], m[2][i], m[3][i]); };
+    Vec4 r0 = row(0), r1 = row(1), r2 = row(2), r3 = row(3);
+    planes[0] = r3 + r0;
+    planes[1] = r3 - r0;
+    planes[2] = r3 + r1;
+    planes[3] = r3 - r1;
+    planes[4] = r3 + r2;
+    planes[5] = r3 - r2;
+    for (int i = 0; i < 6; ++i) {
+        float len = glm::length(Vec3(planes[i]));
+        if (len > 0.0f) planes[i] /= len;
+    }
+}
+
+bool sphereVisible(const Vec4 planes[6], const Vec3& c, float r) {
+    for (int i = 0; i < 6; ++i)
+        if (glm::dot(Vec3(planes[i]), c) + planes[i].w < -r) return false;
+    return true;
+}
+
+}  // namespace
+
+GlBackend::GlBackend() {
+    gles_ = !epoxy_is_desktop_gl();
+    defaultMaterial_ = std::make_shared<Material>();
+    if (!buildPrograms()) return;
+    const uint8_t whitePixel[4] = {255, 255, 255, 255};
+    glGenTextures(1, &white_);
+    glBindTexture(GL_TEXTURE_2D, white_);
+    glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, 1, 1, 0, GL_RGBA, GL_UNSIGNED_BYTE, whitePixel);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
+
+    // Particles: position, uv, colour interleaved. UI: the same minus one coordinate.
+    glGenVertexArrays(1, &particleVao_);
+    glGenBuffers(1, &particleVbo_);
+    glBindVertexArray(particleVao_);
+    glBindBuffer(GL_ARRAY_BUFFER, particleVbo_);
+    auto attrib = [](GLuint loc, GLint n, size_t stride, size_t offset) {
+        glEnableVertexAttribArray(loc);
+        glVertexAttribPointer(loc, n, GL_FLOAT, GL_FALSE, GLsizei(stride),
+                              reinterpret_cast<const void*>(offset));
+    };
+    attrib(0, 3, sizeof(ParticleVertex), offsetof(ParticleVertex, position));
+    attrib(1, 2, sizeof(ParticleVertex), offsetof(ParticleVertex, uv));
+    attrib(2, 4, sizeof(ParticleVertex), offsetof(ParticleVertex, color));
+    glGenVertexArrays(1, &uiVao_);
+    glGenBuffers(1, &uiVbo_);
+    glBindVertexArray(uiVao_);
+    glBindBuffer(GL_ARRAY_BUFFER, uiVbo_);
+    attrib(0, 2, sizeof(UiVertex), offsetof(UiVertex, position));
+    attrib(1, 2, sizeof(UiVertex), offsetof(UiVertex, uv));
+    attrib(2, 4, sizeof(UiVertex), offsetof(UiVertex, color));
+    glBindVertexArray(0);
+    items_.reserve(1024);
+    transparent_.reserve(256);
+}
+
+GlBackend::~GlBackend() {
+    for (auto& [key, g] : meshes_) {
+        glDeleteBuffers(4, g.vbo);
+        glDeleteBuffers(1, &g.ibo);
+        glDeleteVertexArrays(1, &g.vao);
+    }
+    for (auto& [key, g] : textures_)
+        glDeleteTextures(1, &g.id);
+    GLuint buffers[2] = {particleVbo_, uiVbo_}, arrays[2] = {particleVao_, uiVao_};
+    glDeleteBuffers(2, buffers);
+    glDeleteVertexArrays(2, arrays);
+    glDeleteTextures(1, &white_);
+    for (Program* p : {&lit_, &particle_, &ui_})
+        if (p->id) glDeleteProgram(p->id);
+}
+
+bool GlBackend::buildPrograms() {
+    std::string header = gles_ ? "#version 300 es\nprecision highp float;\n" : "#version 330 core\n";
+    auto locate = [](Program& p) {
+        auto u = [&](const char* name) { return glGetUniformLocation(p.id, name); };
+        p.model = u("uModel");
+        p.normalMat = u("uNormalMat");
+        p.viewProj = u("uViewProj");
+        p.cameraPos = u("uCameraPos");
+        p.color = u("uColor");
+        p.lit = u("uLit");
+        p.useFog = u("uUseFog");
+        p.lightDir = u("uLightDir");
+        p.lightColor = u("uLightColor");
+        p.ambientSky = u("uAmbientSky");
+        p.ambientGround = u("uAmbientGround");
+        p.fog = u("uFog");
+        p.fogColor = u("uFogColor");
+        p.tex = u("uTex");
+        p.screen = u("uScreen");
+    };
+    lit_.id = link(header, kLitVertex, kLitFragment, error_);
+    if (lit_.id) particle_.id = link(header, kParticleVertex, kParticleFragment, error_);
+    if (particle_.id) ui_.id = link(header, kUiVertex, kUiFragment, error_);
+    if (!ui_.id) return false;
+    for (Program* p : {&lit_, &particle_, &ui_})
+        locate(*p);
+    return true;
+}
+
+// ---- Mesh and texture caches ----
+
+namespace {
+template <class T>
+bool sameOwner(const std::weak_ptr<T>& w, const std::shared_ptr<T>& s) {
+    return !w.owner_before(s) && !s.owner_before(w);
+}
+}  // namespace
+
+GlBackend::GpuMesh* GlBackend::mesh(const std::shared_ptr<Mesh>& m) {
+    auto [it, added] = meshes_.try_emplace(m.get());
+    GpuMesh& g = it->second;
+    if (added || !sameOwner(g.owner, m)) {
+        // A new mesh, or a new one at a freed mesh's address: start over.
+        if (!g.vao) {
+            glGenVertexArrays(1, &g.vao);
+            glGenBuffers(4, g.vbo);
+            glGenBuffers(1, &g.ibo);
+        }
+        g.owner = m;
+        g.version = ~0ull;
+    }
+    if (g.version != m->version()) upload(g, *m);
+    return g.drawable ? &g : nullptr;
+}
+
+void GlBackend::upload(GpuMesh& g, const Mesh& m) {
+    g.version = m.version();
+    g.drawable = m.valid() && !m.positions.empty();
+    if (!g.drawable) return;
+    GLenum usage = m.dynamic ? GL_DYNAMIC_DRAW : GL_STATIC_DRAW;
+    glBindVertexArray(g.vao);
+    // A missing optional array is uploaded filled with its default: constant attribute values are not
+    // part of a vertex array object, so they cannot be left to the context.
+    auto array = [&](GLuint loc, GLuint vbo, GLint n, const auto& data, auto fallback) {
+        glBindBuffer(GL_ARRAY_BUFFER, vbo);
+        if (data.empty()) {
+            std::vector<decltype(fallback)> filled(m.positions.size(), fallback);
+            glBufferData(GL_ARRAY_BUFFER, GLsizeiptr(filled.size() * sizeof(fallback)), filled.data(), usage);
+        } else {
+            glBufferData(GL_ARRAY_BUFFER, GLsizeiptr(data.size() * sizeof(data[0])), data.data(), usage);
+        }
+        glEnableVertexAttribArray(loc);
+        glVertexAttribPointer(loc, n, GL_FLOAT, GL_FALSE, 0, nullptr);
+    };
+    array(0, g.vbo[0], 3, m.positions, Vec3(0.0f));
+    array(1, g.vbo[1], 3, m.normals, Vec3(0.0f, 1.0f, 0.0f));
+    array(2, g.vbo[2], 4, m.colors, Vec4(1.0f));
+    array(3, g.vbo[3], 2, m.uvs, Vec2(0.0f));
+    g.indexed = !m.indices.empty();
+    if (g.indexed) {
+        glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, g.ibo);
+        glBufferData(GL_ELEMENT_ARRAY_BUFFER, GLsizeiptr(m.indices.size() * sizeof(uint32_t)),
+                     m.indices.data(), usage);
+        g.count = GLsizei(m.indices.size());
+    } else {
+        g.count = GLsizei(m.positions.size());
+    }
+    glBindVertexArray(0);
+    m.bounds(g.center, g.radius);
+    g.triangles = int(m.triangleCount());
+}
+
+GLuint GlBackend::texture(const std::shared_ptr<Texture>& t) {
+    if (!t || t->width <= 0 || t->height <= 0) return white_;
+    auto [it, added] = textures_.try_emplace(t.get());
+    GpuTexture& g = it->second;
+    if (added || !sameOwner(g.owner, t)) {
+        if (!g.id) glGenTextures(1, &g.id);
+        g.owner = t;
+        g.version = ~0ull;
+    }
+    if (g.version != t->version()) upload(g, *t);
+    return g.id;
+}
+
+void GlBackend::upload(GpuTexture& g, const Texture& t) {
+    g.version = t.version();
+    glBindTexture(GL_TEXTURE_2D, g.id);
+    glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
+    bool single = t.channels == 1;
+    size_t need = size_t(t.width) * size_t(t.height) * (single ? 1 : 4);
+    if (t.pixels.size() < need) {
+        const uint8_t magenta[4] = {255, 0, 255, 255};  // a visible mark for a malformed picture
+        glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, 1, 1, 0, GL_RGBA, GL_UNSIGNED_BYTE, magenta);
+    } else if (single) {
+        glTexImage2D(GL_TEXTURE_2D, 0, GL_R8, t.width, t.height, 0, GL_RED, GL_UNSIGNED_BYTE,
+                     t.pixels.data());
+        // Coverage only: white, with the coverage as alpha.
+        const GLint swizzle[4] = {GL_ONE, GL_ONE, GL_ONE, GL_RED};
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_SWIZZLE_R, swizzle[0]);
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_SWIZZLE_G, swizzle[1]);
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_SWIZZLE_B, swizzle[2]);
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_SWIZZLE_A, swizzle[3]);
+    } else {
+        glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, t.width, t.height, 0, GL_RGBA, GL_UNSIGNED_BYTE,
+                     t.pixels.data());
+    }
+    bool mips = t.smooth && !single;
+    if (mips) glGenerateMipmap(GL_TEXTURE_2D);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER,
+                    mips ? GL_LINEAR_MIPMAP_LINEAR : (t.smooth ? GL_LINEAR : GL_NEAREST));
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, t.smooth ? GL_LINEAR : GL_NEAREST);
+    GLint wrap = t.repeat ? GL_REPEAT : GL_CLAMP_TO_EDGE;
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, wrap);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, wrap);
+}
+
+void GlBackend::sweep() {
+    // Free what belonged to meshes and textures that no longer exist.
+    for (auto it = meshes_.begin(); it != meshes_.end();) {
+        if (it->second.owner.expired()) {
+            glDeleteBuffers(4, it->second.vbo);
+            glDeleteBuffers(1, &it->second.ibo);
+            glDeleteVertexArrays(1, &it->second.vao);
+            it = meshes_.erase(it);
+        } else {
+            ++it;
+        }
+    }
+    for (auto it = textures_.begin(); it != textures_.end();) {
+        if (it->second.owner.expired()) {
+            glDeleteTextures(1, &it->second.id);
+            it = textures_.erase(it);
+        } else {
+            ++it;
+        }
+    }
+}
+
+void GlBackend::streamBuffer(GLuint vbo, GLsizeiptr bytes, const void* data, GLsizeiptr& capacity) {
+    glBindBuffer(GL_ARRAY_BUFFER, vbo);
+    if (bytes > capacity) {
+        capacity = std::max<GLsizeiptr>(bytes, capacity * 2);
+        glBufferData(GL_ARRAY_BUFFER, capacity, nullptr, GL_STREAM_DRAW);
+    } else {
+        glBufferData(GL_ARRAY_BUFFER, capacity, nullptr, GL_STREAM_DRAW);  // orphan the old storage
+    }
+    glBufferSubData(GL_ARRAY_BUFFER, 0, bytes, data);
+}
+
+// ---- The frame ----
+
+void GlBackend::drawFrame(RenderWorld& world, const RenderSettings& settings, const UiDraw& ui, int width,
+                          int height, RenderStats& stats) {
+    stats = RenderStats{};
+    if (!ok() || width <= 0 || height <= 0) return;
+    if (++frames_ % 120 == 0) sweep();
+
+    // Everything drawable, once per frame: the world matrix and bounds do not depend on the camera.
+    items_.clear();
+    for (const MeshRenderer* r : world.meshes) {
+        if (!r->mesh) continue;
+        GpuMesh* g = mesh(r->mesh);
+        if (!g) continue;
+        Item it;
+        it.renderer = r;
+        it.mesh = g;
+        it.material = r->material ? r->material.get() : defaultMaterial_.get();
+        it.model = r->transform().localToWorldMatrix();
+        it.center = Vec3(it.model * Vec4(g->center, 1.0f));
+        float s = std::max(
+            {glm::length(Vec3(it.model[0])), glm::length(Vec3(it.model[1])), glm::length(Vec3(it.model[2]))});
+        it.radius = g->radius * s;
+        it.layerBit = 1u << (unsigned(r->gameObject().layer()) & 31u);
+        items_.push_back(it);
+    }
+
+    FrameLight light;
+    Vec3 dir = settings.defaultLightDirection;
+    light.color = settings.defaultLightColor * settings.defaultLightIntensity;
+    if (!world.lights.empty()) {
+        const DirectionalLight* l = world.lights.front();
+        dir = l->transform().forward();
+        light.color = l->color * l->intensity;
+    }
+    light.toLight = -safeNormalize(dir);
+    if (light.toLight == kVecZero) light.toLight = kVecUp;
+
+    // Cameras in depth order; equal depths keep the order they were enabled in.
+    cameras_.assign(world.cameras.begin(), world.cameras.end());
+    std::stable_sort(cameras_.begin(), cameras_.end(),
+                     [](const Camera* a, const Camera* b) { return a->depth < b->depth; });
+
+    glBindFramebuffer(GL_FRAMEBUFFER, 0);
+    glDisable(GL_SCISSOR_TEST);
+    glViewport(0, 0, width, height);
+    glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
+    glDepthMask(GL_TRUE);
+    // Where no camera draws the screen is black.
+    glClearColor(0.0f, 0.0f, 0.0f, 1.0f);
+    glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+    glFrontFace(GL_CW);  // our left-handed frame: front faces run clockwise on screen
+    for (const Camera* cam : cameras_)
+        drawCamera(*cam, world, settings, light, width, height, stats);
+    drawUi(ui, width, height, stats);
+    glBindVertexArray(0);
+    for (GLenum e = glGetError(); e != GL_NO_ERROR && stats.glErrors < 16; e = glGetError())
+        ++stats.glErrors;
+}
+
+// ---- One camera ----
+
+void GlBackend::drawCamera(const Camera& cam, const RenderWorld& world, const RenderSettings& settings,
+                           const FrameLight& light, int width, int height, RenderStats& stats) {
+    ViewportPixels area = cam.drawArea(width, height);
+    if (area.visible.empty() || area.full.empty()) return;
+    ++stats.cameras;
+    glViewport(area.full.x, area.full.y, area.full.width, area.full.height);
+    glEnable(GL_SCISSOR_TEST);
+    glScissor(area.visible.x, area.visible.y, area.visible.width, area.visible.height);
+    glDepthMask(GL_TRUE);
+    GLbitfield clearBits = GL_DEPTH_BUFFER_BIT;
+    if (cam.clearsColor) {
+        glClearColor(cam.clearColor.r, cam.clearColor.g, cam.clearColor.b, 1.0f);
+        clearBits |= GL_COLOR_BUFFER_BIT;
+    }
+    glClear(clearBits);
+
+    Mat4 view = cam.viewMatrix();
+    Mat4 viewProj = cam.projectionMatrix(float(area.full.width) / float(area.full.height)) * view;
+    Vec3 camPos = cam.transform().position();
+    Vec4 planes[6];
+    frustumPlanes(viewProj, planes);
+    Vec3 fogColor = settings.fogUsesClearColor ? Vec3(cam.clearColor) : settings.fogColor;
+    Vec4 fog{settings.fogStart, settings.fogEnd, settings.fog ? 1.0f : 0.0f, 1.0f};
+
+    glUseProgram(lit_.id);
+    glUniformMatrix4fv(lit_.viewProj, 1, GL_FALSE, glm::value_ptr(viewProj));
+    glUniform3fv(lit_.cameraPos, 1, glm::value_ptr(camPos));
+    glUniform3fv(lit_.lightDir, 1, glm::value_ptr(light.toLight));
+    glUniform3fv(lit_.lightColor, 1, glm::value_ptr(light.color));
+    glUniform3fv(lit_.ambientSky, 1, glm::value_ptr(settings.ambientSky));
+    glUniform3fv(lit_.ambientGround, 1, glm::value_ptr(settings.ambientGround));
+    glUniform4fv(lit_.fog, 1, glm::value_ptr(fog));
+    glUniform3fv(lit_.fogColor, 1, glm::value_ptr(fogColor));
+    glUniform1i(lit_.tex, 0);
+    glActiveTexture(GL_TEXTURE0);
+
+    // Opaque surfaces in any order; transparent ones after them, far to near.
+    glEnable(GL_DEPTH_TEST);
+    glDepthFunc(GL_LEQUAL);
+    glDisable(GL_BLEND);
+    transparent_.clear();
+    Vec3 camForward = cam.transform().forward();
+    for (const Item& it : items_) {
+        if (!(cam.cullingMask & it.layerBit)) continue;
+        if (!sphereVisible(planes, it.center, it.radius)) {
+            ++stats.meshesCulled;
+            continue;
+        }
+        if (it.material->transparent || it.material->additive) {
+            transparent_.push_back({&it, glm::dot(it.center - camPos, camForward)});
+            continue;
+        }
+        drawItem(it, stats);
+    }
+    std::sort(transparent_.begin(), transparent_.end(),
+              [](const SortedItem& a, const SortedItem& b) { return a.depth > b.depth; });
+    glEnable(GL_BLEND);
+    glDepthMask(GL_FALSE);
+    for (const SortedItem& s : transparent_) {
+        if (s.item->material->additive)
+            glBlendFuncSeparate(GL_SRC_ALPHA, GL_ONE, GL_ZERO, GL_ONE);
+        else
+            glBlendFuncSeparate(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA, GL_ZERO, GL_ONE);
+        drawItem(*s.item, stats);
+    }
+    drawParticles(cam, world, view, viewProj, fog, fogColor, stats);
+    glDepthMask(GL_TRUE);
+    glDisable(GL_BLEND);
+    glDisable(GL_POLYGON_OFFSET_FILL);
+    glDisable(GL_SCISSOR_TEST);
+}
+
+void GlBackend::drawItem(const Item& it, RenderStats& stats) {
+    const Material& m = *it.material;
+    if (m.doubleSided)
+        glDisable(GL_CULL_FACE);
+    else
+        glEnable(GL_CULL_FACE);
+    if (m.depthOffset != 0.0f) {
+        glEnable(GL_POLYGON_OFFSET_FILL);
+        glPolygonOffset(-m.depthOffset, -m.depthOffset);
+    } else {
+        glDisable(GL_POLYGON_OFFSET_FILL);
+    }
+    glm::mat3 normalMat = glm::inverseTranspose(glm::mat3(it.model));
+    glUniformMatrix4fv(lit_.model, 1, GL_FALSE, glm::value_ptr(it.model));
+    glUniformMatrix3fv(lit_.normalMat, 1, GL_FALSE, glm::value_ptr(normalMat));
+    glUniform4fv(lit_.color, 1, glm::value_ptr(m.color));
+    glUniform1i(lit_.lit, m.lit ? 1 : 0);
+    glUniform1i(lit_.useFog, m.fog ? 1 : 0);
+    glBindTexture(GL_TEXTURE_2D, texture(m.texture));
+    glBindVertexArray(it.mesh->vao);
+    if (it.mesh->indexed)
+        glDrawElements(GL_TRIANGLES, it.mesh->count, GL_UNSIGNED_INT, nullptr);
+    else
+        glDrawArrays(GL_TRIANGLES, 0, it.mesh->count);
+    ++stats.drawCalls;
+    ++stats.meshesDrawn;
+    stats.triangles += it.mesh->triangles;
+}
+
+void GlBackend::drawParticles(const Camera& cam, const RenderWorld& world, const Mat4& view,
+                              const Mat4& viewProj, const Vec4& fog, const Vec3& fogColor,
+                              RenderStats& stats) {
+    particleVerts_[0].clear();
+    particleVerts_[1].clear();
+    // Billboards face the camera: its right and up axes in world space are the view matrix's rows.
+    Vec3 right{view[0][0], view[1][0], view[2][0]};
+    Vec3 up{view[0][1], view[1][1], view[2][1]};
+    for (const ParticleEffect* fx : world.effects) {
+        if (!(cam.cullingMask & (1u << (unsigned(fx->gameObject().layer()) & 31u)))) continue;
+        const ParticleSettings& s = fx->settings;
+        auto& out = particleVerts_[s.additive ? 1 : 0];
+        for (const Particle& p : fx->particles()) {
+            float t = clamp01(p.age / p.lifetime);
+            float half = 0.5f * (s.startSize + (s.endSize - s.startSize) * t);
+            Vec4 c = s.startColor + (s.endColor - s.startColor) * t;
+            Vec3 r = right * half, u = up * half;
+            ParticleVertex a{p.position - r - u, {0, 0}, c}, b{p.position + r - u, {1, 0}, c};
+            ParticleVertex d{p.position - r + u, {0, 1}, c}, e{p.position + r + u, {1, 1}, c};
+            out.insert(out.end(), {a, b, e, a, e, d});
+        }
+    }
+    if (particleVerts_[0].empty() && particleVerts_[1].empty()) return;
+    glUseProgram(particle_.id);
+    glUniformMatrix4fv(particle_.viewProj, 1, GL_FALSE, glm::value_ptr(viewProj));
+    Vec3 camPos = cam.transform().position();
+    glUniform3fv(particle_.cameraPos, 1, glm::value_ptr(camPos));
+    // Additive particles fade out in fog instead of tinting it.
+    glUniform3fv(particle_.fogColor, 1, glm::value_ptr(fogColor));
+    glDisable(GL_CULL_FACE);
+    glDisable(GL_POLYGON_OFFSET_FILL);
+    glEnable(GL_BLEND);
+    glDepthMask(GL_FALSE);
+    glBindVertexArray(particleVao_);
+    for (int k = 0; k < 2; ++k) {
+        auto& verts = particleVerts_[k];
+        if (verts.empty()) continue;
+        Vec4 f{fog.x, fog.y, fog.z, k == 1 ? 1.0f : 0.0f};
+        glUniform4fv(particle_.fog, 1, glm::value_ptr(f));
+        if (k == 0)
+            glBlendFuncSeparate(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA, GL_ZERO, GL_ONE);
+        else
+            glBlendFuncSeparate(GL_SRC_ALPHA, GL_ONE, GL_ZERO, GL_ONE);
+        streamBuffer(particleVbo_, GLsizeiptr(verts.size() * sizeof(ParticleVertex)), verts.data(),
+                     particleCapacity_);
+        glDrawArrays(GL_TRIANGLES, 0, GLsizei(verts.size()));
+        ++stats.drawCalls;
+        stats.particles += int(verts.size() / 6);
+    }
+    glUseProgram(lit_.id);
+}
+
+// ---- The UI pass ----
+
+void GlBackend::drawUi(const UiDraw& ui, int width, int height, RenderStats& stats) {
+    const auto& verts = ui.vertices();
+    if (verts.empty()) return;
+    glViewport(0, 0, width, height);
+    glDisable(GL_SCISSOR_TEST);
+    glDisable(GL_DEPTH_TEST);
+    glDisable(GL_CULL_FACE);
+    glDisable(GL_POLYGON_OFFSET_FILL);
+    glEnable(GL_BLEND);
+    glBlendFuncSeparate(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA, GL_ZERO, GL_ONE);
+    glUseProgram(ui_.id);
+    glUniform2f(ui_.screen, float(width), float(height));
+    glUniform1i(ui_.tex, 0);
+    glActiveTexture(GL_TEXTURE0);
+    glBindVertexArray(uiVao_);
+    streamBuffer(uiVbo_, GLsizeiptr(verts.size() * sizeof(UiVertex)), verts.data(), uiCapacity_);
+    for (const UiBatch& b : ui.batches()) {
+        glBindTexture(GL_TEXTURE_2D, texture(b.texture));
+        glDrawArrays(GL_TRIANGLES, GLint(b.first), GLsizei(b.count));
+        ++stats.drawCalls;
+    }
+    stats.uiQuads = ui.quadCount();
+    glDisable(GL_BLEND);
+    glEnable(GL_DEPTH_TEST);
+}
+
+}  // namespace pr

@@ -1,0 +1,110 @@
+#pragma once
+// Inside the render module: the OpenGL side of the renderer. Shader programs, the caches that hold
+// uploaded meshes and textures (found by the CPU object's address and checked against its owner, so a
+// reused address is never mistaken for the old object), and the drawing of one frame.
+
+#include <epoxy/gl.h>
+
+#include <memory>
+#include <string>
+#include <unordered_map>
+#include <vector>
+
+#include "platform/render/render.h"
+#include "platform/render/render_world.h"
+
+namespace pr {
+
+/// The OpenGL state of one renderer; needs the window's context current.
+class GlBackend {
+  public:
+    GlBackend();
+    ~GlBackend();
+    /// False when the shaders did not build (error() says why); nothing is drawn then.
+    bool ok() const { return error_.empty(); }
+    const std::string& error() const { return error_; }
+
+    /// Draws every camera of the world in depth order, then the UI, into the default framebuffer.
+    void drawFrame(RenderWorld& world, const RenderSettings& settings, const UiDraw& ui, int width,
+                   int height, RenderStats& stats);
+
+  private:
+    struct Program {
+        GLuint id = 0;
+        GLint model = -1, normalMat = -1, viewProj = -1, cameraPos = -1, color = -1, lit = -1, useFog = -1;
+        GLint lightDir = -1, lightColor = -1, ambientSky = -1, ambientGround = -1, fog = -1, fogColor = -1;
+        GLint tex = -1, screen = -1;
+    };
+    struct GpuMesh {
+        std::weak_ptr<Mesh> owner;
+        uint64_t version = ~0ull;
+        GLuint vao = 0, ibo = 0;
+        GLuint vbo[4] = {0, 0, 0, 0};  // positions, normals, colours, uvs
+        GLsizei count = 0;
+        bool indexed = false;
+        bool drawable = false;
+        Vec3 center{0.0f};
+        float radius = 0.0f;
+        int triangles = 0;
+    };
+    struct GpuTexture {
+        std::weak_ptr<Texture> owner;
+        uint64_t version = ~0ull;
+        GLuint id = 0;
+    };
+    struct Item {
+        const MeshRenderer* renderer;
+        GpuMesh* mesh;
+        const Material* material;
+        Mat4 model;
+        Vec3 center;  // world bounding sphere
+        float radius;
+        uint32_t layerBit;
+    };
+    struct SortedItem {
+        const Item* item;
+        float depth;
+    };
+    struct ParticleVertex {
+        Vec3 position;
+        Vec2 uv;
+        Vec4 color;
+    };
+    struct FrameLight {
+        Vec3 toLight, color;
+    };
+
+    bool buildPrograms();
+    GpuMesh* mesh(const std::shared_ptr<Mesh>& m);
+    GLuint texture(const std::shared_ptr<Texture>& t);
+    void upload(GpuMesh& g, const Mesh& m);
+    void upload(GpuTexture& g, const Texture& t);
+    void sweep();
+    void drawCamera(const Camera& cam, const RenderWorld& world, const RenderSettings& settings,
+                    const FrameLight& light, int width, int height, RenderStats& stats);
+    void drawItem(const Item& it, RenderStats& stats);
+    void drawParticles(const Camera& cam, const RenderWorld& world, const Mat4& view, const Mat4& viewProj,
+                       const Vec4& fog, const Vec3& fogColor, RenderStats& stats);
+    void drawUi(const UiDraw& ui, int width, int height, RenderStats& stats);
+    void streamBuffer(GLuint vbo, GLsizeiptr bytes, const void* data, GLsizeiptr& capacity);
+
+    std::string error_;
+    bool gles_ = false;
+    Program lit_, particle_, ui_;
+    GLuint white_ = 0;
+    std::unordered_map<const Mesh*, GpuMesh> meshes_;
+    std::unordered_map<const Texture*, GpuTexture> textures_;
+    std::shared_ptr<Material> defaultMaterial_;
+    uint64_t frames_ = 0;
+
+    std::vector<Item> items_;
+    std::vector<const Camera*> cameras_;
+    std::vector<SortedItem> transparent_;
+    std::vector<ParticleVertex> particleVerts_[2];  // blended, additive
+    GLuint particleVao_ = 0, particleVbo_ = 0;
+    GLsizeiptr particleCapacity_ = 0;
+    GLuint uiVao_ = 0, uiVbo_ = 0;
+    GLsizeiptr uiCapacity_ = 0;
+};
+
+}  // namespace pr

@@ -1,0 +1,72 @@
+// The renderer System: the frame's drawing, overlays, screenshots and presenting.
+
+#include "platform/render/renderer.h"
+
+#include "platform/render/gl_backend.h"
+#include "platform/render/render_world.h"
+
+namespace pr {
+
+Renderer::Renderer(Runtime& rt, Window& window) : rt_(rt), window_(window) {
+    window_.makeCurrent();
+    gl_ = std::make_unique<GlBackend>();
+    if (!gl_->ok()) rt_.log().error("renderer: " + gl_->error());
+    ui_.setScreenSize(window_.width(), window_.height());
+}
+
+Renderer::~Renderer() {
+    window_.makeCurrent();
+    gl_.reset();
+}
+
+int Renderer::addOverlay(std::function<void(UiDraw&)> overlay) {
+    overlays_.emplace_back(nextOverlay_, std::move(overlay));
+    return nextOverlay_++;
+}
+
+void Renderer::removeOverlay(int id) {
+    std::erase_if(overlays_, [id](const auto& o) { return o.first == id; });
+}
+
+void Renderer::requestScreenshot(std::string path, std::function<void(bool, const std::string&)> done) {
+    shots_.push_back({std::move(path), std::move(done)});
+}
+
+void Renderer::beginFrame() {
+    drewThisFrame_ = false;
+    // The UI scale follows the window from the first thing recorded in the frame.
+    ui_.setScreenSize(window_.width(), window_.height());
+}
+
+void Renderer::render() {
+    window_.makeCurrent();
+    int w = window_.width(), h = window_.height();
+    ui_.setScreenSize(w, h);
+    for (size_t i = 0; i < overlays_.size(); ++i) {
+        auto overlay = overlays_[i].second;  // an overlay may remove itself
+        if (overlay) overlay(ui_);
+    }
+    gl_->drawFrame(renderWorld(rt_), renderSettings(rt_), ui_, w, h, stats_);
+    if (stats_.glErrors > 0 && !reportedGlError_) {
+        reportedGlError_ = true;  // once: a broken driver should not flood the log
+        rt_.log().error("renderer: OpenGL reported an error while drawing");
+    }
+    ui_.clear();
+    drewThisFrame_ = true;
+}
+
+void Renderer::endFrame() {
+    if (drewThisFrame_ && !shots_.empty()) {
+        auto shots = std::move(shots_);
+        shots_.clear();
+        for (auto& s : shots) {
+            std::string error;
+            bool ok = window_.saveScreenshot(s.path, &error);
+            if (!ok) rt_.log().error("screenshot: " + error);
+            if (s.done) s.done(ok, error);
+        }
+    }
+    if (drewThisFrame_ && presentAtEndOfFrame) window_.present();
+}
+
+}  // namespace pr
