@@ -8,8 +8,12 @@
 
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
+#include <atomic>
 #include <cstdio>
+#include <cstdlib>
 #include <memory>
+#include <new>
 
 #include "platform/core/core.h"
 #include "platform/render/render.h"
@@ -18,6 +22,25 @@
 #include "platform/render/window.h"
 
 using namespace pr;
+
+// Every allocation of the program is counted, so a frame's allocations show as a counter.
+namespace {
+std::atomic<long> gAllocations{0};
+}
+// The replacement pair below is malloc/free on purpose; GCC cannot see that the two go together.
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wmismatched-new-delete"
+void* operator new(size_t n) {
+    ++gAllocations;
+    if (void* p = std::malloc(n ? n : 1)) return p;
+    throw std::bad_alloc();
+}
+void operator delete(void* p) noexcept {
+    std::free(p);
+}
+void operator delete(void* p, size_t) noexcept {
+    std::free(p);
+}
 
 namespace {
 
@@ -71,8 +94,9 @@ struct Scene {
             if (n == 2) c.rect = {0, i == 0 ? 0.5f : -0.5f, 1, 1};  // top and bottom, as two players
         }
     }
-    // A grid of coloured boxes on a ground plane, all in view.
+    // A grid of coloured boxes on a ground plane, all in view (nothing at all for n = 0).
     void boxes(int n, bool merged) {
+        if (n == 0) return;
         auto lit = Material::make(Vec4(1));
         auto ground = std::make_shared<Mesh>();
         addPlane(*ground, {0, 0, 0}, {60, 60}, {0.45f, 0.75f, 0.35f, 1}, 8);
@@ -97,7 +121,7 @@ struct Scene {
             r.mesh = one;
             r.material = lit;
         }
-        if (merged && n > 0) {
+        if (merged) {
             auto& r = rt->createObject("boxes").addComponent<MeshRenderer>();
             r.mesh = all;
             r.material = lit;
@@ -116,12 +140,52 @@ void run(benchmark::State& state, int boxes, int viewports, bool merged) {
     scene.boxes(boxes, merged);
     for (int i = 0; i < 3; ++i)
         scene.rt->frame(1.0 / 60.0);  // uploads and warm-up
+    long allocs = gAllocations;
     for (auto _ : state)
         scene.rt->frame(1.0 / 60.0);
+    allocs = gAllocations - allocs;
     const RenderStats& st = scene.renderer->stats();
+    state.counters["allocs_per_frame"] = double(allocs) / double(std::max<int64_t>(state.iterations(), 1));
     state.counters["draw_calls"] = st.drawCalls;
     state.counters["triangles"] = st.triangles;
     state.counters["fps"] = benchmark::Counter(double(state.iterations()), benchmark::Counter::kIsRate);
+}
+
+// A race-like overlay on 300 boxes and two views: 24 lines of tagged text, 12 bars and four particle effects.
+void BM_TextBarsAndParticles2Views(benchmark::State& state) {
+    Stage& s = stage();
+    if (!s.window) {
+        state.SkipWithError(s.problem.c_str());
+        return;
+    }
+    Scene scene(*s.window);
+    scene.cameras(2);
+    scene.boxes(300, false);
+    for (int i = 0; i < 4; ++i) {
+        auto& o = scene.rt->createObject("fx");
+        o.transform().setPosition({float(i) - 1.5f, 0.3f, 0});
+        auto& fx = o.addComponent<ParticleEffect>();
+        fx.settings = i % 2 ? ParticleSettings::smoke() : ParticleSettings::flame();
+        fx.play();
+    }
+    scene.renderer->addOverlay([](UiDraw& ui) {
+        for (int i = 0; i < 24; ++i)
+            ui.text({20, 20.0f + 28.0f * float(i), 600, 28}, "Lap <color=#FFD21EFF>2</color>/3  1:02:345",
+                    {24});
+        for (int i = 0; i < 12; ++i)
+            ui.image({700, 20.0f + 50.0f * float(i), 400, 30}, nullptr, {0.2f, 0.8f, 1, 0.8f}, 0.6f);
+    });
+    for (int i = 0; i < 30; ++i)
+        scene.rt->frame(1.0 / 60.0);
+    long allocs = gAllocations;
+    for (auto _ : state)
+        scene.rt->frame(1.0 / 60.0);
+    allocs = gAllocations - allocs;
+    const RenderStats& st = scene.renderer->stats();
+    state.counters["allocs_per_frame"] = double(allocs) / double(std::max<int64_t>(state.iterations(), 1));
+    state.counters["draw_calls"] = st.drawCalls;
+    state.counters["ui_quads"] = st.uiQuads;
+    state.counters["particles"] = st.particles;
 }
 
 void BM_EmptyFrame(benchmark::State& state) {
@@ -147,5 +211,6 @@ BENCHMARK(BM_Boxes1View)->Arg(100)->Arg(300)->Arg(1000)->Unit(benchmark::kMillis
 BENCHMARK(BM_Boxes2Views)->Arg(100)->Arg(300)->Arg(1000)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_MergedBoxes1View)->Arg(1000)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_MergedBoxes2Views)->Arg(1000)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_TextBarsAndParticles2Views)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 BENCHMARK_MAIN();

@@ -464,9 +464,11 @@ void GlBackend::drawFrame(RenderWorld& world, const RenderSettings& settings, co
     if (light.toLight == kVecZero) light.toLight = kVecUp;
 
     // Cameras in depth order; equal depths keep the order they were enabled in.
+    // (An insertion sort: stable, in place, and there are only a few cameras.)
     cameras_.assign(world.cameras.begin(), world.cameras.end());
-    std::stable_sort(cameras_.begin(), cameras_.end(),
-                     [](const Camera* a, const Camera* b) { return a->depth < b->depth; });
+    for (size_t i = 1; i < cameras_.size(); ++i)
+        for (size_t j = i; j > 0 && cameras_[j]->depth < cameras_[j - 1]->depth; --j)
+            std::swap(cameras_[j], cameras_[j - 1]);
 
     glBindFramebuffer(GL_FRAMEBUFFER, 0);
     glDisable(GL_SCISSOR_TEST);

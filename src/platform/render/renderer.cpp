@@ -25,7 +25,9 @@ int Renderer::addOverlay(std::function<void(UiDraw&)> overlay) {
 }
 
 void Renderer::removeOverlay(int id) {
-    std::erase_if(overlays_, [id](const auto& o) { return o.first == id; });
+    for (auto& o : overlays_)
+        if (o.first == id) o.second = nullptr;  // erased after the overlays have run, if they are running
+    if (!runningOverlays_) std::erase_if(overlays_, [](const auto& o) { return !o.second; });
 }
 
 void Renderer::requestScreenshot(std::string path, std::function<void(bool, const std::string&)> done) {
@@ -42,10 +44,12 @@ void Renderer::render() {
     window_.makeCurrent();
     int w = window_.width(), h = window_.height();
     ui_.setScreenSize(w, h);
-    for (size_t i = 0; i < overlays_.size(); ++i) {
-        auto overlay = overlays_[i].second;  // an overlay may remove itself
-        if (overlay) overlay(ui_);
-    }
+    // An overlay may add or remove overlays: index the list, and erase removed ones afterwards.
+    runningOverlays_ = true;
+    for (size_t i = 0; i < overlays_.size(); ++i)
+        if (overlays_[i].second) overlays_[i].second(ui_);
+    runningOverlays_ = false;
+    std::erase_if(overlays_, [](const auto& o) { return !o.second; });
     gl_->drawFrame(renderWorld(rt_), renderSettings(rt_), ui_, w, h, stats_);
     if (stats_.glErrors > 0 && !reportedGlError_) {
         reportedGlError_ = true;  // once: a broken driver should not flood the log

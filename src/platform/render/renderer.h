@@ -57,6 +57,7 @@ class Renderer : public System {
     RenderStats stats_;
     std::vector<std::pair<int, std::function<void(UiDraw&)>>> overlays_;
     int nextOverlay_ = 1;
+    bool runningOverlays_ = false;
     struct Shot {
         std::string path;
         std::function<void(bool, const std::string&)> done;

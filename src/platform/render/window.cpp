@@ -182,7 +182,9 @@ int Window::addEventListener(EventListener listener) {
 }
 
 void Window::removeEventListener(int id) {
-    std::erase_if(listeners_, [id](const auto& l) { return l.first == id; });
+    for (auto& l : listeners_)
+        if (l.first == id) l.second = nullptr;  // erased after the event being handed out, if any
+    if (!dispatching_) std::erase_if(listeners_, [](const auto& l) { return !l.second; });
 }
 
 void Window::handleOwnEvent(const SDL_Event& e) {
@@ -210,12 +212,13 @@ bool Window::pollEvents() {
     SDL_Event e;
     while (SDL_PollEvent(&e)) {
         handleOwnEvent(e);
-        // A listener may add or remove listeners; walk a snapshot of the ids.
-        for (size_t i = 0; i < listeners_.size(); ++i) {
-            auto listener = listeners_[i].second;
-            if (listener) listener(e);
-        }
+        // A listener may add or remove listeners: index the list, erase removed ones afterwards.
+        dispatching_ = true;
+        for (size_t i = 0; i < listeners_.size(); ++i)
+            if (listeners_[i].second) listeners_[i].second(e);
+        dispatching_ = false;
     }
+    std::erase_if(listeners_, [](const auto& l) { return !l.second; });
     return !quit_;
 }
 

@@ -107,6 +107,7 @@ class Window {
     std::string glRenderer_, glVersion_;
     std::vector<std::pair<int, EventListener>> listeners_;
     int nextListener_ = 1;
+    bool dispatching_ = false;
 };
 
 /// Writes RGBA rows (from the top) to a PNG file.
