@@ -1,0 +1,98 @@
+#include "frontend/menu_manager.h"
+
+#include <string>
+
+namespace {
+
+constexpr int kMainMenuBuildIndex = 1;
+
+}  // namespace
+
+pr::CanvasGroup* Menu_Manager::page(int number) const {
+    if (number < 0 || number >= int(List_GroupCanvas.size())) return nullptr;
+    return List_GroupCanvas[size_t(number)].get();
+}
+
+void Menu_Manager::onStart() {
+    for (int i = 0; i < int(List_GroupCanvas.size()); ++i)
+        if (pr::CanvasGroup* p = page(i); p && p->gameObject().activeSelf()) {
+            CurrentPage = i;
+            return;
+        }
+}
+
+Menu_Manager::BannerRequest Menu_Manager::AdvertStep(const pr::CanvasGroup& page) {
+    // Placeholder until the ads controller lands: its calls (HideBanner, ShowBanner and
+    // ShowInterstitial(false)) go where marked below. Until then there is no controller to ask, and the
+    // step does what it does in any scene without one: it logs and skips the calls. Whatever those calls
+    // raise must never stop the page switch that follows.
+    const std::string& name = page.gameObject().name();
+    BannerRequest request = BannerRequest::Leave;
+    if (name == "Page_CarSelection" || name == "Page_TrackSelection") {
+        runtime().log().write("Hide Banner");
+        request = BannerRequest::Hide;  // ads controller: HideBanner()
+    } else {
+        runtime().log().write("show Banner");
+        const pr::Scene* scene = runtime().activeScene();
+        if (scene && scene->buildIndex() == kMainMenuBuildIndex)
+            request = BannerRequest::Show;  // ads controller: ShowBanner()
+    }
+    // ads controller: ShowInterstitial(false)
+    return request;
+}
+
+void Menu_Manager::GoToOtherPage(pr::CanvasGroup* newCanvas) {
+    if (!newCanvas) {
+        runtime().log().write("ZNK Creator : GoToOtherPage was given no page");
+        return;
+    }
+    AdvertStep(*newCanvas);
+    if (b_Coutine) return;
+    bool listed = false;
+    for (const pr::Ref<pr::CanvasGroup>& p : List_GroupCanvas)
+        listed = listed || p.get() == newCanvas;
+    if (!listed) {
+        // Its page number would be unknown, and the next switch could not hide it.
+        runtime().log().write("ZNK Creator : the page " + newCanvas->gameObject().name() +
+                              " is not in List_GroupCanvas of " + gameObject().name());
+        return;
+    }
+    SwitchPage(page(CurrentPage), *newCanvas);
+}
+
+void Menu_Manager::GoToOtherPageWithHisNumber(int newCanvasNumber) {
+    if (b_Coutine) return;
+    pr::CanvasGroup* to = page(newCanvasNumber);
+    if (!to) {
+        runtime().log().write("ZNK Creator : " + gameObject().name() + " has no page " +
+                              std::to_string(newCanvasNumber) + " in List_GroupCanvas");
+        return;
+    }
+    SwitchPage(page(CurrentPage), *to);
+}
+
+void Menu_Manager::SwitchPage(pr::CanvasGroup* from, pr::CanvasGroup& to) {
+    b_Coutine = true;
+    if (from) {
+        from->interactable = false;
+        from->blocksRaycasts = false;
+        from->alpha = 0.0f;
+        from->gameObject().setActive(false);
+    }
+    to.gameObject().setActive(true);
+    to.blocksRaycasts = true;
+    to.alpha = 1.0f;
+    to.interactable = true;
+    // The first place the page is listed at, should it be listed twice.
+    for (int i = 0; i < int(List_GroupCanvas.size()); ++i)
+        if (List_GroupCanvas[size_t(i)].get() == &to) {
+            CurrentPage = i;
+            break;
+        }
+    b_Coutine = false;
+    if (isActiveAndEnabled()) startRoutine(WaitAfterSwitch());
+}
+
+pr::Routine Menu_Manager::WaitAfterSwitch() {
+    co_await pr::nextFrame();
+}

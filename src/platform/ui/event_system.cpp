@@ -1,0 +1,198 @@
+#include "platform/ui/event_system.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "platform/input/input.h"
+
+namespace pr {
+
+// ---- EventSystem ----
+
+GameObject* EventSystem::currentSelectedGameObject() const {
+    GameObject* o = selected_.get();
+    return o && o->activeInHierarchy() && !o->destroyRequested() ? o : nullptr;
+}
+
+void EventSystem::setSelectedGameObject(GameObject* object) {
+    if (selecting_) {
+        runtime().log().write(
+            "UI: the selection was changed from inside a Select or Deselect event; ignored");
+        return;
+    }
+    GameObject* old = selected_.get();
+    if (old == object && (!object || currentSelectedGameObject())) return;
+    selecting_ = true;
+    if (old) sendUiEvent(*old, {UiEventType::Deselect});
+    selected_ = object;
+    if (object) sendUiEvent(*object, {UiEventType::Select});
+    selecting_ = false;
+}
+
+GameObject* EventSystem::raycast(Vec2 screenPosition) {
+    return raycastUi(runtime(), screenPosition, scratch_);
+}
+
+void EventSystem::onStart() {
+    if (GameObject* first = firstSelectedGameObject.get()) setSelectedGameObject(first);
+}
+
+void EventSystem::onFrame() {
+    // A selection on a hidden page is no selection: drop it, so it does not come back with the page.
+    if (selected_.get() && !currentSelectedGameObject()) selected_.reset();
+    if (auto* module = getComponent<StandaloneInputModule>(); module && module->isActiveAndEnabled())
+        module->process(*this);
+}
+
+EventSystem* eventSystemOf(Runtime& rt) {
+    return rt.findComponent<EventSystem>();
+}
+
+// ---- StandaloneInputModule ----
+
+void StandaloneInputModule::process(EventSystem& events) {
+    const Input& in = inputOf(runtime());
+    for (PointerState& s : pointers_)
+        s.seen = false;
+    for (const Pointer& p : in.pointers())
+        processPointer(events, p);
+    // Pointers that are gone (a finger lifted last frame, never reported up) leave what they were over.
+    for (size_t i = 0; i < pointers_.size(); ++i)
+        if (!pointers_[i].seen) {
+            Pointer gone;
+            gone.id = pointers_[i].id;
+            moveHover(pointers_[i], nullptr, gone);
+        }
+    std::erase_if(pointers_, [](const PointerState& s) { return !s.seen; });
+    processNavigation(events);
+}
+
+StandaloneInputModule::PointerState& StandaloneInputModule::pointerState(int id) {
+    for (PointerState& s : pointers_)
+        if (s.id == id) return s;
+    PointerState& s = pointers_.emplace_back();
+    s.id = id;
+    return s;
+}
+
+namespace {
+
+/// The nearest object at or above `o` with an enabled control.
+GameObject* selectableOwner(GameObject* o) {
+    for (Transform* t = o ? &o->transform() : nullptr; t; t = t->parent())
+        if (const Selectable* s = t->gameObject().getComponent<Selectable>(); s && s->isActiveAndEnabled())
+            return &t->gameObject();
+    return nullptr;
+}
+
+/// The object and its ancestors, nearest first, as weak links.
+std::vector<Ref<GameObject>> chainOf(GameObject* o) {
+    std::vector<Ref<GameObject>> chain;
+    for (Transform* t = o ? &o->transform() : nullptr; t; t = t->parent())
+        chain.emplace_back(&t->gameObject());
+    return chain;
+}
+
+UiEventData pointerEvent(UiEventType type, const Pointer& p) {
+    UiEventData e;
+    e.type = type;
+    e.pointerId = p.id;
+    e.position = p.position;
+    return e;
+}
+
+}  // namespace
+
+void StandaloneInputModule::moveHover(PointerState& s, GameObject* now, const Pointer& p) {
+    GameObject* old = s.hovered.get();
+    if (old == now) return;
+    s.hovered = now;
+    // Objects above both keep the pointer: only the parts of the two chains below the common ancestor
+    // get exit and enter.
+    const std::vector<Ref<GameObject>> oldChain = chainOf(old), newChain = chainOf(now);
+    auto inNew = [&](const Ref<GameObject>& o) {
+        return std::find(newChain.begin(), newChain.end(), o) != newChain.end();
+    };
+    auto inOld = [&](const Ref<GameObject>& o) {
+        return std::find(oldChain.begin(), oldChain.end(), o) != oldChain.end();
+    };
+    for (const Ref<GameObject>& o : oldChain) {
+        if (inNew(o)) break;
+        if (GameObject* g = o.get()) sendUiEvent(*g, pointerEvent(UiEventType::PointerExit, p));
+    }
+    for (const Ref<GameObject>& o : newChain) {
+        if (inOld(o)) break;
+        if (GameObject* g = o.get()) sendUiEvent(*g, pointerEvent(UiEventType::PointerEnter, p));
+    }
+}
+
+void StandaloneInputModule::processPointer(EventSystem& events, const Pointer& p) {
+    GameObject* hit = events.raycast(p.position);
+    {
+        PointerState& s = pointerState(p.id);
+        s.seen = true;
+        moveHover(s, hit, p);
+    }
+    if (p.down) {
+        if (selectableOwner(hit) != events.currentSelectedGameObject()) events.setSelectedGameObject(nullptr);
+        GameObject* pressed = uiEventHandlerOf(hit, UiEventType::PointerDown);
+        if (pressed)
+            sendUiEvent(*pressed, pointerEvent(UiEventType::PointerDown, p));
+        else if (!(pressed = uiEventHandlerOf(hit, UiEventType::PointerUp)))
+            pressed = uiEventHandlerOf(hit, UiEventType::PointerClick);
+        pointerState(p.id).pressed = pressed;
+    }
+    if (p.up) {
+        Ref<GameObject> pressedRef = pointerState(p.id).pressed;
+        pointerState(p.id).pressed.reset();
+        if (GameObject* pressed = pressedRef.get()) {
+            sendUiEvent(*pressed, pointerEvent(UiEventType::PointerUp, p));
+            if (pressedRef.get() && uiEventHandlerOf(hit, UiEventType::PointerClick) == pressedRef.get())
+                sendUiEvent(*pressedRef.get(), pointerEvent(UiEventType::PointerClick, p));
+        }
+        if (p.id != kMousePointer) moveHover(pointerState(p.id), nullptr, p);
+    }
+}
+
+void StandaloneInputModule::processNavigation(EventSystem& events) {
+    const Input& in = inputOf(runtime());
+    const double now = runtime().time().time();
+    const float x = in.getAxisRaw(horizontalAxis), y = in.getAxisRaw(verticalAxis);
+    MoveDirection dir = MoveDirection::None;
+    if (std::max(std::abs(x), std::abs(y)) >= moveDeadZone) {
+        if (std::abs(x) > std::abs(y))
+            dir = x > 0.0f ? MoveDirection::Right : MoveDirection::Left;
+        else
+            dir = y > 0.0f ? MoveDirection::Up : MoveDirection::Down;
+    }
+    // The repeat clock runs while navigation is off too, so switching it back on with a direction held
+    // does not fire a move at once.
+    bool move = false;
+    constexpr double kSlack = 1e-9;  // game time is a sum of frame times
+    if (dir == MoveDirection::None) {
+        lastDirection_ = MoveDirection::None;
+    } else if (dir != lastDirection_) {
+        move = true;
+        lastDirection_ = dir;
+        nextMoveTime_ = now + repeatDelay;
+    } else if (now + kSlack >= nextMoveTime_) {
+        move = true;
+        nextMoveTime_ = now + (inputActionsPerSecond > 0.0f ? 1.0 / inputActionsPerSecond : 1e9);
+    }
+    if (!events.sendNavigationEvents) return;
+
+    // Submit and cancel act on what was selected when they were pressed, before any move.
+    if (GameObject* sel = events.currentSelectedGameObject(); sel && in.getButtonDown(submitButton))
+        sendUiEvent(*sel, {UiEventType::Submit});
+    if (GameObject* sel = events.currentSelectedGameObject(); sel && in.getButtonDown(cancelButton))
+        sendUiEvent(*sel, {UiEventType::Cancel});
+    if (!move || !events.sendNavigationEvents) return;
+    if (GameObject* sel = events.currentSelectedGameObject()) {
+        const Selectable* s = sel->getComponent<Selectable>();
+        if (s && s->isActiveAndEnabled())
+            if (Selectable* next = s->findSelectableOn(dir))
+                events.setSelectedGameObject(&next->gameObject());
+    }
+}
+
+}  // namespace pr
