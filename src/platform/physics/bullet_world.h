@@ -4,11 +4,12 @@
 // How the pieces map onto Bullet:
 //   - A RigidBody is one btRigidBody whose shape is a btCompoundShape holding the body's solid colliders
 //     (child index = position in BodyImpl::solids). Bullet places a body at its centre of mass, so the
-//     children are offset by −centre of mass.
+//     children are offset by −centre of mass. A body of one unturned collider centred on its centre of
+//     mass uses that collider's shape directly ("direct").
 //   - A static collider, and every trigger (also one riding on a body), is its own btCollisionObject.
 //     Triggers on a body are moved to follow it after each step.
-//   - Who collides with whom is decided by our own broadphase filter and the compound child callbacks
-//     (layers, one-body pairs, static pairs); Bullet's group masks are not used.
+//   - Who collides with whom is decided by our own broadphase filter (layers, one-body pairs, static
+//     pairs) and, child by child, by our compound algorithm (layers); Bullet's group masks are not used.
 //   - Every btCollisionObject's user pointer leads back here: user index kBodyTag → BodyImpl,
 //     kColliderTag → ColliderImpl. Every collider shape has user index kColliderTag and points to its
 //     ColliderImpl, which lets the compound callbacks, ray casts and overlaps tell children apart.
@@ -50,6 +51,23 @@ uint64_t chainHash(const Transform* t, const Transform* stop);
 
 struct BodyImpl;
 struct WorldImpl;
+
+/// Creates our compound contact algorithm (compound_algorithm.cpp).
+struct CompoundCreateFunc final : btCollisionAlgorithmCreateFunc {
+    btCollisionAlgorithm* CreateCollisionAlgorithm(btCollisionAlgorithmConstructionInfo& ci,
+                                                   const btCollisionObjectWrapper* w0,
+                                                   const btCollisionObjectWrapper* w1) override;
+};
+
+/// Bullet's default collision configuration, with our compound algorithm for contacts.
+class CollisionConfiguration final : public btDefaultCollisionConfiguration {
+  public:
+    CollisionConfiguration();
+    btCollisionAlgorithmCreateFunc* getCollisionAlgorithmCreateFunc(int a, int b) override;
+
+  private:
+    CompoundCreateFunc compound_, swapped_;
+};
 
 /// The Bullet side of one collider.
 struct ColliderImpl {
@@ -96,6 +114,7 @@ struct BodyImpl {
     size_t slot = 0;
     bool inWorld = false;    // the btRigidBody is in the dynamics world
     bool kinematic = false;  // as placed
+    bool direct = false;     // uses its one collider's shape instead of the compound
     std::unique_ptr<btCompoundShape> compound;
     btEmptyShape empty;
     std::unique_ptr<btRigidBody> rb;
@@ -155,7 +174,7 @@ struct WorldImpl {
     Runtime& runtime;
     PhysicsLayers layers;
     uint64_t layersRevision = 0;
-    btDefaultCollisionConfiguration config;
+    CollisionConfiguration config;
     btCollisionDispatcher dispatcher{&config};
     btDbvtBroadphase broadphase;
     btSequentialImpulseConstraintSolver solver;

@@ -7,16 +7,13 @@
 #include <algorithm>
 #include <cmath>
 
-#include <BulletCollision/CollisionDispatch/btCompoundCollisionAlgorithm.h>
-#include <BulletCollision/CollisionDispatch/btCompoundCompoundCollisionAlgorithm.h>
-
 #include "platform/physics/bullet_world.h"
 
 namespace pr::physics_detail {
 
 // ---------------------------------------------------------------------------------------------------
-// Bullet callbacks. The three global hooks are plain functions of the shapes and objects they are given
-// (everything they need hangs off the user pointers), so any number of worlds can share them.
+// Bullet callbacks. Bullet's one global hook we use (new contact points) is a plain function of the
+// objects it is given (everything it needs hangs off the user pointers), so any number of worlds share it.
 
 namespace {
 
@@ -58,20 +55,6 @@ struct PairFilter final : btOverlapFilterCallback {
     }
 };
 
-const ColliderImpl* shapeCollider(const btCollisionShape* s) {
-    return s->getUserIndex() == kColliderTag ? static_cast<const ColliderImpl*>(s->getUserPointer())
-                                             : nullptr;
-}
-
-/// Child-level filter of compound pairs: layers of the two colliders, never the empty placeholder.
-bool childPairAllowed(const btCollisionShape* a, const btCollisionShape* b) {
-    if (a->getUserIndex() == kEmptyTag || b->getUserIndex() == kEmptyTag) return false;
-    const ColliderImpl* ca = shapeCollider(a);
-    const ColliderImpl* cb = shapeCollider(b);
-    if (!ca || !cb || !ca->world) return true;
-    return !ca->world->layers.ignoresCollision(ca->layer, cb->layer);
-}
-
 /// Per-collider friction and bounciness: the average of both sides.
 bool combineMaterials(btManifoldPoint& cp, const btCollisionObjectWrapper* w0, int, int i0,
                       const btCollisionObjectWrapper* w1, int, int i1) {
@@ -85,8 +68,6 @@ bool combineMaterials(btManifoldPoint& cp, const btCollisionObjectWrapper* w0, i
 }
 
 void hookCallbacks() {
-    gCompoundChildShapePairCallback = &childPairAllowed;
-    gCompoundCompoundChildShapePairCallback = &childPairAllowed;
     gContactAddedCallback = &combineMaterials;
 }
 
@@ -130,6 +111,7 @@ ColliderImpl* colliderOf(const btCollisionObject* o, int childIndex) {
     if (o->getUserIndex() == kColliderTag) return static_cast<ColliderImpl*>(o->getUserPointer());
     if (o->getUserIndex() == kBodyTag) {
         auto* b = static_cast<BodyImpl*>(o->getUserPointer());
+        if (b->direct) return b->solids.empty() ? nullptr : b->solids[0];
         if (childIndex >= 0 && size_t(childIndex) < b->solids.size()) return b->solids[size_t(childIndex)];
     }
     return nullptr;
@@ -149,6 +131,9 @@ WorldImpl::WorldImpl(Runtime& rt) : runtime(rt) {
     world = std::make_unique<btDiscreteDynamicsWorld>(&dispatcher, &broadphase, &solver, &config);
     world->setGravity(btVector3(0.0f, -9.81f, 0.0f));
     world->setForceUpdateAllAabbs(false);  // static objects are updated when they move
+    // Bullet pushes overlaps shallower than 4 cm apart with velocity, which at our scale (cars of 0.4)
+    // makes bodies spring apart after an inelastic hit; correct every overlap by position instead.
+    world->getSolverInfo().m_splitImpulsePenetrationThreshold = 0.0f;
     filter = std::make_unique<PairFilter>();
     world->getPairCache()->setOverlapFilterCallback(filter.get());
     layersRevision = layers.revision();
@@ -334,6 +319,13 @@ void WorldImpl::unplace(ColliderImpl& c) {
     if (!c.placed) return;
     if (c.inCompound) {
         BodyImpl& b = *c.body;
+        if (b.rb->getCollisionShape() == c.shape.get()) {  // a direct body: back to its (empty) compound
+            const bool was = b.inWorld;
+            unplaceBody(b);
+            b.rb->setCollisionShape(b.compound.get());
+            b.direct = false;
+            if (was) placeBody(b);
+        }
         std::erase(b.solids, &c);
         b.compound->removeChildShape(c.shape.get());  // the shape may be freed before the next sync
         c.inCompound = false;
@@ -429,20 +421,27 @@ void WorldImpl::rebuildBody(BodyImpl& b) {
     const Vec3 p = b.objectPosition();
     const Quat q = b.objectRotation();
     const Vec3 oldCom = b.com;
-    btCompoundShape& cs = *b.compound;
-    // Same children as before (a moved child, a new centre of mass): update them in place, which keeps
-    // Bullet's contact caches. Otherwise start the compound afresh.
-    const int wanted = b.solids.empty() ? 1 : int(b.solids.size());
-    bool same = cs.getNumChildShapes() == wanted;
-    for (int i = 0; same && i < wanted; ++i)
-        same = cs.getChildShape(i) == (b.solids.empty() ? static_cast<btCollisionShape*>(&b.empty)
-                                                        : b.solids[size_t(i)]->shape.get());
-    if (!same)
-        while (cs.getNumChildShapes() > 0)
-            cs.removeChildShapeByIndex(cs.getNumChildShapes() - 1);
-
     const Vec3 centroid = automaticCentre(b);
     b.com = o.explicitCom_ ? *o.explicitCom_ : centroid;
+
+    // One collider, unturned and centred on the centre of mass: the body uses its shape directly. That
+    // spares Bullet's compound machinery, which also allocates whenever a new pair of bodies meets.
+    const bool direct = b.solids.size() == 1 && std::fabs(b.solids[0]->localRot.w) > 1.0f - 1e-7f &&
+                        glm::length(b.com - b.solids[0]->localPos) < 1e-6f;
+    btCompoundShape& cs = *b.compound;
+    // Otherwise the compound: with the same children as before (a moved child, a new centre of mass)
+    // they are updated in place, which keeps Bullet's contact caches; else it starts afresh.
+    const int wanted = direct || b.solids.empty() ? 1 : int(b.solids.size());
+    bool same = cs.getNumChildShapes() == wanted;
+    for (int i = 0; same && i < wanted; ++i)
+        same = cs.getChildShape(i) == (direct || b.solids.empty() ? static_cast<btCollisionShape*>(&b.empty)
+                                                                  : b.solids[size_t(i)]->shape.get());
+    if (!same) {
+        while (cs.getNumChildShapes() > 0)
+            cs.removeChildShapeByIndex(cs.getNumChildShapes() - 1);
+        if (direct || b.solids.empty()) cs.addChildShape(btTransform::getIdentity(), &b.empty);
+    }
+
     uint32_t layerUnion = 0, collideUnion = 0;
     float totalVolume = 0.0f;
     for (const ColliderImpl* s : b.solids)
@@ -452,11 +451,13 @@ void WorldImpl::rebuildBody(BodyImpl& b) {
     btVector3 inertia(0.0f, 0.0f, 0.0f);
     for (size_t i = 0; i < b.solids.size(); ++i) {
         ColliderImpl* s = b.solids[i];
-        const btTransform child(toBt(s->localRot), toBt(s->localPos - b.com));
-        if (same)
-            cs.updateChildTransform(int(i), child, i + 1 == b.solids.size());
-        else
-            cs.addChildShape(child, s->shape.get());
+        if (!direct) {
+            const btTransform child(toBt(s->localRot), toBt(s->localPos - b.com));
+            if (same)
+                cs.updateChildTransform(int(i), child, i + 1 == b.solids.size());
+            else
+                cs.addChildShape(child, s->shape.get());
+        }
         layerUnion |= layerBit(s->layer);
         collideUnion |= layers.collisionMask(s->layer);
         const float m =
@@ -470,10 +471,7 @@ void WorldImpl::rebuildBody(BodyImpl& b) {
         const Vec3 d = s->localPos - centroid;
         inertia += btVector3(d.y * d.y + d.z * d.z, d.x * d.x + d.z * d.z, d.x * d.x + d.y * d.y) * m;
     }
-    if (b.solids.empty()) {
-        if (!same) cs.addChildShape(btTransform::getIdentity(), &b.empty);
-        inertia = btVector3(1.0f, 1.0f, 1.0f) * (0.1f * o.mass_);
-    }
+    if (b.solids.empty()) inertia = btVector3(1.0f, 1.0f, 1.0f) * (0.1f * o.mass_);
     const float floor = 1e-6f * o.mass_;
     for (int k = 0; k < 3; ++k)
         inertia[k] = std::max(inertia[k], floor);
@@ -489,14 +487,19 @@ void WorldImpl::rebuildBody(BodyImpl& b) {
         const btVector3 shift = toBt(q * (b.com - oldCom));
         rb.setLinearVelocity(rb.getLinearVelocity() + rb.getAngularVelocity().cross(shift));
     }
-    const bool refilter = layerUnion != b.layers || collideUnion != b.collides;
+    btCollisionShape* shape = direct ? b.solids[0]->shape.get() : static_cast<btCollisionShape*>(&cs);
+    const bool swap = rb.getCollisionShape() != shape;
+    const bool refilter = swap || layerUnion != b.layers || collideUnion != b.collides;
+    b.direct = direct;
     b.layers = layerUnion;
     b.collides = collideUnion;
     if (refilter && b.inWorld) {
-        unplaceBody(b);  // new pairs must be looked for from scratch
+        unplaceBody(b);  // new pairs (and algorithms for the new shape) are looked for from scratch
+        rb.setCollisionShape(shape);
         placeBody(b);
-    } else if (b.inWorld) {
-        world->updateSingleAabb(&rb);
+    } else {
+        rb.setCollisionShape(shape);
+        if (b.inWorld) world->updateSingleAabb(&rb);
     }
     updateTriggers(b);
 }

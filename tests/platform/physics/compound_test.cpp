@@ -132,3 +132,38 @@ TEST(Compound, MeshColliderBelowABodyTakesNoPart) {
     w.steps(1);
     EXPECT_EQ(hitAt(w, 0, 0), "Part");
 }
+
+TEST(Compound, TwoBodiesOfSeveralCollidersMeetChildAgainstChild) {
+    World w;
+    // Two bodies of two boxes each (at z = ±0.6), flying at each other along x.
+    auto make = [&](const std::string& name, float x, float vx) -> pr::GameObject& {
+        auto& root = w.object(name, Vec3(x, 0, 0));
+        auto& rb = root.addComponent<pr::RigidBody>();
+        rb.setUseGravity(false);
+        rb.setVelocity(Vec3(vx, 0, 0));
+        for (int i : {1, 2}) {
+            auto& part =
+                w.object(name + std::to_string(i), Vec3(0, 0, i == 1 ? 0.6f : -0.6f), &root.transform());
+            part.addComponent<pr::BoxCollider>().setSize(Vec3(0.5f));
+            part.addComponent<phystest::EventLog>();
+        }
+        root.addComponent<phystest::EventLog>();
+        return root;
+    };
+    auto& a = make("A", -2.0f, 1.5f);
+    auto& b = make("B", 2.0f, -1.5f);
+    w.steps(100);
+    auto log = [](pr::GameObject& o) -> phystest::EventLog& { return *o.getComponent<phystest::EventLog>(); };
+    auto& a1 = log(*w.rt.find("A1"));
+    EXPECT_EQ(a1.lines, (std::vector<std::string>{"contact:B1"}));
+    EXPECT_EQ(log(*w.rt.find("A2")).lines, (std::vector<std::string>{"contact:B2"}));
+    EXPECT_EQ(log(*w.rt.find("B1")).lines, (std::vector<std::string>{"contact:A1"}));
+    EXPECT_EQ(log(a).lines.size(), 2u);  // one per child pair, on the body's object too
+    EXPECT_EQ(log(b).count("contact:A2"), 1);
+    ASSERT_EQ(a1.contacts.size(), 1u);
+    EXPECT_NEAR(a1.contacts[0].relativeVelocity.x, 3.0f, 1e-3f);
+    EXPECT_EQ(a1.contacts[0].transform, &b.transform());
+    // Equal and opposite: both come to a stop against each other, face to face.
+    EXPECT_NEAR(body(a).velocity().x, 0.0f, 0.05f);
+    EXPECT_NEAR(b.transform().position().x - a.transform().position().x, 0.5f, 0.02f);
+}
