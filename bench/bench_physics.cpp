@@ -242,6 +242,7 @@ struct BulletWorld {
         mesh.addIndexedMesh(part, PHY_INTEGER);
         roadShape = std::make_unique<btBvhTriangleMeshShape>(&mesh, true, true);
         roadObject.setCollisionShape(roadShape.get());
+        roadObject.setFriction(std::sqrt(0.6f));
         world.addCollisionObject(&roadObject, 1, 2);
         carShape.setMargin(0.0075f);  // what our layer picks for this box
         btVector3 inertia;
@@ -259,6 +260,10 @@ struct BulletWorld {
                             btVector3(at.position.x, at.position.y, at.position.z));
             auto rb = std::make_unique<btRigidBody>(info);
             rb->setSleepingThresholds(0.0f, 0.0f);
+            // Our defaults, so both worlds behave alike: friction 0.6 against the road (Bullet multiplies
+            // the two sides' values, we average them) and angular drag 0.05.
+            rb->setFriction(std::sqrt(0.6f));
+            rb->setDamping(0.0f, 1.0f - std::pow(1.0f / (1.0f + 0.05f * kDt), 1.0f / kDt));
             world.addRigidBody(rb.get(), 2, 1 | 2);
             cars.push_back(std::move(rb));
         }
@@ -427,7 +432,11 @@ class RatioReporter : public benchmark::ConsoleReporter {
     void ReportRuns(const std::vector<Run>& runs) override {
         ConsoleReporter::ReportRuns(runs);
         for (const Run& r : runs) {
-            Figure& f = figures_[r.benchmark_name()];
+            // With --benchmark_repetitions, the medians stand for the runs.
+            if (r.run_type == Run::RT_Aggregate && r.aggregate_name != "median") continue;
+            std::string name = r.benchmark_name();
+            if (r.run_type == Run::RT_Aggregate) name = name.substr(0, name.rfind('_'));
+            Figure& f = figures_[name];
             f.seconds = r.GetAdjustedRealTime() / benchmark::GetTimeUnitMultiplier(r.time_unit);
             auto a = r.counters.find("allocs_per_step");
             if (a != r.counters.end()) f.allocs = a->second.value;

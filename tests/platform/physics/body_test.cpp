@@ -273,3 +273,44 @@ TEST(RigidBody, KeptObjectsKeepTheirBodiesAcrossSceneLoads) {
     EXPECT_NEAR(body(kept).velocity().x, 1.0f, 1e-5f);
     EXPECT_FALSE(w.physics->raycast(Vec3(-5, 10, 0), pr::kVecDown, 20.0f));  // the ground went with its scene
 }
+
+TEST(RigidBody, TheSameSceneRunsTheSameBitForBit) {
+    auto run = [] {
+        World w;
+        w.ground();
+        std::vector<pr::GameObject*> boxes;
+        for (int i = 0; i < 12; ++i) {
+            auto& b = w.boxBody("B" + std::to_string(i),
+                                Vec3(0.3f * float(i % 3), 0.6f + 0.45f * float(i), 0.1f * float(i % 2)),
+                                Vec3(0.4f, 0.3f, 0.5f));
+            b.transform().setEulerAngles(Vec3(7.0f * float(i), 13.0f * float(i), 0.0f));
+            body(b).setAngularVelocity(Vec3(0.1f * float(i), 0.0f, -0.2f));
+            boxes.push_back(&b);
+        }
+        w.steps(150);
+        std::vector<float> state;
+        for (auto* b : boxes) {
+            const Vec3 p = b->transform().position();
+            const pr::Quat q = b->transform().rotation();
+            state.insert(state.end(), {p.x, p.y, p.z, q.w, q.x, q.y, q.z});
+        }
+        return state;
+    };
+    const std::vector<float> first = run();
+    EXPECT_EQ(run(), first);
+}
+
+TEST(RigidBody, KinematicBodyFollowsItsTransform) {
+    World w;
+    auto& o = w.boxBody("Lift", Vec3(0.0f));
+    body(o).setKinematic(true);
+    w.steps(1);
+    o.transform().setPosition(Vec3(1, 2, 3));
+    EXPECT_EQ(body(o).position(), Vec3(0.0f));  // the physics sees outside moves from the next step
+    w.physics->syncTransforms();                // or at once when asked
+    expectNear(body(o).position(), Vec3(1, 2, 3), 1e-5f);
+    EXPECT_TRUE(w.physics->raycast(Vec3(1, 10, 3), pr::kVecDown, 20.0f).has_value());
+    w.steps(10);
+    expectNear(o.transform().position(), Vec3(1, 2, 3), 1e-5f);
+    EXPECT_EQ(body(o).velocity(), Vec3(0.0f));  // a transform move is a teleport, not a sweep
+}

@@ -242,3 +242,21 @@ TEST(Layers, IgnoredLayerPairsPassThroughEvenWithinOneBody) {
     w.steps(30);
     EXPECT_LT(box.transform().position().y, 0.0f);
 }
+
+TEST(Trigger, NothingIsReportedWhileASceneIsTornDown) {
+    World w;
+    auto& zone = w.staticBox("Zone", Vec3(0.0f), Vec3(2.0f));
+    zone.getComponent<pr::BoxCollider>()->setTrigger(true);
+    auto& kept = w.boxBody("Kept", Vec3(0.0f), Vec3(0.5f), 1.0f, false);
+    auto& keptLog = kept.addComponent<EventLog>();
+    w.rt.dontDestroyOnLoad(kept);
+    auto& other = w.boxBody("Other", Vec3(0.7f, 0, 0), Vec3(0.3f), 1.0f, false);
+    other.addComponent<EventLog>();
+    w.steps(2);
+    ASSERT_EQ(keptLog.lines, (std::vector<std::string>{"enter:Zone"}));
+    w.rt.loadSceneNow("Other");
+    EXPECT_EQ(keptLog.lines,
+              (std::vector<std::string>{"enter:Zone"}));  // the zone left with its scene, quietly
+    w.steps(3);
+    EXPECT_EQ(keptLog.lines.size(), 1u);
+}
