@@ -1,20 +1,111 @@
 #pragma once
-// The computer driver of a car.
+// CarAI: the computer driver. Every physics step it chooses which of the car's command flags to hold and
+// rewrites the car's yaw rate; the car's own step turns that into motion. It steers at the AI target
+// "P" + n + "_Target_Part2" (moved round the route by CarPathFollow), avoids what its five forward rays see,
+// yields to a car alongside on its right, backs up when stuck and asks for a respawn when that fails.
 //
-// PLACEHOLDER: this is only the part of the computer driver that the car itself reads (whether it is
-// enabled, the target angle, the impact flag, the re-roll of random values). The steering, obstacle
-// avoidance and path following replace it with the tracks issue.
+// Sections of car_ai.cpp: set-up · the physics step (obstacle scan, car alongside, steering, pedals, stuck
+// check) · the bump by a player car · timed sequences · random values and difficulty.
+// CheckOtherCarCollision (below) is what another car's yielding sequence talks to.
+
+#include <string>
 
 #include "platform/core/core.h"
 
-/// The computer driver (placeholder, see the file comment).
+class CarController;
+class DifficultyManager;
+namespace pr {
+struct RaycastHit;
+}
+
+/// The computer driver of a car (enabled only on computer cars).
 class CarAI : public pr::Component {
-public:
-    /// Unsigned angle in degrees between the car's heading and the direction to its target.
-    float angle = 0.0f;
-    bool b_Impact = false;
+  public:
+    // ---- Scene values and links ----
+    uint32_t myLayerMask = 0xFFFFFFFFu;  ///< layers seen by the obstacle rays
     bool b_Pause = false;
-    /// Re-rolls the random driving values (placeholder: no values yet).
-    void F_RandomCarValues() {}
+    pr::Ref<pr::GameObject> Target;  ///< "P" + playerNumber + "_Target_Part2"
+    pr::Ref<CarController> carController;
+    int CarAIEulerRotation = 70;  ///< base yaw rate, degrees per second
+    std::string Obstacles = "Null";
+    float smoothAvoid = 0.0f;
+    bool b_DisableRotation = false;
+    bool CheckCarVelocity = false;
+    bool CarMoveForward = true;
+    bool b_endBackward = false;
+    float carWaitBeforeBackwardDuration = 2.0f;
+    float carBackwardDuration = 1.0f;
+    int HowManyTimeCarCantMove = 0;
+    pr::Ref<pr::GameObject> obj_pivotCheckCarCollisionFrontRight;
+    pr::Ref<pr::GameObject> obj_pivotCheckCarCollisionRearRight;
+    bool IsTouchingCar_OnHisRight = false;
+    float WaitBeforeTakingDecision = 0.0f;
+    pr::Ref<pr::GameObject> SecondCarOnRight;
+    float angle = 0.0f;
+    bool b_contactWithOtherCar = false;
+    float impact = 0.0f;
+    float ObstacleDistance = 0.0f;
+    float raycastLength = 6.0f;
+    pr::Curve curveOvaidObstacle = pr::Curve::linear(0.0f, 0.0f, 1.0f, 1.0f);
+    float angleObstacle = 0.0f;
+    bool b_Impact = false;
+
+    // ---- Difficulty and random values ----
+    bool allowRandomValues = true;
+    int successRate_BestTargetPos = 100;
+    float TargetPosMin = -0.15f;
+    float TargetPosMax = 0.15f;
+    int successRate_BestOffsetSpeed = 100;
+    float offsetSpeedMin = -0.15f;
+    float offsetSpeedMax = 0.0f;
+    int successRate_BestOffsetRandomEulerAngle = 100;
+    float offsetRandomEulerAngleMin = -10.0f;
+    float offsetRandomEulerAngleMax = 0.0f;
+    float offsetRandomEulerAngle = 0.0f;
+    pr::Ref<DifficultyManager> difficultyManager;
+
+    /// Ray casts made by the last physics step (the benchmark's per-car budget).
+    int raysLastStep = 0;
+
+    // ---- Engine callbacks ----
+    void onStart() override;
+    void onPhysicsStep() override;
+    void onContactBegin(const pr::Collision& collision) override;
+
+    // ---- Operations ----
+    /// Toggles the pause.
     void Pause() { b_Pause = !b_Pause; }
+    /// Stops all of this AI's timed sequences.
+    void StopCo() { stopAllRoutines(); }
+    /// +1 when targetDir lies to the right of forward, −1 to the left, 0 straight ahead or behind.
+    static float AngleDir(const pr::Vec3& forward, const pr::Vec3& targetDir, const pr::Vec3& up);
+    /// Takes the difficulty values of this car's column and draws the random values (computer cars).
+    void initRandomValue();
+    /// Draws the aiming offset, the top-speed offset and the yaw-rate offset (when allowRandomValues).
+    void F_RandomCarValues();
+
+    // ---- Timed sequences ----
+    pr::Routine WaitBeforeGoBackward();
+    pr::Routine WaitAfterContact();
+    pr::Routine Take_Decision_Because_Car_Touch_Other_Car_On_His_Right();
+
+  private:
+    void obstacleScan(CarController& car);
+    void carAlongsideOnTheRight();
+    void steering(CarController& car);
+    void pedals(CarController& car);
+    void stuckCheck(CarController& car);
+    std::optional<pr::RaycastHit> ray(const pr::Vec3& from, const pr::Vec3& dir, float length, uint32_t mask);
+    float frameTime() const { return runtime().time().deltaTime(); }
+};
+
+/// On every car: lets another car's yielding sequence move this car's AI target sideways.
+class CheckOtherCarCollision : public pr::Component {
+  public:
+    pr::Ref<CarAI> car;                 ///< the car's AI
+    pr::Ref<pr::GameObject> CarTarget;  ///< the car's AI target
+
+    void onStart() override;
+    /// Sets the target's local position to (NewPosX, 0, 0) when there is a target.
+    void ChangeCarTargetPosition(float NewPosX);
 };

@@ -1,20 +1,24 @@
 // Builds a car's object hierarchy from its definition:
-//   <root>            RigidBody, CarController, CarAI (off until the race turns it on); tag "Car"
+//   <root>            RigidBody, CarController, CarAI (off until the race turns it on), CarPathFollow,
+//                     CheckOtherCarCollision; tag "Car" (a car is found from any of its colliders through
+//                     the body they move with)
 //     Ray_FR/FL/RR/RL           suspension ray origins (RayCastWheels)
 //     WheelPos_XX / Wheel_XX    visual wheel holders (Wheel_X_Rotate)  / WheelMesh_XX (Wheel_Z_Rotate)
 //     Grp_BodyPlusBlobShadow    body mesh and blob shadow
 //     Capsule_Front, Capsule_Rear, BodyCollider     solid colliders
-//     Roof                      upside-down trigger (ColliderCarOnBack)
+//     Roof                      upside-down trigger (ColliderCarOnBack) with CheckCarOnHisBack
 //     Nose, ForcePoint, CamTarget, Pivot_CarCheck_FrontRight/RearRight, PivotCarSelection
 //     Sound_Engine, Sound_Skid, Sound_Impact, Nos, Exaust
 #include <array>
 
 #include "ai/car_ai.h"
+#include "ai/car_path_follow.h"
 #include "content/car_templates.h"
 #include "platform/physics/physics.h"
 #include "platform/render/particles.h"
 #include "platform/render/render.h"
 #include "vehicle/car_controller.h"
+#include "vehicle/respawn.h"
 
 namespace {
 
@@ -29,6 +33,26 @@ pr::GameObject& child(pr::GameObject& parent, const char* name, const Vec3& loca
 }
 
 Vec4 rgba(const Vec3& c, float a = 1.0f) { return Vec4(c, a); }
+
+/// The puff of cloud left where a car vanishes for a respawn (the respawn destroys it after its glide).
+const pr::ObjectTemplate& respawnCloudTemplate() {
+    static const pr::ObjectTemplate cloud{"RespawnCloud", [](pr::GameObject& o) {
+                                              o.setTag("ParticleSystem");
+                                              o.setLayer(layers::IgnoreRaycast);
+                                              auto& fx = o.addComponent<pr::ParticleEffect>();
+                                              fx.settings = pr::ParticleSettings::cloud();
+                                              fx.looping = false;
+                                              fx.playOnAwake = true;
+                                          }};
+    return cloud;
+}
+
+/// How strongly a computer car swerves from an obstacle, by proximity (0 at the rays' reach, 1 touching):
+/// not at all beyond half the reach, then smoothly up to 0.12 (76°/s at the base yaw rate). Stronger
+/// swerves throw cars off the road in a pack, since the path steering stays off while an obstacle is seen.
+pr::Curve avoidanceCurve() {
+    return pr::Curve({{0.0f, 0.0f, 0.0f, 0.0f}, {0.5f, 0.0f, 0.0f, 0.0f}, {1.0f, 0.12f, 0.0f, 0.0f}});
+}
 
 void addMesh(pr::GameObject& o, std::shared_ptr<pr::Mesh> mesh, std::shared_ptr<pr::Material> mat) {
     auto& r = o.addComponent<pr::MeshRenderer>();
@@ -130,7 +154,14 @@ void buildCar(pr::GameObject& root, const CarDef& d) {
     auto& car = root.addComponent<CarController>();
     auto& ai = root.addComponent<CarAI>();
     ai.setEnabled(false);
+    ai.myLayerMask = pr::layerBit(layers::Car);  // computer cars swerve round cars; walls only guide them
+    ai.curveOvaidObstacle = avoidanceCurve();
     car.carAI = &ai;
+    auto& follow = root.addComponent<CarPathFollow>();
+    car.carPathFollow = &follow;
+    auto& check = root.addComponent<CheckOtherCarCollision>();
+    check.car = &ai;
+    car.RespawnCloud = &respawnCloudTemplate();
     car.rb = &body;
     car.myLayerMask = layers::carRays;
     applyTuning(car, d);
@@ -190,20 +221,21 @@ void buildCar(pr::GameObject& root, const CarDef& d) {
     car.Capsule_Rear = &rear;
     car.BodyCollider = &bc;
 
-    // Roof trigger of the upside-down detector (its component comes with respawn).
+    // Roof trigger of the upside-down detector.
     pr::GameObject& roof = child(root, "Roof", Vec3(0, H * 1.6f, -L * 0.06f));
     roof.setLayer(layers::Trigger);
     auto& roofBox = roof.addComponent<pr::BoxCollider>();
     roofBox.setTrigger(true);
     roofBox.setSize(Vec3(W * 0.7f, H * 0.3f, L * 0.4f));
     car.ColliderCarOnBack = &roofBox;
+    roof.addComponent<CheckCarOnHisBack>().carController = &car;
 
     // Marker points.
     car.frontCapsuleCollider = &child(root, "Nose", Vec3(0, 0, L * 0.5f));
     car.t_ApplyForce = &child(root, "ForcePoint", Vec3(0, -H * 0.25f, 0));
     car.camTarget = &child(root, "CamTarget", Vec3(0, H, 0));
-    child(root, "Pivot_CarCheck_FrontRight", Vec3(W * 0.5f, 0, L * 0.3f));
-    child(root, "Pivot_CarCheck_RearRight", Vec3(W * 0.5f, 0, -L * 0.3f));
+    ai.obj_pivotCheckCarCollisionFrontRight = &child(root, "Pivot_CarCheck_FrontRight", Vec3(W * 0.5f, 0, L * 0.3f));
+    ai.obj_pivotCheckCarCollisionRearRight = &child(root, "Pivot_CarCheck_RearRight", Vec3(W * 0.5f, 0, -L * 0.3f));
     car.pivotCarSelection = &child(root, "PivotCarSelection", Vec3(0, wheelY - R, 0));
 
     // Sounds: engine loop, squeal loop (muted until the tyres slide), impacts.

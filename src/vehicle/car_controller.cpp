@@ -1,4 +1,5 @@
-// CarController: set-up, audio, pause, (de)activation, landing re-roll, speeds, surfaces and nitro.
+// CarController: set-up, audio, pause, (de)activation, landing re-roll, speeds, surfaces and nitro
+// (the respawn request and sequence are in respawn.cpp).
 #include "vehicle/car_controller.h"
 
 #include "ai/car_ai.h"
@@ -7,6 +8,7 @@
 #include "vehicle/game_mode.h"
 #include "vehicle/kmh.h"
 #include "vehicle/race_info.h"
+#include "vehicle/respawn.h"
 
 // ---------------------------------------------------------------------------------------------------
 // Creation and first frame
@@ -30,7 +32,8 @@ void CarController::onStart() {
     InitCarAudioSource();
     if (pr::GameObject* sm = runtime().find("Surface_Manager"))
         if (auto* m = sm->getComponent<SurfaceManager>()) gripSurface = &m->grip;
-    // The respawn queue ("RespawnOrderList") joins with the respawn sequence.
+    if (pr::GameObject* rl = runtime().find("RespawnOrderList"))
+        if (auto* q = rl->getComponent<respawnOrder>()) respawnManager = q;
     if (audio_) startRoutine("ZNK_I_audioFadeIn", ZNK_I_audioFadeIn());
     CanUseNos = true;
 }
@@ -107,12 +110,6 @@ pr::Routine CarController::I_ActivateCar() {
     if (ColliderCarOnBack) ColliderCarOnBack->setEnabled(true);
     if (Grp_BodyPlusBlobShadow) Grp_BodyPlusBlobShadow->setActive(true);
     co_await pr::nextFrame();
-}
-
-void CarController::RespawnTheCar() {
-    // PLACEHOLDER: the respawn sequence (queue, glide, reactivation) comes with the tracks issue.
-    if (b_CarIsRespawning) return;
-    b_CarIsRespawning = true;
 }
 
 void CarController::onTriggerEnter(pr::Collider& other) {

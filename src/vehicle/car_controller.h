@@ -3,7 +3,9 @@
 //
 // Sections of the implementation:
 //   car_controller.cpp  creation, first-frame set-up, audio, pause, (de)activation, landing re-roll, speeds,
-//                       respawn request, surfaces and nitro
+//                       respawn zones, surfaces and nitro
+//   respawn.cpp         respawn request, closest checkpoint, the respawn sequence (with the queue and the
+//                       roof's upside-down detector of respawn.h)
 //   car_step.cpp        ZNK_carV1, the physics step: commands, body roll, suspension, landing (first half);
 //                       grip, drive, drift, pitch, yaw, speed limit, slow-car grip, stuck timer (second half)
 //   car_input.cpp       bindings from the preference store, key-name lookup, touch buttons
@@ -168,8 +170,11 @@ public:
     void DeactivateCar();
     /// Shows and releases the car (sequence "I_ActivateCar").
     void ActivateCar();
-    /// Asks for a respawn. PLACEHOLDER until the respawn sequence lands: only marks b_CarIsRespawning.
+    /// Asks for a respawn: queues the car at its checkpoint and starts "RepawnInitialization" (respawn.cpp).
+    /// Ignored while a respawn is in progress.
     void RespawnTheCar();
+    /// The checkpoint nearest to the car's path target (the car itself without one); null when none.
+    pr::GameObject* FindClosestCheckpoint() const;
     /// The per-physics-step driving model.
     void ZNK_carV1();
     /// Loads the ten bindings of this car's player from the preference store.
@@ -204,6 +209,8 @@ public:
     pr::Routine I_AllowRandomCarValue();
     pr::Routine I_ActivateCar();
     pr::Routine NitroStart();
+    /// The respawn sequence: vanish, wait for the turn, glide to the checkpoint, wait for a free spot, reappear.
+    pr::Routine RepawnInitialization();
 
 private:
     void InitCarAudioSource();

@@ -225,6 +225,7 @@ TEST(CarTraction, SpeedIsClippedToTheTopSpeedInTheSameStep) {
 TEST(CarTraction, StuckTimerRespawnsComputerCarsAndPlayerCarsOnlyOffTheirWheels) {
     DriveWorld w;
     CarController& cpu = w.car(testdrive::kStart, 0, true);
+    cpu.carAI->b_Impact = true;  // its driver holds no pedal: the computer car stands
     CarController& player = w.car(testdrive::kStart + Vec3(3, 0, 0));
     w.seconds(0.5);
     w.seconds(3.0);

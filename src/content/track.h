@@ -1,0 +1,125 @@
+#pragma once
+// Tracks from data: the designer's track files (data/tracks/*.json, described in docs/tracks.md) and the
+// builder that makes a track scene from one.
+//
+// Places along a track are given in centre-line coordinates: u = i + f is the fraction f of the way from
+// control point i to control point i + 1 (0 ≤ u < number of points; the line is closed). The route starts
+// at control point 0, where the start line is, and runs in the order of the points.
+
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "platform/core/core.h"
+#include "vehicle/surfaces.h"
+
+namespace content {
+
+/// A control point of the centre line: position (y is the road's height) and road width there.
+struct TrackPoint {
+    pr::Vec3 position{0.0f};
+    float width = 0.0f;  ///< 0: the track's roadWidth
+};
+
+/// A stretch of the centre line, from u = from to u = to in driving order (wrapping past the start when
+/// from > to).
+struct TrackStretch {
+    float from = 0.0f;
+    float to = 0.0f;
+};
+
+/// A wall along one edge (or both) of a stretch.
+struct TrackWall {
+    TrackStretch range;
+    int side = 0;  ///< −1 left, +1 right, 0 both edges
+    float height = 0.25f;
+    float offset = 0.0f;  ///< grass between the kerb and the wall
+};
+
+/// A stretch of road with another surface tag (its grip comes from the track's surface table).
+struct TrackSurface {
+    TrackStretch range;
+    std::string tag;
+    pr::Vec3 color{0.55f, 0.42f, 0.3f};
+};
+
+/// A kicker ramp across the road: rises from the road at u = at to `height` over `length` units.
+struct TrackRamp {
+    float at = 0.0f;
+    float length = 1.0f;
+    float height = 0.15f;
+};
+
+/// An AI trigger volume across the road at u = at, with its per-car lists (car n at index n − 1).
+struct TrackTriggerAI {
+    float at = 0.0f;
+    float length = 1.0f;
+    std::vector<bool> allowRandomValue;
+    std::vector<float> targets;
+    std::vector<int> successRate;
+};
+
+/// A respawn zone: a box in world space.
+struct TrackZone {
+    pr::Vec3 center{0.0f};
+    pr::Vec3 size{1.0f};
+};
+
+/// Colours of the track.
+struct TrackLook {
+    pr::Vec3 road{0.36f, 0.37f, 0.41f};
+    pr::Vec3 kerb{0.9f, 0.16f, 0.14f};
+    pr::Vec3 line{0.97f, 0.97f, 0.95f};
+    pr::Vec3 grass{0.42f, 0.74f, 0.32f};
+    pr::Vec3 sky{0.55f, 0.78f, 0.98f};
+    pr::Vec3 wall{0.96f, 0.96f, 0.98f};
+};
+
+/// One track as the designer describes it.
+struct TrackDef {
+    std::string file;         ///< where it was read from
+    std::string displayName;  ///< shown in the track table
+    std::string sceneName;    ///< the scene's name (stored keys use it)
+    float roadWidth = 2.0f;
+    std::vector<TrackPoint> points;
+    std::vector<TrackWall> walls;
+    std::vector<TrackSurface> surfaces;
+    grip_Datas surfaceTable;  ///< the "Surface_Manager" table; record 0 is the road's own surface
+    std::vector<TrackRamp> ramps;
+    std::vector<TrackTriggerAI> triggersAI;
+    std::vector<TrackZone> respawnZones;
+    TrackLook look;
+    float checkpointSpacing = 2.5f;  ///< route distance between checkpoints
+    int trees = 40;
+    int scenerySeed = 1;
+
+    /// Width of the road at u (control-point widths interpolated).
+    float widthAt(float u) const;
+    /// The tag of the road's own surface (record 0 of the surface table, "Asphalt" without one).
+    std::string roadTag() const;
+};
+
+/// Reads one track file; throws pr::DataError naming the file, the field and the problem.
+TrackDef readTrackDef(const std::filesystem::path& file);
+
+/// Reads every *.json in `folder` in file-name order. A file that cannot be read is reported through
+/// `log.error` and left out.
+std::vector<TrackDef> loadTrackDefs(const std::filesystem::path& folder, pr::Log& log);
+
+/// Grid slots of a track (the race has eight).
+inline constexpr int kTrackGridSlots = 8;
+
+/// Builds the track into `scene`: road, walls, ground, scenery, the route "Track_Path", checkpoints,
+/// "Start_Position_01".."08", the path targets "P<n>_Target" / "P<n>_Target_Part2" for every grid slot,
+/// "Surface_Manager", "RespawnOrderList", the AI triggers, the respawn zones and the start-line trigger
+/// "StartLine_lapCounter" (tag "TriggerStart", for the race's lap counter).
+void buildTrack(pr::Scene& scene, const TrackDef& def);
+
+/// Adds path targets "P<n>_Target" with "P<n>_Target_Part2" for slots first..last (for races with more
+/// cars than grid slots: the benchmarks).
+void addPathTargets(pr::Scene& scene, int first, int last);
+
+/// The route length of a track (what its "Track_Path" measures).
+float routeLength(const TrackDef& def);
+
+}  // namespace content

@@ -1,0 +1,260 @@
+// The track builder: geometry pieces (track_geometry.cpp) become scene objects, then the route, the
+// markers, the managers and the trigger volumes the race code looks up.
+//
+// Objects (layers: road, banks and ground on Ground, walls on Wall, every marker and trigger on Trigger):
+//   Road_<n>               road pieces, MeshCollider, tagged with their surface ("Asphalt", "Dirt", ...)
+//   Ramp_<n>               kicker ramps, tagged as the road
+//   Banks, Ground          grass ("Grass")
+//   Wall_<n>_<L|R>         walls ("Wall")
+//   Markings, Scenery, Sun looks only
+//   Track_Path             PathCircuit + WaypointCircuit (the route from the centre line)
+//   Checkpoints/<0..k-1>   tag "Checkpoint", in driving order from the start line
+//   Start_Position_01..08  the grid, two by four behind the start line
+//   P<n>_Target/P<n>_Target_Part2   path target and AI target per grid slot
+//   Surface_Manager, RespawnOrderList
+//   TriggerAI_<n>, RespawnZone_<n>, RespawnZone_Below, StartLine_lapCounter ("TriggerStart")
+#include <algorithm>
+#include <cmath>
+
+#include "ai/triggers_ai.h"
+#include "ai/waypoint_circuit.h"
+#include "content/car_templates.h"
+#include "content/track.h"
+#include "content/track_geometry.h"
+#include "platform/render/render.h"
+#include "vehicle/respawn.h"
+#include "vehicle/surfaces.h"
+
+namespace content {
+namespace {
+
+using pr::Vec3;
+using pr::Vec4;
+using trackgeo::CentreLine;
+using trackgeo::Piece;
+
+pr::GameObject& object(pr::Scene& s, const std::string& name, const std::string& tag, int layer,
+                       pr::Transform* parent = nullptr) {
+    pr::GameObject& o = s.createObject(name, parent);
+    o.setTag(tag);
+    o.setLayer(layer);
+    return o;
+}
+
+void draw(pr::GameObject& o, const Piece& piece, float depthOffset = 0.0f) {
+    auto& r = o.addComponent<pr::MeshRenderer>();
+    r.mesh = piece.mesh;
+    r.material = pr::Material::make(Vec4(1.0f));
+    r.material->depthOffset = depthOffset;
+}
+
+void solid(pr::GameObject& o, const Piece& piece) {
+    if (piece.collision) o.addComponent<pr::MeshCollider>().setMesh(piece.collision);
+    draw(o, piece);
+}
+
+pr::GameObject& triggerBox(pr::Scene& s, const std::string& name, const std::string& tag, const Vec3& centre,
+                           const pr::Quat& rotation, const Vec3& size) {
+    pr::GameObject& o = object(s, name, tag, layers::Trigger);
+    o.transform().setPositionAndRotation(centre, rotation);
+    auto& box = o.addComponent<pr::BoxCollider>();
+    box.setTrigger(true);
+    box.setSize(size);
+    return o;
+}
+
+pr::Quat along(const trackgeo::Sample& s) {
+    return pr::lookRotation(s.forward);
+}
+pr::Quat alongFlat(const trackgeo::Sample& s) {
+    return pr::lookRotation(Vec3(s.forward.x, 0.0f, s.forward.z));
+}
+
+/// Road pieces: consecutive segments of the line with the same surface become one piece.
+void buildRoad(pr::Scene& scene, const TrackDef& def, const CentreLine& line) {
+    const auto& s = line.samples();
+    const size_t n = s.size();
+    const float L = line.length();
+    std::vector<std::pair<float, float>> spans;
+    for (const TrackSurface& surf : def.surfaces)
+        spans.push_back(line.span(surf.range));
+    // Which surface each segment lies on (-1: the road's own); later stretches win.
+    std::vector<int> onSurface(n, -1);
+    for (size_t j = 0; j < n; ++j) {
+        const float mid = s[j].d + 0.5f * ((j + 1 < n ? s[j + 1].d : L) - s[j].d);
+        for (size_t k = 0; k < spans.size(); ++k)
+            if ((mid >= spans[k].first && mid < spans[k].second) ||
+                (mid + L >= spans[k].first && mid + L < spans[k].second))
+                onSurface[j] = int(k);
+    }
+    // Start at a change of surface so that no piece is split at the start line.
+    size_t start = 0;
+    for (size_t j = 0; j < n; ++j)
+        if (onSurface[j] != onSurface[(j + n - 1) % n]) {
+            start = j;
+            break;
+        }
+    int count = 0;
+    for (size_t k = 0; k < n;) {
+        const size_t j0 = (start + k) % n;
+        const int surface = onSurface[j0];
+        size_t len = 0;
+        while (k + len < n && onSurface[(start + k + len) % n] == surface)
+            ++len;
+        const float d0 = s[j0].d + (start + k >= n ? L : 0.0f);
+        float d1 = d0;
+        for (size_t q = 0; q < len; ++q) {
+            const size_t j = (start + k + q) % n;
+            d1 += (j + 1 < n ? s[j + 1].d : L) - s[j].d;
+        }
+        const bool road = surface < 0;
+        const std::string tag = road ? def.roadTag() : def.surfaces[size_t(surface)].tag;
+        const Vec3 color = road ? def.look.road : def.surfaces[size_t(surface)].color;
+        Piece piece(true);
+        trackgeo::addRoad(piece, line, d0, d1, Vec4(color, 1.0f));
+        solid(object(scene, "Road_" + std::to_string(count++), tag, layers::Ground), piece);
+        k += len;
+    }
+}
+
+void buildMarkers(pr::Scene& scene, const TrackDef& def, const CentreLine& line) {
+    // The route.
+    pr::GameObject& path = object(scene, "Track_Path", "Untagged", layers::Trigger);
+    path.addComponent<PathCircuit>();
+    path.addComponent<WaypointCircuit>().route.setWaypoints(line.positions());
+
+    // Checkpoints, evenly spaced from the start line.
+    pr::GameObject& group = object(scene, "Checkpoints", "Untagged", layers::Trigger);
+    const int count = std::max(1, int(std::floor(line.length() / def.checkpointSpacing)));
+    const float spacing = line.length() / float(count);
+    for (int i = 0; i < count; ++i) {
+        const trackgeo::Sample s = line.at(float(i) * spacing);
+        pr::GameObject& cp =
+            object(scene, std::to_string(i), "Checkpoint", layers::Trigger, &group.transform());
+        cp.transform().setPositionAndRotation(s.p + Vec3(0.0f, 0.02f, 0.0f), along(s));
+    }
+
+    // The grid and the path targets.
+    for (int slot = 1; slot <= kTrackGridSlots; ++slot) {
+        float d = 0.0f, x = 0.0f;
+        trackgeo::gridPlace(line, slot, d, x);
+        const trackgeo::Sample s = line.at(d);
+        pr::GameObject& marker = object(scene, std::string("Start_Position_0") + std::to_string(slot),
+                                        "Untagged", layers::Trigger);
+        marker.transform().setPositionAndRotation(s.p + s.right * x + Vec3(0.0f, 0.1f, 0.0f), along(s));
+    }
+    addPathTargets(scene, 1, kTrackGridSlots);
+
+    pr::GameObject& sm = object(scene, "Surface_Manager", "Untagged", layers::Trigger);
+    sm.addComponent<SurfaceManager>().grip = def.surfaceTable;
+    object(scene, "RespawnOrderList", "Untagged", layers::Trigger).addComponent<respawnOrder>();
+}
+
+void buildTriggers(pr::Scene& scene, const TrackDef& def, const CentreLine& line, const Vec3& lo,
+                   const Vec3& hi, float groundY) {
+    const float edge = 2.0f * trackgeo::kKerbWidth;
+    for (size_t i = 0; i < def.triggersAI.size(); ++i) {
+        const TrackTriggerAI& t = def.triggersAI[i];
+        const trackgeo::Sample s = line.at(line.distanceOf(t.at) + 0.5f * t.length);
+        pr::GameObject& o =
+            triggerBox(scene, "TriggerAI_" + std::to_string(i), "TriggerAI", s.p + Vec3(0.0f, 0.5f, 0.0f),
+                       alongFlat(s), Vec3(s.width + edge + 1.0f, 1.2f, t.length));
+        auto& ai = o.addComponent<TriggersAI>();
+        ai.l_allowRandomValue = t.allowRandomValue;
+        ai.l_targetsValues = t.targets;
+        ai.successRate_BestTargetPos = t.successRate;
+    }
+    for (size_t i = 0; i < def.respawnZones.size(); ++i)
+        triggerBox(scene, "RespawnZone_" + std::to_string(i), "RespawnZone", def.respawnZones[i].center,
+                   pr::kQuatIdentity, def.respawnZones[i].size);
+    // Whatever falls off the world comes back.
+    triggerBox(scene, "RespawnZone_Below", "RespawnZone",
+               Vec3((lo.x + hi.x) * 0.5f, groundY - 4.0f, (lo.z + hi.z) * 0.5f), pr::kQuatIdentity,
+               Vec3(hi.x - lo.x + 200.0f, 2.0f, hi.z - lo.z + 200.0f));
+    // The start line, where the lap counter sits.
+    const trackgeo::Sample s = line.at(0.0f);
+    triggerBox(scene, "StartLine_lapCounter", "TriggerStart", s.p + Vec3(0.0f, 0.45f, 0.0f), alongFlat(s),
+               Vec3(s.width + edge + 0.6f, 1.0f, 0.3f));
+}
+
+}  // namespace
+
+void addPathTargets(pr::Scene& scene, int first, int last) {
+    pr::GameObject* start = scene.findAnyObject("Start_Position_01");
+    for (int n = first; n <= last; ++n) {
+        const std::string name = "P" + std::to_string(n) + "_Target";
+        pr::GameObject& target = object(scene, name, "Untagged", layers::Trigger);
+        if (start)
+            target.transform().setPositionAndRotation(start->transform().position(),
+                                                      start->transform().rotation());
+        object(scene, name + "_Part2", "Untagged", layers::Trigger, &target.transform());
+    }
+}
+
+float routeLength(const TrackDef& def) {
+    return CentreLine(def).length();
+}
+
+void buildTrack(pr::Scene& scene, const TrackDef& def) {
+    const CentreLine line(def);
+    const float groundY = line.lowest() - 0.02f;
+    Vec3 lo(1.0e30f), hi(-1.0e30f);
+    for (const auto& s : line.samples()) {
+        lo = glm::min(lo, s.p);
+        hi = glm::max(hi, s.p);
+    }
+    lo -= Vec3(18.0f, 0.0f, 18.0f);
+    hi += Vec3(18.0f, 0.0f, 18.0f);
+
+    buildRoad(scene, def, line);
+    Piece markings;
+    trackgeo::addRoadMarkings(markings, line, def.look);
+    draw(object(scene, "Markings", "Untagged", layers::IgnoreRaycast), markings, 1.0f);
+
+    const Vec4 grass(def.look.grass, 1.0f);
+    Piece banks(true);
+    trackgeo::addBanks(banks, line, groundY, grass * Vec4(0.92f, 0.96f, 0.92f, 1.0f));
+    solid(object(scene, "Banks", "Grass", layers::Ground), banks);
+    pr::GameObject& ground = object(scene, "Ground", "Grass", layers::Ground);
+    const Vec3 size(hi.x - lo.x, 1.0f, hi.z - lo.z);
+    ground.transform().setPosition(Vec3((lo.x + hi.x) * 0.5f, groundY - 0.5f, (lo.z + hi.z) * 0.5f));
+    ground.addComponent<pr::BoxCollider>().setSize(size);
+    Piece plane;
+    pr::addPlane(*plane.mesh, Vec3(0.0f, 0.5f, 0.0f), pr::Vec2(size.x, size.z), grass, 16);
+    draw(ground, plane);
+
+    for (size_t i = 0; i < def.walls.size(); ++i) {
+        const TrackWall& w = def.walls[i];
+        const auto [d0, d1] = line.span(w.range);
+        for (int side : {-1, 1}) {
+            if (w.side != 0 && w.side != side) continue;
+            Piece piece(true);
+            trackgeo::addWall(piece, line, d0, d1, side, w.height, w.offset, def.look);
+            solid(object(scene, "Wall_" + std::to_string(i) + (side < 0 ? "_L" : "_R"), "Wall", layers::Wall),
+                  piece);
+        }
+    }
+    for (size_t i = 0; i < def.ramps.size(); ++i) {
+        Piece piece(true);
+        trackgeo::addRamp(piece, line, line.distanceOf(def.ramps[i].at), def.ramps[i].length,
+                          def.ramps[i].height);
+        solid(object(scene, "Ramp_" + std::to_string(i), def.roadTag(), layers::Ground), piece);
+    }
+    Piece scenery;
+    trackgeo::addScenery(scenery, line, def, groundY, lo + Vec3(4.0f, 0.0f, 4.0f),
+                         hi - Vec3(4.0f, 0.0f, 4.0f));
+    draw(object(scene, "Scenery", "Untagged", layers::IgnoreRaycast), scenery);
+
+    pr::GameObject& sun = object(scene, "Sun", "Untagged", layers::Default);
+    sun.transform().setEulerAngles(Vec3(52.0f, 35.0f, 0.0f));
+    sun.addComponent<pr::DirectionalLight>();
+    pr::RenderSettings& look = pr::renderSettings(scene.runtime());
+    look.fogColor = def.look.sky;
+    look.fogStart = 60.0f;
+    look.fogEnd = 220.0f;
+
+    buildMarkers(scene, def, line);
+    buildTriggers(scene, def, line, lo, hi, groundY);
+}
+
+}  // namespace content

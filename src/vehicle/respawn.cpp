@@ -1,0 +1,216 @@
+// Respawn: the car's request and its sequence (glide to the checkpoint, waits, reactivation), the queue
+// "RespawnOrderList", and the roof's upside-down detector.
+#include "vehicle/respawn.h"
+
+#include <charconv>
+#include <cmath>
+
+#include "ai/car_ai.h"
+#include "ai/car_path_follow.h"
+#include "platform/physics/physics.h"
+#include "vehicle/car_controller.h"
+
+namespace {
+
+/// The car object a collider belongs to (its body's object, tagged "Car"), or null.
+const pr::GameObject* carOf(const pr::Collider& c) {
+    const pr::RigidBody* body = c.attachedRigidBody();
+    const pr::GameObject& o = body ? body->gameObject() : c.gameObject();
+    return o.compareTag("Car") ? &o : nullptr;
+}
+
+}  // namespace
+
+// ---------------------------------------------------------------------------------------------------
+// The car's side
+
+void CarController::RespawnTheCar() {
+    if (b_CarIsRespawning) return;
+    if (respawnOrder* queue = respawnManager.get())
+        queue->ZNK_AddCarToRespawnList(this, FindClosestCheckpoint());
+    b_CarIsRespawning = true;
+    stopRoutine("RepawnInitialization");
+    startRoutine("RepawnInitialization", RepawnInitialization());
+}
+
+pr::GameObject* CarController::FindClosestCheckpoint() const {
+    // Measured from the path target, so the car comes back where its progress along the route is.
+    pr::Vec3 from = transform().position();
+    if (CarPathFollow* follow = carPathFollow.get())
+        if (pr::GameObject* target = follow->target.get()) from = target->transform().position();
+    pr::GameObject* best = nullptr;
+    float bestDistance = 0.0f;
+    for (pr::GameObject* cp : runtime().findAllWithTag("Checkpoint")) {
+        const pr::Vec3 d = cp->transform().position() - from;
+        const float d2 = glm::dot(d, d);
+        if (!best || d2 < bestDistance) {
+            best = cp;
+            bestDistance = d2;
+        }
+    }
+    return best;
+}
+
+pr::Routine CarController::RepawnInitialization() {
+    if (aiEnabled()) {
+        carAI->StopCo();
+        carAI->CarMoveForward = true;
+        carAI->b_endBackward = false;
+    }
+    DeactivateCar();
+    pr::Ref<pr::GameObject> cloud;
+    if (RespawnCloud)
+        cloud = &runtime().instantiate(*RespawnCloud, transform().position(), pr::kQuatIdentity);
+    pr::Vec3 S = transform().position();
+    pr::Vec3 T = S;
+    pr::Quat R = transform().rotation();
+    if (pr::GameObject* cp = FindClosestCheckpoint()) {
+        T = cp->transform().position();
+        R = cp->transform().rotation();
+    }
+    const auto dt = [this] { return runtime().time().deltaTime(); };
+
+    // Our turn at the checkpoint (at once without a queue).
+    co_await pr::waitUntil([this] {
+        respawnOrder* queue = respawnManager.get();
+        return !queue || queue->carCanGoToRespawnPosition(this);
+    });
+    // One second hidden where the car vanished.
+    t = 0.0f;
+    while (t < 1.0f) {
+        if (!b_Pause) t = pr::moveTowards(t, 1.0f, dt());
+        co_await pr::nextFrame();
+    }
+    // One second of glide to half a unit above the checkpoint, accelerating towards its end.
+    t = 0.0f;
+    const pr::Vec3 goal = T + pr::Vec3(0.0f, 0.5f, 0.0f);
+    for (;;) {
+        if (!b_Pause) {
+            t = pr::moveTowards(t, 1.0f, dt());
+            const float e = 1.0f - std::cos(t * pr::kPi * 0.5f);
+            S = pr::lerp(S, goal, e);
+            transform().setPosition(S);
+            transform().setRotation(pr::nlerp(transform().rotation(), R, e));
+        }
+        if (t >= 1.0f) break;
+        co_await pr::nextFrame();
+    }
+    if (pr::GameObject* c = cloud.get()) runtime().destroy(*c);
+    // Hover unseen until the spot is free, then leave the queue.
+    co_await pr::waitUntil([this] { return !respawnSpotTaken(*this); });
+    if (respawnOrder* queue = respawnManager.get()) queue->UpdateCarToRespawn(this);
+    ActivateCar();
+    t = 0.0f;
+    if (b_AutoAcceleration) {
+        b_CarIsRespawning = false;
+        co_return;
+    }
+    // A player's respawn controls stay locked for one more second.
+    while (t < 1.0f) {
+        if (!b_Pause) t = pr::moveTowards(t, 1.0f, dt());
+        co_await pr::nextFrame();
+    }
+    b_CarIsRespawning = false;
+}
+
+// ---------------------------------------------------------------------------------------------------
+// The queue
+
+int respawnOrder::checkpointNumber(const pr::GameObject* checkpoint) {
+    if (!checkpoint) return -1;
+    const std::string& name = checkpoint->name();
+    int value = -1;
+    auto [end, err] = std::from_chars(name.data(), name.data() + name.size(), value);
+    if (err != std::errc() || end != name.data() + name.size() || value < 0) return -1;
+    return value;
+}
+
+void respawnOrder::ZNK_AddCarToRespawnList(CarController* newCar, pr::GameObject* checkpoint) {
+    carList.push_back(newCar);
+    checkPointNumber.push_back(checkpoint);
+    canMove.push_back(true);
+    if (!checkpoint) return;  // nowhere to go: nothing to share
+    const int number = checkpointNumber(checkpoint);
+    if (number < 0)
+        runtime().log().write("ZNK Creator : checkpoint \"" + checkpoint->name() +
+                              "\" is not named by a number");
+    const bool taken = std::find(listNumber.begin(), listNumber.end(), number) != listNumber.end();
+    if (taken)
+        canMove.back() = false;
+    else
+        listNumber.push_back(number);
+}
+
+bool respawnOrder::carCanGoToRespawnPosition(const CarController* car) const {
+    for (size_t i = 0; i < carList.size(); ++i)
+        if (carList[i].get() == car && canMove[i]) return true;
+    return false;
+}
+
+bool respawnOrder::carCanRespawn(const CarController* car) const {
+    return car && respawnSpotTaken(*car);
+}
+
+bool respawnOrder::UpdateCarToRespawn(const CarController* car) {
+    bool had = false;
+    int number = -1;
+    for (size_t i = carList.size(); i-- > 0;) {
+        if (carList[i].get() != car) continue;
+        if (checkPointNumber[i]) {
+            had = true;
+            number = checkpointNumber(checkPointNumber[i].get());
+        }
+        carList.erase(carList.begin() + ptrdiff_t(i));
+        checkPointNumber.erase(checkPointNumber.begin() + ptrdiff_t(i));
+        canMove.erase(canMove.begin() + ptrdiff_t(i));
+    }
+    if (!had) return true;
+    std::erase(listNumber, number);
+    for (size_t i = 0; i < carList.size(); ++i)
+        if (checkPointNumber[i] && checkpointNumber(checkPointNumber[i].get()) == number) {
+            canMove[i] = true;
+            listNumber.push_back(number);
+            break;
+        }
+    return true;
+}
+
+bool respawnSpotTaken(const CarController& car) {
+    pr::PhysicsWorld* world = pr::physicsOf(car.runtime());
+    if (!world) return false;
+    thread_local std::vector<pr::Collider*> found;
+    const pr::Transform& t = car.transform();
+    world->overlapBox(t.position(), pr::Vec3(0.1f, 0.5f, 0.5f), t.rotation(), pr::kAllLayers, found);
+    for (const pr::Collider* c : found) {
+        const pr::GameObject* other = carOf(*c);
+        if (other && other != &car.gameObject()) return true;
+    }
+    return false;
+}
+
+// ---------------------------------------------------------------------------------------------------
+// Upside-down detector
+
+void CheckCarOnHisBack::onStart() {
+    boxCollider = getComponent<pr::BoxCollider>();
+}
+
+void CheckCarOnHisBack::onTriggerEnter(pr::Collider& other) {
+    pr::BoxCollider* box = boxCollider.get();
+    if (!box || !box->enabled() || !gameObject().activeInHierarchy()) return;
+    if (other.gameObject().compareTag("TriggerStart") || other.gameObject().compareTag("TriggerAI")) return;
+    startRoutine("CarOnBackTimer", CarOnBackTimer());
+}
+
+void CheckCarOnHisBack::onTriggerExit(pr::Collider&) {
+    stopRoutine("CarOnBackTimer");
+}
+
+pr::Routine CheckCarOnHisBack::CarOnBackTimer() {
+    float timer = 0.0f;
+    while (timer < 2.0f) {
+        if (!b_Pause) timer = pr::moveTowards(timer, 2.0f, runtime().time().deltaTime());
+        co_await pr::nextFrame();
+    }
+    if (CarController* car = carController.get()) car->RespawnTheCar();
+}
