@@ -4,6 +4,7 @@
 #include <string>
 #include <vector>
 
+#include "app/headless_race.h"
 #include "app/options.h"
 #include "app/prefs_command.h"
 #include "app/scenes.h"
@@ -62,6 +63,7 @@ int main(int argc, char** argv) {
         for (int i = 0; i < list.count(); ++i) std::printf("%d %s\n", i, list.at(i).name.c_str());
         return 0;
     }
+    if (o.race) return app::runHeadlessRace(o, stdout, stderr);
     if (!o.headless) {
         // Placeholder until the window exists: the game runs headless and says so.
         std::fprintf(stderr, "pocketrace: the windowed game is not built yet; running headless (see --help)\n");

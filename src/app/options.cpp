@@ -6,6 +6,8 @@
 namespace app {
 namespace {
 
+constexpr int kMaxLaps = 99;
+
 template <class T>
 bool parseNumber(const std::string& s, T& out) {
     if (s.empty()) return false;
@@ -19,6 +21,7 @@ bool parseNumber(const std::string& s, T& out) {
 ParseResult parseOptions(const std::vector<std::string>& args) {
     ParseResult r;
     Options& o = r.options;
+    std::string raceOption;  // the first race-only option seen
     auto fail = [&](std::string msg) {
         r.error = std::move(msg);
         return r;
@@ -44,7 +47,8 @@ ParseResult parseOptions(const std::vector<std::string>& args) {
             o.scene = v;
         } else if (a == "--frames") {
             long n = 0;
-            if (!value(v) || !parseNumber(v, n) || n < 0) return fail("--frames needs a whole number of frames, 0 or more");
+            if (!value(v) || !parseNumber(v, n) || n < 0)
+                return fail("--frames needs a whole number of frames, 0 or more");
             o.frames = n;
         } else if (a == "--seconds") {
             double s = 0;
@@ -63,11 +67,56 @@ ParseResult parseOptions(const std::vector<std::string>& args) {
         } else if (a == "--prefs") {
             if (!value(v) || v.empty()) return fail("--prefs needs a file path");
             o.prefsPath = v;
+        } else if (a == "--race") {
+            o.race = true;
+        } else if (a == "--track") {
+            if (!value(v) || v.empty()) return fail("--track needs a track scene name");
+            o.track = v;
+            raceOption = raceOption.empty() ? a : raceOption;
+        } else if (a == "--mode") {
+            if (!value(v) || (v != "Arcade" && v != "TimeTrial"))
+                return fail("--mode needs Arcade or TimeTrial");
+            o.mode = v;
+            raceOption = raceOption.empty() ? a : raceOption;
+        } else if (a == "--players") {
+            int n = 0;
+            if (!value(v) || !parseNumber(v, n) || (n != 1 && n != 2)) return fail("--players needs 1 or 2");
+            o.players = n;
+            raceOption = raceOption.empty() ? a : raceOption;
+        } else if (a == "--laps") {
+            int n = 0;
+            if (!value(v) || !parseNumber(v, n) || n < 1 || n > kMaxLaps)
+                return fail("--laps needs a whole number of laps from 1 to " + std::to_string(kMaxLaps));
+            o.laps = n;
+            raceOption = raceOption.empty() ? a : raceOption;
+        } else if (a == "--difficulty") {
+            int n = 0;
+            if (!value(v) || !parseNumber(v, n) || n < 0 || n > 2)
+                return fail("--difficulty needs 0 (Easy), 1 (Medium) or 2 (Expert)");
+            o.difficulty = n;
+            raceOption = raceOption.empty() ? a : raceOption;
+        } else if (a == "--timeout") {
+            double s = 0;
+            if (!value(v) || !parseNumber(v, s) || !std::isfinite(s) || s <= 0)
+                return fail("--timeout needs a number of seconds above 0");
+            o.timeout = s;
+            raceOption = raceOption.empty() ? a : raceOption;
+        } else if (a == "--json") {
+            o.json = true;
+            raceOption = raceOption.empty() ? a : raceOption;
         } else {
             return fail("unknown option '" + a + "' (see --help)");
         }
     }
     if (o.frames && o.seconds) return fail("give --frames or --seconds, not both");
+    if (!o.race && !raceOption.empty()) return fail(raceOption + " belongs to a race (add --race)");
+    if (o.race) {
+        if (!o.headless) return fail("--race runs without a window (add --headless)");
+        if (o.track.empty()) return fail("--race needs --track SCENE (see --list-scenes)");
+        if (!o.scene.empty()) return fail("--race loads the track given by --track, not --scene");
+        if (o.frames || o.seconds) return fail("--race runs until the race ends (limit it with --timeout)");
+        if (o.mode == "TimeTrial" && o.players != 1) return fail("a TimeTrial race has one player");
+    }
     return r;
 }
 
@@ -87,6 +136,17 @@ options:
   --prefs PATH        the preference store to use (default: $POCKETRACE_PREFS, else
                       $XDG_DATA_HOME/pocketrace/prefs.sqlite or ~/.local/share/pocketrace/prefs.sqlite)
   --list-scenes       print the scene list and exit
+
+a headless race (pocketrace --headless --race --track SCENE [options]):
+  --race              run one race on a track scene and print its result; exit status 0 when it
+                      finished, 1 when it did not (timeout), 2 for a bad option or an unknown track
+  --track SCENE       the track scene (see --list-scenes)
+  --mode MODE         Arcade (default; eight cars) or TimeTrial (one car against the clock)
+  --players N         local players, 1 (default) or 2; a test driver drives each with its bound keys
+  --laps N            laps of the race (default: the track's own)
+  --difficulty D      computer drivers: 0 Easy (default), 1 Medium, 2 Expert
+  --timeout S         give up after S seconds of game time (default 900)
+  --json              print the result as JSON
   --verbose           keep the diagnostic log on
   -h, --help          print this text and exit
 )";

@@ -14,12 +14,22 @@ struct Options {
     bool headless = false;
     bool verbose = false;
     bool listScenes = false;
-    std::string scene;                // --scene NAME (empty: the first scene)
-    std::optional<long> frames;       // --frames N
-    std::optional<double> seconds;    // --seconds S
-    uint64_t seed = 1;                // --seed S
-    double frameTime = 1.0 / 60.0;    // --frame-time DT (headless)
-    std::string prefsPath;            // --prefs PATH
+    std::string scene;              // --scene NAME (empty: the first scene)
+    std::optional<long> frames;     // --frames N
+    std::optional<double> seconds;  // --seconds S
+    uint64_t seed = 1;              // --seed S
+    double frameTime = 1.0 / 60.0;  // --frame-time DT (headless)
+    std::string prefsPath;          // --prefs PATH
+
+    // A headless race (--race): the choices the front end would store, and when to give up.
+    bool race = false;            // --race
+    std::string track;            // --track SCENE
+    std::string mode = "Arcade";  // --mode Arcade|TimeTrial
+    int players = 1;              // --players 1|2
+    std::optional<int> laps;      // --laps N (default: the track's own)
+    int difficulty = 0;           // --difficulty 0|1|2
+    double timeout = 900.0;       // --timeout SECONDS of game time
+    bool json = false;            // --json
 };
 
 /// Parsed options, or a one-line error.

@@ -1,15 +1,58 @@
 #include "app/scenes.h"
 
+#include <algorithm>
+#include <memory>
+
+#include "content/front_scenes.h"
+#include "content/race_scene.h"
 #include "content/test_scene.h"
+#include "content/track.h"
 
 namespace app {
+namespace {
+
+/// The tracks of data/tracks, read once per program (a file that cannot be read is reported once and
+/// left out).
+const std::vector<content::TrackDef>& trackDefs() {
+    static const std::vector<content::TrackDef> defs = [] {
+        pr::Log log;
+        return content::loadTrackDefs(content::dataFolder() / "tracks", log);
+    }();
+    return defs;
+}
+
+}  // namespace
 
 pr::SceneList makeSceneList() {
     pr::SceneList list;
-    // Placeholder: the boot screen (build index 0) and the main menu ("Menu", 1) take these places
-    // when they exist; until then the test scene is the only scene.
+    list.add("Boot", content::buildBootScene);
+    std::vector<content::MenuTrack> menu;
+    for (const content::TrackDef& def : trackDefs())
+        menu.push_back({def.displayName, def.sceneName});
+    list.add("Menu", [menu](pr::Scene& s) { content::buildMenuPlaceholder(s, menu); });
+    for (const content::TrackDef& def : trackDefs()) {
+        const content::TrackDef* track = &def;
+        list.add(def.sceneName, [track](pr::Scene& s) {
+            content::buildTrack(s, *track);
+            content::RaceSceneInfo info;
+            info.trackName = track->displayName;
+            content::addRaceObjects(s, info);
+        });
+    }
     list.add("TestScene", content::buildTestScene);
     return list;
+}
+
+std::vector<std::string> trackSceneNames() {
+    std::vector<std::string> names;
+    for (const content::TrackDef& def : trackDefs())
+        names.push_back(def.sceneName);
+    return names;
+}
+
+bool isTrackScene(std::string_view name) {
+    const std::vector<std::string> names = trackSceneNames();
+    return std::find(names.begin(), names.end(), name) != names.end();
 }
 
 }  // namespace app

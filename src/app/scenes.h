@@ -1,5 +1,13 @@
 #pragma once
 // The scene list: every scene the game can load, by build index.
+//   0 "Boot"   the boot screen (InitPage)
+//   1 "Menu"   the main menu (a placeholder until the front end is built)
+//   2…         one scene per track, by the track's scene name
+//   then       "TestScene", a scene that exercises the loop
+
+#include <string>
+#include <string_view>
+#include <vector>
 
 #include "platform/core/core.h"
 
@@ -7,5 +15,11 @@ namespace app {
 
 /// Build index of each scene, by name, as the game loads them.
 pr::SceneList makeSceneList();
+
+/// The scene names of the tracks, in the order the game lists them.
+std::vector<std::string> trackSceneNames();
+
+/// True when `name` is the scene name of a track.
+bool isTrackScene(std::string_view name);
 
 }  // namespace app

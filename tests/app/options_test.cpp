@@ -37,3 +37,64 @@ TEST(CommandLine, BadInputIsAOneLineError) {
         EXPECT_EQ(r.error.find('\n'), std::string::npos);
     }
 }
+
+TEST(CommandLine, ReadsTheRaceOptions) {
+    auto r = parseOptions({"--headless", "--race", "--track", "Track_Meadow", "--mode", "TimeTrial", "--laps",
+                           "2", "--difficulty", "2", "--seed", "7", "--timeout", "120", "--prefs",
+                           "/tmp/p.sqlite", "--json"});
+    ASSERT_EQ(r.error, "");
+    const app::Options& o = r.options;
+    EXPECT_TRUE(o.race);
+    EXPECT_EQ(o.track, "Track_Meadow");
+    EXPECT_EQ(o.mode, "TimeTrial");
+    EXPECT_EQ(o.players, 1);
+    EXPECT_EQ(o.laps, 2);
+    EXPECT_EQ(o.difficulty, 2);
+    EXPECT_EQ(o.seed, 7u);
+    EXPECT_DOUBLE_EQ(o.timeout, 120.0);
+    EXPECT_EQ(o.prefsPath, "/tmp/p.sqlite");
+    EXPECT_TRUE(o.json);
+
+    auto d = parseOptions({"--headless", "--race", "--track", "T"});
+    ASSERT_EQ(d.error, "");
+    EXPECT_EQ(d.options.mode, "Arcade");
+    EXPECT_EQ(d.options.players, 1);
+    EXPECT_FALSE(d.options.laps);
+    EXPECT_EQ(d.options.difficulty, 0);
+    EXPECT_FALSE(d.options.json);
+}
+
+TEST(CommandLine, BadRaceOptionsAreOneLineErrors) {
+    using Args = std::vector<std::string>;
+    const Args race = {"--headless", "--race", "--track", "T"};
+    auto with = [&](Args more) {
+        Args a = race;
+        a.insert(a.end(), more.begin(), more.end());
+        return a;
+    };
+    struct Case {
+        Args args;
+        std::string error;
+    } cases[] = {
+        {with({"--mode", "Championship"}), "--mode needs Arcade or TimeTrial"},
+        {with({"--players", "3"}), "--players needs 1 or 2"},
+        {with({"--laps", "0"}), "--laps needs a whole number of laps from 1 to 99"},
+        {with({"--laps", "2.5"}), "--laps needs a whole number of laps from 1 to 99"},
+        {with({"--difficulty", "3"}), "--difficulty needs 0 (Easy), 1 (Medium) or 2 (Expert)"},
+        {with({"--timeout", "0"}), "--timeout needs a number of seconds above 0"},
+        {with({"--timeout", "nan"}), "--timeout needs a number of seconds above 0"},
+        {with({"--mode", "TimeTrial", "--players", "2"}), "a TimeTrial race has one player"},
+        {with({"--frames", "10"}), "--race runs until the race ends (limit it with --timeout)"},
+        {with({"--scene", "Menu"}), "--race loads the track given by --track, not --scene"},
+        {{"--headless", "--race"}, "--race needs --track SCENE (see --list-scenes)"},
+        {{"--race", "--track", "T"}, "--race runs without a window (add --headless)"},
+        {{"--headless", "--track", "T"}, "--track belongs to a race (add --race)"},
+        {{"--headless", "--json"}, "--json belongs to a race (add --race)"},
+        {{"--headless", "--race", "--track"}, "--track needs a track scene name"},
+    };
+    for (auto& c : cases) {
+        auto r = parseOptions(c.args);
+        EXPECT_EQ(r.error, c.error) << c.args.back();
+        EXPECT_EQ(r.error.find('\n'), std::string::npos);
+    }
+}

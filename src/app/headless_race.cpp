@@ -1,0 +1,306 @@
+#include "app/headless_race.h"
+
+#include <chrono>
+#include <cmath>
+#include <sstream>
+
+#include <nlohmann/json.hpp>
+
+#include "ai/car_ai.h"
+#include "ai/car_path_follow.h"
+#include "ai/waypoint_circuit.h"
+#include "app/scenes.h"
+#include "content/race_scene.h"
+#include "input/input_bindings.h"
+#include "persistence/keys.h"
+#include "platform/physics/physics.h"
+#include "platform/prefs/prefs.h"
+#include "race/game_manager.h"
+#include "race/lap_counter.h"
+#include "vehicle/car_controller.h"
+
+namespace app {
+
+// ---------------------------------------------------------------------------------------------------
+// The test driver
+
+bool TestDriver::bind(int player, std::string& error) {
+    const pr::Prefs& prefs = pr::prefsOf(rt_);
+    Player p;
+    p.number = player;
+    struct Need {
+        BindingAction action;
+        pr::KeyCode Player::*key;
+    } needs[] = {{BindingAction::Left, &Player::left},
+                 {BindingAction::Right, &Player::right},
+                 {BindingAction::Acceleration, &Player::up},
+                 {BindingAction::Break, &Player::down},
+                 {BindingAction::Respawn, &Player::respawn}};
+    for (const Need& n : needs) {
+        const std::string name = readBinding(prefs, player, BindingDevice::Desktop, n.action);
+        const pr::KeyCode code = pr::keyCodeFromName(name);
+        if (code == pr::KeyCode::None) {
+            error = "player " + std::to_string(player) + " has no keyboard key for " +
+                    std::string(bindingActionName(n.action)) + " (stored: \"" + name + "\")";
+            return false;
+        }
+        p.*(n.key) = code;
+    }
+    players_.push_back(p);
+    return true;
+}
+
+void TestDriver::update() {
+    Game_Manager* gm = Game_Manager::instance(rt_);
+    if (!gm) return;
+    for (Player& p : players_) {
+        const size_t slot = size_t(p.number - 1);
+        CarController* car = slot < gm->list_Cars.size() ? gm->list_Cars[slot].get() : nullptr;
+        if (car) drive(p, *car);
+    }
+}
+
+void TestDriver::drive(Player& p, CarController& car) {
+    pr::InputDevices& keys = pr::inputOf(rt_).devices();
+    auto hold = [&keys](pr::KeyCode k, bool on) { keys.setKey(k, on); };
+
+    const WaypointCircuit* circuit = nullptr;
+    if (pr::GameObject* path = rt_.find("Track_Path")) circuit = path->getComponent<WaypointCircuit>();
+    const CarPathFollow* tracker = car.getComponent<CarPathFollow>();
+    pr::RigidBody* body = car.rb.get();
+    if (!circuit || !tracker || !body || circuit->Length() <= 0.0f) {
+        hold(p.up, false);
+        hold(p.left, false);
+        hold(p.right, false);
+        return;
+    }
+    const float speed = glm::length(body->velocity());
+    // Aim a little further ahead the faster the car goes.
+    const float ahead = 0.9f + 0.3f * speed;
+    const pr::Vec3 aim = circuit->GetRoutePosition(tracker->progressDistance + ahead);
+    const pr::Vec3 local = car.transform().inverseTransformPoint(aim);
+    const float angle = std::atan2(local.x, local.z) * pr::kRadToDeg;
+
+    const float deadZone = 3.0f;
+    hold(p.left, angle < -deadZone);
+    hold(p.right, angle > deadZone);
+    const bool sharp = std::fabs(angle) > 40.0f && speed > 2.2f;
+    hold(p.up, !sharp);
+    hold(p.down, std::fabs(angle) > 75.0f && speed > 1.5f);
+
+    // Stuck against something for three seconds of racing: ask for a respawn (one press).
+    const double now = rt_.time().elapsed();
+    const bool racing =
+        !car.b_CountdownActivate && !car.raceIsFinished && !car.b_CarIsRespawning && !car.b_Pause;
+    if (racing && speed < 0.15f) {
+        if (p.stillSince < 0.0) p.stillSince = now;
+    } else {
+        p.stillSince = -1.0;
+    }
+    const bool press = p.stillSince >= 0.0 && now - p.stillSince >= 3.0 && !p.respawnHeld;
+    hold(p.respawn, press);
+    p.respawnHeld = press;
+    if (press) p.stillSince = -1.0;
+}
+
+// ---------------------------------------------------------------------------------------------------
+// The race
+
+RaceResult runRace(pr::Runtime& rt, const Options& o) {
+    using Clock = std::chrono::steady_clock;
+    const auto wallStart = Clock::now();
+    RaceResult r;
+    r.track = o.track;
+    r.mode = o.mode;
+    r.players = o.players;
+    r.difficulty = o.difficulty;
+    r.seed = o.seed;
+
+    content::RaceChoices choices;
+    choices.mode = o.mode;
+    choices.players = o.players;
+    choices.difficulty = o.difficulty;
+    content::storeRaceChoices(rt, choices);
+    if (!rt.loadSceneNow(o.track)) {
+        r.reason = "the track scene " + o.track + " could not be loaded";
+        r.setupFailed = true;
+        return r;
+    }
+    LapCounter* lapCounter = nullptr;
+    if (pr::GameObject* line = rt.find("StartLine_lapCounter")) lapCounter = line->getComponent<LapCounter>();
+    if (lapCounter && o.laps) lapCounter->lapNumber = *o.laps;
+
+    TestDriver driver(rt);
+    for (int p = 1; p <= o.players; ++p) {
+        std::string error;
+        if (!driver.bind(p, error)) {
+            r.reason = error;
+            r.setupFailed = true;
+            return r;
+        }
+    }
+
+    const uint64_t frames0 = rt.time().frameCount(), steps0 = rt.time().stepCount();
+    const double t0 = rt.time().elapsed();
+    std::vector<bool> respawning;
+    std::vector<int> respawns;
+    Game_Manager* gm = nullptr;
+    while (rt.time().elapsed() - t0 < o.timeout) {
+        driver.update();
+        rt.frame(o.frameTime);
+        gm = Game_Manager::instance(rt);
+        if (!gm) break;
+        respawning.resize(gm->list_Cars.size(), false);
+        respawns.resize(gm->list_Cars.size(), 0);
+        for (size_t k = 0; k < gm->list_Cars.size(); ++k) {
+            const CarController* c = gm->list_Cars[k].get();
+            const bool now = c && c->b_CarIsRespawning;
+            if (now && !respawning[k]) ++respawns[k];
+            respawning[k] = now;
+        }
+        if (gm->b_RaceIsOver) break;
+    }
+
+    gm = Game_Manager::instance(rt);
+    r.finished = gm && gm->b_RaceIsOver;
+    if (!r.finished) {
+        std::ostringstream why;
+        why << (gm ? "the race did not finish within "
+                   : "the track scene has no race manager; stopped after ")
+            << o.timeout << " s of game time";
+        r.reason = why.str();
+    }
+    r.lapNumber = lapCounter ? lapCounter->lapNumber : 0;
+    r.raceClock = lapCounter ? lapCounter->Timer : 0.0f;
+    if (gm) {
+        for (size_t k = 0; k < gm->list_Cars.size(); ++k) {
+            SlotResult s;
+            s.playerNumber = int(k) + 1;
+            s.driver = "none";
+            if (const CarController* c = gm->list_Cars[k].get()) {
+                s.car = c->gameObject().name();
+                const auto* ai = c->getComponent<CarAI>();
+                s.driver = ai && ai->enabled() ? "computer" : "player";
+                if (const auto* t = c->getComponent<CarPathFollow>())
+                    s.laps = std::max(0, t->iLapCounter - 1);
+            }
+            if (lapCounter && k < lapCounter->carPosition.size()) {
+                s.finished = lapCounter->raceFinished[k];
+                s.raceTime = lapCounter->carTime[k];
+                s.position = lapCounter->carPosition[k];
+            }
+            s.respawns = k < respawns.size() ? respawns[k] : 0;
+            r.slots.push_back(s);
+        }
+    }
+    // A one-player race stores player 1's time when player 1 finishes.
+    if (o.players == 1 && lapCounter && !lapCounter->raceFinished.empty() && lapCounter->raceFinished[0]) {
+        r.hasScore = true;
+        r.currentScore = pr::prefsOf(rt).getInt(keys::CurrentScore);
+    }
+    r.frames = rt.time().frameCount() - frames0;
+    r.physicsSteps = rt.time().stepCount() - steps0;
+    r.simulatedSeconds = rt.time().elapsed() - t0;
+    r.wallSeconds = std::chrono::duration<double>(Clock::now() - wallStart).count();
+    return r;
+}
+
+// ---------------------------------------------------------------------------------------------------
+// Output
+
+namespace {
+
+/// Seconds to the millisecond (the clock's own resolution on screen), so the JSON reads cleanly.
+double millis(double seconds) {
+    return std::round(seconds * 1000.0) / 1000.0;
+}
+
+}  // namespace
+
+std::string resultJson(const RaceResult& r) {
+    nlohmann::ordered_json j;
+    j["track"] = r.track;
+    j["mode"] = r.mode;
+    j["players"] = r.players;
+    j["laps"] = r.lapNumber;
+    j["difficulty"] = r.difficulty;
+    j["seed"] = r.seed;
+    j["finished"] = r.finished;
+    if (!r.finished) j["reason"] = r.reason;
+    nlohmann::ordered_json slots = nlohmann::ordered_json::array();
+    for (const SlotResult& s : r.slots) {
+        nlohmann::ordered_json e;
+        e["playerNumber"] = s.playerNumber;
+        e["car"] = s.car.empty() ? nlohmann::ordered_json() : nlohmann::ordered_json(s.car);
+        e["driver"] = s.driver;
+        e["laps"] = s.laps;
+        e["finished"] = s.finished;
+        e["raceTime"] = millis(s.raceTime);
+        e["position"] = s.position;
+        e["respawns"] = s.respawns;
+        slots.push_back(e);
+    }
+    j["slots"] = slots;
+    j["raceClock"] = millis(r.raceClock);
+    j["CurrentScore"] = r.hasScore ? nlohmann::ordered_json(r.currentScore) : nlohmann::ordered_json();
+    j["frames"] = r.frames;
+    j["physicsSteps"] = r.physicsSteps;
+    j["simulatedSeconds"] = millis(r.simulatedSeconds);
+    j["wallSeconds"] = millis(r.wallSeconds);
+    return j.dump(2) + "\n";
+}
+
+std::string resultText(const RaceResult& r) {
+    std::ostringstream out;
+    char line[160];
+    std::snprintf(line, sizeof line, "race %s, %s, %d player%s, %d lap%s, difficulty %d, seed %llu: %s\n",
+                  r.track.c_str(), r.mode.c_str(), r.players, r.players == 1 ? "" : "s", r.lapNumber,
+                  r.lapNumber == 1 ? "" : "s", r.difficulty, static_cast<unsigned long long>(r.seed),
+                  r.finished ? "finished" : "not finished");
+    out << line;
+    out << "  slot car       driver    laps finished  time      position respawns\n";
+    for (const SlotResult& s : r.slots) {
+        std::snprintf(line, sizeof line, "  %-4d %-10s %-9s %-4d %-9s %-9.3f %-8d %d\n", s.playerNumber,
+                      s.car.empty() ? "-" : s.car.c_str(), s.driver.c_str(), s.laps,
+                      s.finished ? "yes" : "no", double(s.raceTime), s.position, s.respawns);
+        out << line;
+    }
+    std::snprintf(line, sizeof line, "  race clock %.3f s", double(r.raceClock));
+    out << line;
+    if (r.hasScore) out << ", CurrentScore " << r.currentScore;
+    std::snprintf(line, sizeof line, "\n  %llu frames, %llu physics steps, %.3f s simulated, %.3f s wall\n",
+                  static_cast<unsigned long long>(r.frames), static_cast<unsigned long long>(r.physicsSteps),
+                  r.simulatedSeconds, r.wallSeconds);
+    out << line;
+    return out.str();
+}
+
+int runHeadlessRace(const Options& o, std::FILE* out, std::FILE* err) {
+    pr::Runtime rt(makeSceneList());
+    rt.random().setSeed(o.seed);
+    // The diagnostic log is off in a race as it is once the wallet has started; --verbose keeps it.
+    if (o.verbose)
+        rt.log().lockOn();
+    else
+        rt.log().setEnabled(false);
+    if (!isTrackScene(o.track)) {
+        std::fprintf(err, "pocketrace: unknown track '%s' (see --list-scenes)\n", o.track.c_str());
+        return 2;
+    }
+    if (auto store = pr::SqlitePrefs::open(pr::resolvePrefsPath(o.prefsPath), rt.log())) {
+        rt.setService<pr::Prefs>(std::shared_ptr<pr::Prefs>(std::move(store)));
+    } else {
+        rt.log().error("pocketrace: preferences will not be kept this run");
+        rt.setService<pr::Prefs>(std::make_shared<pr::MemoryPrefs>());
+    }
+    pr::installPhysics(rt);
+    pr::inputOf(rt);
+
+    RaceResult r = runRace(rt, o);
+    std::fputs(o.json ? resultJson(r).c_str() : resultText(r).c_str(), out);
+    if (r.finished) return 0;
+    std::fprintf(err, "pocketrace: %s\n", r.reason.c_str());
+    return r.setupFailed ? 2 : 1;
+}
+
+}  // namespace app

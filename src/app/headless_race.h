@@ -1,0 +1,85 @@
+#pragma once
+// `pocketrace --headless --race …`: one race on a track scene without a window, as fast as the CPU
+// allows. It stores the choices the front end would store, loads the track scene, drives the local
+// players' cars with a test driver that presses their bound keys, and runs fixed-time frames until the
+// race ends or the timeout passes. The same options and seed give the same result every run.
+
+#include <cstdint>
+#include <cstdio>
+#include <string>
+#include <vector>
+
+#include "app/options.h"
+#include "platform/core/core.h"
+#include "platform/input/input.h"
+
+class CarController;
+
+namespace app {
+
+/// A tester at the keyboard: for each local player it holds that player's bound keys (accelerate,
+/// brake, left, right, respawn) through the input layer, steering at a point ahead on the track's route.
+/// It reads the cars' positions and the route; it never writes a car's fields.
+class TestDriver {
+  public:
+    explicit TestDriver(pr::Runtime& rt) : rt_(rt) {}
+    /// Takes player `player`'s keyboard bindings from the preference store. False (with `error` set) when
+    /// one of the keys the driver needs is unbound.
+    bool bind(int player, std::string& error);
+    /// Chooses the keys of the next frame; call before every frame.
+    void update();
+
+  private:
+    struct Player {
+        int number = 0;
+        pr::KeyCode left{}, right{}, up{}, down{}, respawn{};
+        double stillSince = -1.0;
+        bool respawnHeld = false;
+    };
+    void drive(Player& p, CarController& car);
+    pr::Runtime& rt_;
+    std::vector<Player> players_;
+};
+
+/// One grid slot at the end of a race.
+struct SlotResult {
+    int playerNumber = 0;
+    std::string car;     ///< the car's template name; empty for an empty slot
+    std::string driver;  ///< "player", "computer" or "none"
+    int laps = 0;        ///< laps completed
+    bool finished = false;
+    float raceTime = 0.0f;  ///< the race clock when the car finished; 0 until then
+    int position = 0;       ///< race position (0 for an empty slot)
+    int respawns = 0;
+};
+
+/// The result of a headless race.
+struct RaceResult {
+    bool finished = false;     ///< the race ended (the local players finished)
+    bool setupFailed = false;  ///< the race could not start (no such scene, unbound keys)
+    std::string reason;        ///< why not, when it did not
+    std::string track, mode;
+    int players = 1, lapNumber = 0, difficulty = 0;
+    uint64_t seed = 0;
+    std::vector<SlotResult> slots;
+    float raceClock = 0.0f;
+    bool hasScore = false;  ///< a one-player race stored its time
+    int currentScore = 0;   ///< "CurrentScore", milliseconds
+    uint64_t frames = 0, physicsSteps = 0;
+    double simulatedSeconds = 0.0, wallSeconds = 0.0;
+};
+
+/// Runs one race in `rt`, which has the game's scene list, physics, input and a preference store. The
+/// options are the race options of the command line (already checked); `o.track` must be a track scene.
+RaceResult runRace(pr::Runtime& rt, const Options& o);
+
+/// The result as JSON (one object) and as a few readable lines.
+std::string resultJson(const RaceResult& r);
+std::string resultText(const RaceResult& r);
+
+/// The command: sets up the runtime and the store, runs the race, prints the result to `out` and a
+/// one-line reason to `err` when the race did not finish. Returns the exit status: 0 finished, 1 not
+/// finished (timeout), 2 unknown track or unusable bindings.
+int runHeadlessRace(const Options& o, std::FILE* out, std::FILE* err);
+
+}  // namespace app

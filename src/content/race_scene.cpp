@@ -1,0 +1,517 @@
+// The race objects of a track scene. Sections: data; UI building helpers; pages; cameras and divider;
+// the race manager, lap counter and pause; stored choices.
+#include "content/race_scene.h"
+
+#include <cstdlib>
+
+#include "ai/waypoint_circuit.h"
+#include "frontend/menu_manager.h"
+#include "input/input_bindings.h"
+#include "persistence/keys.h"
+#include "platform/audio/audio.h"
+#include "platform/audio/synth.h"
+#include "platform/prefs/prefs.h"
+#include "platform/render/render.h"
+#include "platform/ui/ui.h"
+#include "race/countdown.h"
+#include "race/game_manager.h"
+#include "race/lap_counter.h"
+#include "race/leaderboard_system.h"
+#include "race/pause_manager.h"
+#include "vehicle/cam_follow.h"
+#include "vehicle/kmh.h"
+
+namespace content {
+
+// ---------------------------------------------------------------------------------------------------
+// Data
+
+std::filesystem::path dataFolder() {
+    if (const char* env = std::getenv("POCKETRACE_DATA_DIR"); env && *env) return env;
+    return POCKETRACE_DATA_DIR_DEFAULT;
+}
+
+RaceData& raceDataOf(pr::Runtime& rt) {
+    if (auto* d = rt.service<RaceData>()) return *d;
+    auto d = std::make_shared<RaceData>();
+    const std::filesystem::path dir = dataFolder();
+    std::vector<CarDef> defs;
+    try {
+        defs = readCarDefs(dir / "cars.json");
+    } catch (const pr::DataError& e) {
+        rt.log().error(e.what());
+    }
+    d->templates = std::make_unique<CarTemplates>(std::move(defs));
+    d->inventoryCar = std::make_shared<InventoryCar>(loadInventoryCar(dir / kInventoryCarFile, rt.log()));
+    d->globalPrefs =
+        std::make_shared<InventoryGlobalPrefs>(loadInventoryGlobalPrefs(dir / kGlobalPrefsFile, rt.log()));
+    d->defaultInputs = loadDefaultInputsAsset((dir / kDefaultInputsFile).string(), rt.log());
+    try {
+        d->difficulties = readDifficulties(dir / kDifficultyFile);
+    } catch (const pr::DataError& e) {
+        rt.log().error(e.what());
+    }
+    rt.setService<RaceData>(d);
+    return *d;
+}
+
+// ---------------------------------------------------------------------------------------------------
+// UI building helpers
+
+namespace {
+
+using pr::Vec2;
+using pr::Vec3;
+using pr::Vec4;
+
+const Vec4 kWhite(1.0f), kPanel(0.05f, 0.07f, 0.12f, 0.82f), kAccent(1.0f, 0.78f, 0.2f, 1.0f);
+const Vec4 kButton(0.18f, 0.24f, 0.36f, 0.95f);
+
+pr::GameObject& element(pr::Scene& s, pr::GameObject& parent, const std::string& name, Vec2 anchor,
+                        Vec2 pivot, Vec2 position, Vec2 size) {
+    pr::GameObject& o = s.createObject(name, &parent.transform());
+    o.addComponent<pr::RectTransform>().place(anchor, pivot, position, size);
+    return o;
+}
+
+pr::Text& text(pr::Scene& s, pr::GameObject& parent, const std::string& name, const std::string& value,
+               Vec2 anchor, Vec2 position, Vec2 size, float fontSize,
+               pr::TextAnchor align = pr::TextAnchor::MiddleCenter, Vec4 color = kWhite) {
+    pr::GameObject& o = element(s, parent, name, anchor, anchor, position, size);
+    auto& t = o.addComponent<pr::Text>();
+    t.text = value;
+    t.fontSize = fontSize;
+    t.alignment = align;
+    t.color = color;
+    t.raycastTarget = false;
+    return t;
+}
+
+pr::Image& panel(pr::Scene& s, pr::GameObject& parent, const std::string& name, Vec2 anchor, Vec2 position,
+                 Vec2 size, Vec4 color = kPanel) {
+    pr::GameObject& o = element(s, parent, name, anchor, anchor, position, size);
+    auto& img = o.addComponent<pr::Image>();
+    img.color = color;
+    img.raycastTarget = false;
+    return img;
+}
+
+pr::Button& button(pr::Scene& s, pr::GameObject& parent, const std::string& name, const std::string& label,
+                   Vec2 position, std::function<void()> onClick, Vec2 size = Vec2(320.0f, 64.0f)) {
+    const Vec2 centre(0.5f, 0.5f);
+    pr::GameObject& o = element(s, parent, name, centre, centre, position, size);
+    auto& img = o.addComponent<pr::Image>();
+    img.color = kButton;
+    auto& b = o.addComponent<pr::Button>();
+    b.targetGraphic = &img;
+    b.navigation.mode = pr::NavigationMode::Vertical;
+    b.onClick.push_back(std::move(onClick));
+    auto& t = o.addComponent<pr::Text>();  // the label sits on the button itself
+    t.text = label;
+    t.fontSize = 30.0f;
+    t.alignment = pr::TextAnchor::MiddleCenter;
+    t.raycastTarget = false;
+    return b;
+}
+
+/// A page of the race canvas: a full-screen canvas group, shown or hidden as the page manager does it.
+pr::CanvasGroup& page(pr::Scene& s, pr::GameObject& canvas, const std::string& name, bool shown) {
+    pr::GameObject& o = s.createObject(name, &canvas.transform());
+    o.addComponent<pr::RectTransform>().stretch();
+    auto& g = o.addComponent<pr::CanvasGroup>();
+    g.alpha = shown ? 1.0f : 0.0f;
+    g.interactable = shown;
+    g.blocksRaycasts = shown;
+    o.setActive(shown);
+    return g;
+}
+
+/// A centred panel with a title and a line of explanation (the pages later issues fill in).
+void titled(pr::Scene& s, pr::GameObject& page, const std::string& title, const std::string& line) {
+    const Vec2 centre(0.5f, 0.5f);
+    panel(s, page, "Panel", centre, Vec2(0.0f), Vec2(720.0f, 460.0f));
+    text(s, page, "Title", title, centre, Vec2(0.0f, 170.0f), Vec2(680.0f, 70.0f), 52.0f,
+         pr::TextAnchor::MiddleCenter, kAccent);
+    if (!line.empty()) text(s, page, "Info", line, centre, Vec2(0.0f, 95.0f), Vec2(680.0f, 60.0f), 22.0f);
+}
+
+template <class T>
+T* componentOf(pr::Runtime& rt, const char* objectName) {
+    pr::GameObject* o = rt.find(objectName);
+    return o ? o->getComponent<T>() : nullptr;
+}
+
+void goToPage(pr::Runtime& rt, int number) {
+    if (auto* m = componentOf<Menu_Manager>(rt, "Canvas_MainMenu")) m->GoToOtherPageWithHisNumber(number);
+}
+
+void backToMenu(pr::Runtime& rt) {
+    rt.loadScene("Menu");
+}
+
+}  // namespace
+
+// ---------------------------------------------------------------------------------------------------
+// Pages
+
+namespace {
+
+struct RacePages {
+    pr::GameObject* root = nullptr;
+    Menu_Manager* menu = nullptr;
+    pr::GameObject* race = nullptr;  // page 5
+    // page 5
+    pr::Text* countdown = nullptr;
+    pr::Text* clock = nullptr;
+    pr::GameObject *p1Position = nullptr, *p1PositionPart2 = nullptr, *p1Lap = nullptr;
+    pr::GameObject *p2Position = nullptr, *p2PositionPart2 = nullptr, *p2Lap = nullptr;
+    pr::Text *p1Speed = nullptr, *p2Speed = nullptr;
+    // results pages
+    pr::GameObject *restart = nullptr, *nextChampionship = nullptr, *validateName = nullptr;
+    LeaderboardSystem* leaderboard = nullptr;
+};
+
+/// One player's block of the in-race display: position (two pieces), lap and speed.
+void playerHud(pr::Scene& s, pr::GameObject& race, int player, RacePages& out) {
+    const bool p1 = player == 1;
+    const Vec2 corner = p1 ? Vec2(0.0f, 1.0f) : Vec2(1.0f, 1.0f);
+    const float side = p1 ? 1.0f : -1.0f;
+    const std::string n = std::to_string(player);
+    const pr::TextAnchor align = p1 ? pr::TextAnchor::MiddleLeft : pr::TextAnchor::MiddleRight;
+
+    pr::GameObject& block =
+        element(s, race, "HUD_P" + n, corner, corner, Vec2(side * 24.0f, -20.0f), Vec2(260.0f, 180.0f));
+    auto& bg = block.addComponent<pr::Image>();
+    bg.color = kPanel;
+    bg.raycastTarget = false;
+
+    pr::Text& position = text(s, block, "Player" + n + "Position", "", Vec2(0.5f, 1.0f), Vec2(0.0f, -45.0f),
+                              Vec2(240.0f, 70.0f), 60.0f, pr::TextAnchor::MiddleCenter, kAccent);
+    pr::Text& part2 = text(s, block, "Player" + n + "PositionPart2", "P" + n + "  POS", Vec2(0.5f, 1.0f),
+                           Vec2(0.0f, -92.0f), Vec2(240.0f, 26.0f), 20.0f);
+    pr::Text& lap = text(s, block, "Player" + n + "LapCounter", "Lap 1/3", Vec2(0.5f, 0.0f),
+                         Vec2(0.0f, 48.0f), Vec2(240.0f, 32.0f), 28.0f, align);
+    pr::Text& speed = text(s, block, "Player" + n + "Speed", "KMH: 0", Vec2(0.5f, 0.0f), Vec2(0.0f, 16.0f),
+                           Vec2(240.0f, 28.0f), 22.0f, align);
+    if (p1) {
+        out.p1Position = &position.gameObject();
+        out.p1PositionPart2 = &part2.gameObject();
+        out.p1Lap = &lap.gameObject();
+        out.p1Speed = &speed;
+    } else {
+        out.p2Position = &position.gameObject();
+        out.p2PositionPart2 = &part2.gameObject();
+        out.p2Lap = &lap.gameObject();
+        out.p2Speed = &speed;
+    }
+}
+
+RacePages buildPages(pr::Scene& s, const RaceSceneInfo& info) {
+    pr::Runtime& rt = s.runtime();
+    RacePages out;
+    pr::GameObject& root = s.createObject("Canvas_MainMenu");
+    root.addComponent<pr::Canvas>().sortingOrder = 10;
+    out.root = &root;
+    const Vec2 centre(0.5f, 0.5f);
+
+    std::array<pr::CanvasGroup*, 16> pages{};
+    // 0: pause.
+    {
+        pr::CanvasGroup& g = page(s, root, "Page_Pause", false);
+        titled(s, g.gameObject(), "PAUSE", "");
+        button(s, g.gameObject(), "btn_Resume", "Resume", Vec2(0.0f, 20.0f), [&rt] {
+            if (auto* p = componentOf<PauseManager>(rt, "PauseManager")) p->PauseGame();
+            goToPage(rt, 5);
+            if (auto* m = componentOf<MobileInitAfterPause>(rt, "PauseManager")) m->ActivateMobileInput();
+            if (pr::EventSystem* es = pr::eventSystemOf(rt)) es->setSelectedGameObject(nullptr);
+        });
+        button(s, g.gameObject(), "btn_BackToMenu", "Back to menu", Vec2(0.0f, -70.0f),
+               [&rt] { backToMenu(rt); });
+        pages[0] = &g;
+    }
+    // 5: the in-race display.
+    {
+        pr::CanvasGroup& g = page(s, root, "Page_Race", false);
+        out.race = &g.gameObject();
+        playerHud(s, g.gameObject(), 1, out);
+        playerHud(s, g.gameObject(), 2, out);
+        out.clock = &text(s, g.gameObject(), "Txt_Timer", "00:000", Vec2(0.5f, 1.0f), Vec2(0.0f, -50.0f),
+                          Vec2(300.0f, 60.0f), 44.0f);
+        out.countdown = &text(s, g.gameObject(), "Txt_Countdown", "", centre, Vec2(0.0f, 60.0f),
+                              Vec2(600.0f, 200.0f), 150.0f, pr::TextAnchor::MiddleCenter, kAccent);
+        pages[5] = &g;
+    }
+    // 6: Arcade results.
+    {
+        pr::CanvasGroup& g = page(s, root, "Page_Results_Arcade", false);
+        titled(s, g.gameObject(), "RESULTS", "The results board comes here.");
+        const std::string scene = s.name();
+        out.restart =
+            &button(s, g.gameObject(), "btn_Restart", "Race again", Vec2(0.0f, -10.0f), [&rt, scene] {
+                 rt.loadScene(scene);
+             }).gameObject();
+        button(s, g.gameObject(), "btn_ResultsBack", "Back to menu", Vec2(0.0f, -100.0f),
+               [&rt] { backToMenu(rt); });
+        pages[6] = &g;
+    }
+    // 7: shown while the scene is set up.
+    {
+        pr::CanvasGroup& g = page(s, root, "Page_Start", true);
+        titled(s, g.gameObject(), info.trackName, "Get ready");
+        pages[7] = &g;
+    }
+    // 9: Time Trial results and name entry.
+    {
+        pr::CanvasGroup& g = page(s, root, "Page_Results_TimeTrial", false);
+        titled(s, g.gameObject(), "YOUR TIME", "Entering a name for the leaderboard comes here.");
+        pr::Text& score = text(s, g.gameObject(), "txt_Leaderboard_Score", "", centre, Vec2(0.0f, 20.0f),
+                               Vec2(400.0f, 70.0f), 56.0f, pr::TextAnchor::MiddleCenter, kAccent);
+        pr::GameObject& lb = s.createObject("LeaderboardSystem", &g.gameObject().transform());
+        auto& board = lb.addComponent<LeaderboardSystem>();
+        board.txt_Leaderboard_Score = &score;
+        out.leaderboard = &board;
+        out.validateName =
+            &button(s, g.gameObject(), "btn_ValidateName", "Back to menu", Vec2(0.0f, -100.0f), [&rt] {
+                 backToMenu(rt);
+             }).gameObject();
+        pages[9] = &g;
+    }
+    // 10: finish.
+    {
+        pr::CanvasGroup& g = page(s, root, "Page_Finish", false);
+        text(s, g.gameObject(), "Txt_Finish", "FINISH!", centre, Vec2(0.0f, 60.0f), Vec2(900.0f, 200.0f),
+             130.0f, pr::TextAnchor::MiddleCenter, kAccent);
+        pages[10] = &g;
+    }
+    // 12: Championship results.
+    {
+        pr::CanvasGroup& g = page(s, root, "Page_Results_Championship", false);
+        titled(s, g.gameObject(), "CHAMPIONSHIP", "The standings and the next track come here.");
+        out.nextChampionship =
+            &button(s, g.gameObject(), "btn_NextTrack", "Back to menu", Vec2(0.0f, -60.0f), [&rt] {
+                 backToMenu(rt);
+             }).gameObject();
+        pages[12] = &g;
+    }
+    // 15: online pause.
+    {
+        pr::CanvasGroup& g = page(s, root, "Page_Pause_Online", false);
+        titled(s, g.gameObject(), "PAUSE", "The race goes on.");
+        button(s, g.gameObject(), "btn_ResumeOnline", "Resume", Vec2(0.0f, 0.0f), [&rt] { goToPage(rt, 5); });
+        pages[15] = &g;
+    }
+    // The numbers no race uses show an empty page.
+    pr::CanvasGroup& unused = page(s, root, "Page_Unused", false);
+
+    auto& menu = root.addComponent<Menu_Manager>();
+    for (pr::CanvasGroup* g : pages)
+        menu.List_GroupCanvas.emplace_back(g ? g : &unused);
+    out.menu = &menu;
+    return out;
+}
+
+// ---------------------------------------------------------------------------------------------------
+// Cameras and the split-screen divider
+
+Cam_Follow& raceCamera(pr::Scene& s, const std::string& name, pr::ViewportRect rect, bool active) {
+    pr::GameObject& o = s.createObject(name);
+    o.setTag("CarCamera");
+    o.transform().setPosition(Vec3(0.0f, 2.0f, -3.0f));
+    o.addComponent<pr::Camera>().rect = rect;
+    auto& follow = o.addComponent<Cam_Follow>();
+    follow.distance = 1.1f;
+    follow.height = 0.45f;
+    follow.rotationDamping = 3.0f;
+    follow.heightDamping = 2.0f;
+    o.setActive(active);
+    return follow;
+}
+
+std::array<pr::GameObject*, 2> divider(pr::Scene& s) {
+    pr::GameObject& canvas = s.createObject("Canvas_SplitScreen");
+    canvas.addComponent<pr::Canvas>().sortingOrder = 5;
+    std::array<pr::GameObject*, 2> parts{};
+    for (int i = 0; i < 2; ++i) {
+        const Vec2 anchor(0.5f, i == 0 ? 1.0f : 0.0f);
+        pr::GameObject& o = element(s, canvas, i == 0 ? "LineSplitScreen_Part_01" : "LineSplitScreen_Part_02",
+                                    anchor, anchor, Vec2(0.0f), Vec2(6.0f, 360.0f));
+        auto& img = o.addComponent<pr::Image>();
+        img.color = Vec4(0.02f, 0.02f, 0.03f, 1.0f);
+        img.raycastTarget = false;
+        o.setActive(false);  // shown by the set-up in a side-by-side split
+        parts[size_t(i)] = &o;
+    }
+    return parts;
+}
+
+// A lap wraps when a car's route progress passes the end of the route, and the car finishes on the first
+// crossing of the line after its last wrap. Progress trails the car a little, and the line sees a car's
+// nose before its centre, so the line must lie past the route's start by more than that: a line at the
+// very start would count each lap on the following crossing, a whole lap late. A line closer than this
+// to the route's start is moved forward along the route.
+constexpr float kLinePastRouteStart = 0.6f;
+
+void keepLinePastRouteStart(pr::Scene& s, pr::GameObject& line) {
+    pr::GameObject* path = s.findAnyObject("Track_Path");
+    const WaypointCircuit* circuit = path ? path->getComponent<WaypointCircuit>() : nullptr;
+    if (!circuit || circuit->Length() <= 2.0f * kLinePastRouteStart) return;
+    const float length = circuit->Length();
+    const pr::Vec3 at = line.transform().position();
+    auto flat = [](pr::Vec3 v) {
+        v.y = 0.0f;
+        return v;
+    };
+    float best = 0.0f, bestGap = 1e30f;
+    for (float d = 0.0f; d < length; d += 0.05f) {
+        const float gap = glm::length(flat(circuit->GetRoutePosition(d) - at));
+        if (gap < bestGap) {
+            bestGap = gap;
+            best = d;
+        }
+    }
+    const float signedDistance = best > 0.5f * length ? best - length : best;
+    if (signedDistance >= kLinePastRouteStart) return;
+    line.transform().setPosition(
+        at + flat(circuit->GetRoutePosition(kLinePastRouteStart) - circuit->GetRoutePosition(best)));
+}
+
+}  // namespace
+
+// ---------------------------------------------------------------------------------------------------
+// The race objects
+
+void addRaceObjects(pr::Scene& s, const RaceSceneInfo& info) {
+    pr::Runtime& rt = s.runtime();
+    RaceData& data = raceDataOf(rt);
+
+    pr::GameObject& events = s.createObject("EventSystem");
+    auto& eventSystem = events.addComponent<pr::EventSystem>();
+    auto& inputModule = events.addComponent<pr::StandaloneInputModule>();
+
+    RacePages pages = buildPages(s, info);
+
+    Cam_Follow& cam1 = raceCamera(s, "P1_Cam", {0.0f, 0.0f, 1.0f, 1.0f}, true);
+    cam1.gameObject().addComponent<pr::AudioListener>();
+    Cam_Follow& cam2 = raceCamera(s, "P2_Cam", {0.5f, 0.0f, 0.5f, 1.0f}, false);  // the right half
+    std::array<pr::GameObject*, 2> lines = divider(s);
+
+    // Touch controls: the on-screen pause button (the driving buttons join it later).
+    pr::GameObject& mobile = s.createObject("Canvas_MobileButtons");
+    mobile.addComponent<pr::Canvas>().sortingOrder = 20;
+    pr::GameObject& pauseButton = element(s, mobile, "btn_Pause", Vec2(1.0f, 1.0f), Vec2(1.0f, 1.0f),
+                                          Vec2(-24.0f, -220.0f), Vec2(72.0f, 72.0f));
+    pauseButton.setTag("btn_Pause");
+    {
+        auto& img = pauseButton.addComponent<pr::Image>();
+        img.color = kButton;
+        auto& label = pauseButton.addComponent<pr::Text>();
+        label.text = "II";
+        label.fontSize = 34.0f;
+        label.alignment = pr::TextAnchor::MiddleCenter;
+        label.raycastTarget = false;
+        auto& b = pauseButton.addComponent<pr::Button>();
+        b.targetGraphic = &img;
+        auto& pm = pauseButton.addComponent<ZNK::PauseMobile>();
+        pm.canvas_MainMenu = pages.menu;
+        pr::Ref<ZNK::PauseMobile> pmRef(&pm);
+        pr::Ref<pr::GameObject> mobileRef(&mobile);
+        b.onClick.push_back([pmRef, mobileRef] {
+            if (pmRef) pmRef->DisplayUIPauseMenu();
+            if (mobileRef) mobileRef->setActive(false);  // the pause page's resume brings it back
+        });
+    }
+
+    // The race manager with its countdown and difficulty table.
+    pr::GameObject& gmObject = s.createObject("Game_Manager");
+    auto& audio = gmObject.addComponent<pr::AudioSource>();
+    audio.spatialBlend = 0.0f;
+    auto& countdown = gmObject.addComponent<Countdown>();
+    countdown.txt_Countdown = pages.countdown;
+    countdown.list_Txt = {"3", "2", "1", "GO!"};
+    {
+        const pr::synth::SoundSet sounds = pr::synth::makeSoundSet();
+        countdown.list_Audio = {sounds.countdownBeep, sounds.countdownBeep, sounds.countdownBeep,
+                                sounds.startTone};
+    }
+    countdown._audio = &audio;
+    gmObject.addComponent<DifficultyManager>().difficulties = data.difficulties;
+
+    auto& gm = gmObject.addComponent<Game_Manager>();
+    gm.howManyCarsInRace = kRaceGridSlots;
+    gm.countdown = &countdown;
+    gm.cam_P1 = &cam1;
+    gm.cam_P2 = &cam2.gameObject();
+    gm.obj_LineSplitScreen_Part_01 = lines[0];
+    gm.obj_LineSplitScreen_Part_02 = lines[1];
+    gm.inventoryItemList = data.globalPrefs;
+    gm.inventoryItemCar = data.inventoryCar;
+    const CarTemplates* templates = data.templates.get();
+    gm.templateByName = [templates](const std::string& name) { return templates->find(name); };
+    gm.canvas_MainMenu = pages.menu;
+    gm.eventSystem = &eventSystem;
+    gm.inputModule = &inputModule;
+    gm.buttonRestartGame_FirstSelectedObject = pages.restart;
+    gm.buttonNextPage_FirstSelectedObjectChampionship = pages.nextChampionship;
+    gm.buttonValidateLetter_FirstSelectedObject = pages.validateName;
+    gm.Player1Position = pages.p1Position;
+    gm.Player1PositionPart2 = pages.p1PositionPart2;
+    gm.Player2Position = pages.p2Position;
+    gm.Player2PositionPart2 = pages.p2PositionPart2;
+    gm.Player1LapCounter = pages.p1Lap;
+    gm.Player2LapCounter = pages.p2Lap;
+    gm.leaderboard = pages.leaderboard;
+    gm.canvasMobileInputs = &mobile;
+    gm.defaultInputsValues = data.defaultInputs;
+
+    // The speed read-out of the in-race display.
+    {
+        auto& kmh = pages.race->addComponent<KMH>();
+        kmh.gManager = &gm;
+        kmh.txtP1 = pages.p1Speed;
+        kmh.txtP2 = pages.p2Speed;
+    }
+
+    // The lap counter on the track's start-line trigger.
+    if (pr::GameObject* line = s.findAnyObject("StartLine_lapCounter")) {
+        keepLinePastRouteStart(s, *line);
+        auto& lc = line->addComponent<LapCounter>();
+        lc.lapNumber = info.lapNumber;
+        lc.inventoryItemCar = data.inventoryCar;
+        lc.Txt_P1 = pages.p1Position->getComponent<pr::Text>();
+        lc.Txt_P2 = pages.p2Position->getComponent<pr::Text>();
+        lc.Txt_Timer = pages.clock;
+        lc.Txt_P1_Lap = pages.p1Lap->getComponent<pr::Text>();
+        lc.Txt_P2_Lap = pages.p2Lap->getComponent<pr::Text>();
+        gm.lapcounter = &lc;
+    } else {
+        rt.log().error("ZNK Creator : the track scene \"" + s.name() +
+                       "\" has no start line (StartLine_lapCounter)");
+    }
+
+    pr::GameObject& pause = s.createObject("PauseManager");
+    pause.addComponent<PauseManager>();
+    pause.addComponent<MobileInitAfterPause>().MobileInputCanvas = &mobile;
+}
+
+// ---------------------------------------------------------------------------------------------------
+// Stored choices
+
+void storeRaceChoices(pr::Runtime& rt, const RaceChoices& c) {
+    pr::Prefs& prefs = pr::prefsOf(rt);
+    prefs.setString(keys::Which_GameMode, c.mode);
+    prefs.setInt(keys::HowManyPlayers, c.players);
+    prefs.setInt(keys::DifficultyChoise, c.difficulty);
+    const InventoryCar& inv = *raceDataOf(rt).inventoryCar;
+    for (int slot = 0; slot < kRaceGridSlots; ++slot) {
+        const int cars =
+            slot < int(inv.inventoryItem.size()) ? int(inv.inventoryItem[size_t(slot)].Cars.size()) : 0;
+        int choice = 0;
+        if (slot < c.players)
+            choice = c.playerCars[size_t(slot)];
+        else
+            choice = rt.random().range(0, cars);  // 0 when the slot has no list
+        prefs.setInt(keys::Player_CarLastSelection(slot), choice);
+    }
+}
+
+}  // namespace content

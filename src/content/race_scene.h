@@ -1,0 +1,71 @@
+#pragma once
+// The race objects of a track scene: the race manager with its countdown and difficulty table, the lap
+// counter on the start line, the pause broadcaster, the event system, the race pages, the race cameras,
+// the split-screen divider and the touch-control canvas with its pause button. The track builder makes
+// the track (geometry, route, markers, the start-line trigger "StartLine_lapCounter"); addRaceObjects
+// adds the rest.
+//
+// Race pages of "Canvas_MainMenu" (the page number is the index in its list):
+//   0 pause (resume, back to the menu)     5 in-race display (position, lap, clock, speed per player)
+//   6 Arcade results                       7 shown while the scene is set up
+//   9 Time Trial results and name entry    10 finish page
+//   12 Championship results                15 online pause
+// Pages 6, 9, 12 and 15 say what they are for and offer a way back; the results board, the name entry,
+// the championship standings and the online race fill them in later. Other numbers show an empty page.
+
+#include <array>
+#include <filesystem>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "ai/difficulty_manager.h"
+#include "content/car_templates.h"
+#include "input/default_inputs_values.h"
+#include "persistence/inventory.h"
+#include "platform/core/core.h"
+
+namespace content {
+
+/// The data folder: $POCKETRACE_DATA_DIR when set, else the folder the game was built with.
+std::filesystem::path dataFolder();
+
+/// The designer data every race scene uses, read once per runtime from the data folder.
+struct RaceData {
+    std::unique_ptr<CarTemplates> templates;
+    std::shared_ptr<const InventoryCar> inventoryCar;
+    std::shared_ptr<const InventoryGlobalPrefs> globalPrefs;
+    std::shared_ptr<const DefaultInputsValues> defaultInputs;  ///< null: the built-in bindings
+    std::vector<_difficulties> difficulties;
+};
+
+/// The runtime's race data (read on first use; a file that cannot be read is reported and its defaults
+/// are used, an unreadable car list gives no cars).
+RaceData& raceDataOf(pr::Runtime& rt);
+
+/// What a track tells its race objects.
+struct RaceSceneInfo {
+    std::string trackName;  ///< shown while the scene is set up
+    int lapNumber = 3;
+};
+
+/// Grid slots of every race.
+inline constexpr int kRaceGridSlots = 8;
+
+/// Adds the race objects to a track scene that already holds its track (see the file comment).
+void addRaceObjects(pr::Scene& scene, const RaceSceneInfo& info);
+
+/// What the front end stores before it loads a race.
+struct RaceChoices {
+    std::string mode = "Arcade";          ///< "Arcade" or "TimeTrial"
+    int players = 1;                      ///< 1 or 2 local players
+    int difficulty = 1;                   ///< 0 Easy, 1 Medium, 2 Expert
+    std::array<int, 2> playerCars{0, 0};  ///< each local player's car (index in the slot's list)
+};
+
+/// Stores the choices as the front end does: mode, player count, difficulty and one car per grid slot
+/// (the local players' own choices; a random car from the slot's list for every computer slot, drawn
+/// from the runtime's random source).
+void storeRaceChoices(pr::Runtime& rt, const RaceChoices& choices);
+
+}  // namespace content

@@ -1,0 +1,167 @@
+// The headless race, run as a child process with its own preference store: a one-lap Arcade race and a
+// one-lap Time Trial on every track finish with sensible results, and the same seed repeats the race.
+#include <gtest/gtest.h>
+
+#include <sys/wait.h>
+#include <array>
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <string>
+
+#include <nlohmann/json.hpp>
+
+#include "content/track.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+struct TempDir {
+    fs::path path;
+    TempDir() {
+        std::string tmpl = (fs::path(testing::TempDir()) / "pocketrace-race-XXXXXX").string();
+        if (mkdtemp(tmpl.data())) path = tmpl;
+    }
+    ~TempDir() {
+        std::error_code ec;
+        fs::remove_all(path, ec);
+    }
+};
+
+struct ProgramRun {
+    int status = -1;
+    std::string out;
+};
+
+/// Runs the program; `streams` picks what is read ("2>/dev/null": the output, "2>&1 >/dev/null": the errors).
+ProgramRun run(const std::string& args, const char* streams = "2>/dev/null") {
+    const std::string cmd = std::string(POCKETRACE_BINARY) + " " + args + " " + streams;
+    ProgramRun r;
+    FILE* p = popen(cmd.c_str(), "r");
+    if (!p) return r;
+    std::array<char, 4096> buf;
+    size_t n;
+    while ((n = fread(buf.data(), 1, buf.size(), p)) > 0)
+        r.out.append(buf.data(), n);
+    const int st = pclose(p);
+    r.status = WIFEXITED(st) ? WEXITSTATUS(st) : -1;
+    return r;
+}
+
+std::vector<content::TrackDef> tracks() {
+    pr::Log log;
+    return content::loadTrackDefs(fs::path(POCKETRACE_DATA_DIR) / "tracks", log);
+}
+
+/// A race result: exit status 0 and the JSON it printed.
+nlohmann::json race(const std::string& options, const TempDir& dir) {
+    const ProgramRun r = run("--headless --race --json --laps 1 --prefs " +
+                             (dir.path / "prefs.sqlite").string() + " " + options);
+    EXPECT_EQ(r.status, 0) << options << "\n" << r.out;
+    return nlohmann::json::parse(r.out, nullptr, false);
+}
+
+class RaceProgram : public testing::TestWithParam<content::TrackDef> {};
+
+}  // namespace
+
+namespace content {
+/// Test names and messages show a track by its scene name.
+void PrintTo(const TrackDef& def, std::ostream* os) {
+    *os << def.sceneName;
+}
+}  // namespace content
+
+TEST_P(RaceProgram, ArcadeAndTimeTrialFinishSensibly) {
+    const content::TrackDef& def = GetParam();
+    const double lap = content::routeLength(def);
+    TempDir dir;
+    for (const char* mode : {"Arcade", "TimeTrial"}) {
+        SCOPED_TRACE(std::string(def.sceneName) + " " + mode);
+        const nlohmann::json j = race("--track " + def.sceneName + " --mode " + mode + " --seed 3", dir);
+        ASSERT_TRUE(j.is_object());
+        EXPECT_TRUE(j["finished"].get<bool>());
+        const auto& slots = j["slots"];
+        ASSERT_EQ(slots.size(), 8u);
+        const auto& p1 = slots[0];
+        EXPECT_EQ(p1["driver"], "player");
+        EXPECT_TRUE(p1["finished"].get<bool>());
+        EXPECT_EQ(p1["laps"], 1);
+        EXPECT_EQ(p1["respawns"], 0);
+        // One lap at a racing pace: no faster than flat out at 5 units/s, and at least 2 units/s.
+        const double t = p1["raceTime"].get<double>();
+        EXPECT_GE(t, lap / 5.0);
+        EXPECT_LE(t, lap / 2.0);
+        EXPECT_LE(t, j["raceClock"].get<double>());
+        EXPECT_NEAR(j["CurrentScore"].get<double>(), t * 1000.0, 1.0);
+        const int p1Position = p1["position"].get<int>();
+        EXPECT_GE(p1Position, 1);
+        EXPECT_LE(p1Position, 8);
+        if (std::string(mode) == "Arcade") {
+            // Every computer car races; the cars that have finished hold distinct places in the order
+            // they finished.
+            std::vector<std::pair<double, int>> finished;  // time, position
+            for (size_t k = 0; k < 8; ++k) {
+                if (k > 0) {
+                    EXPECT_EQ(slots[k]["driver"], "computer") << k;
+                }
+                EXPECT_LE(slots[k]["laps"].get<int>(), 1) << k;
+                const int place = slots[k]["position"].get<int>();
+                EXPECT_GE(place, 1) << k;
+                EXPECT_LE(place, 8) << k;
+                if (slots[k]["finished"].get<bool>())
+                    finished.emplace_back(slots[k]["raceTime"].get<double>(), place);
+            }
+            std::sort(finished.begin(), finished.end());
+            for (size_t i = 1; i < finished.size(); ++i)
+                EXPECT_LT(finished[i - 1].second, finished[i].second) << i;
+        } else {
+            EXPECT_EQ(p1Position, 1);
+            for (size_t k = 1; k < 8; ++k)
+                EXPECT_EQ(slots[k]["driver"], "none") << k;
+        }
+        EXPECT_GT(j["physicsSteps"].get<int>(), 0);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(EveryTrack, RaceProgram, testing::ValuesIn(tracks()),
+                         [](const testing::TestParamInfo<content::TrackDef>& info) {
+                             return info.param.sceneName;
+                         });
+
+TEST(RaceProgramRuns, TheSameSeedGivesTheSameRace) {
+    const std::vector<content::TrackDef> defs = tracks();
+    ASSERT_FALSE(defs.empty());
+    TempDir a, b;
+    const std::string options = "--track " + defs.front().sceneName + " --players 2 --difficulty 2 --seed 11";
+    nlohmann::json first = race(options, a), second = race(options, b);
+    ASSERT_TRUE(first.is_object());
+    first.erase("wallSeconds");
+    second.erase("wallSeconds");
+    EXPECT_EQ(first.dump(), second.dump());
+    EXPECT_TRUE(first["CurrentScore"].is_null());  // a two-player race stores no score
+}
+
+TEST(RaceProgramRuns, FailuresSayWhyInOneLine) {
+    struct Case {
+        std::string args;
+        int status;
+        std::string says;
+    } cases[] = {
+        {"--headless --race --track Nowhere", 2, "unknown track 'Nowhere'"},
+        {"--headless --race --track Menu", 2, "unknown track 'Menu'"},
+        {"--headless --race --track " + tracks().front().sceneName + " --timeout 5", 1,
+         "did not finish within 5 s of game time"},
+        {"--headless --race --track x --players 4", 2, "--players needs 1 or 2"},
+    };
+    TempDir dir;
+    for (const Case& c : cases) {
+        const ProgramRun r =
+            run(c.args + " --prefs " + (dir.path / "prefs.sqlite").string(), "2>&1 >/dev/null");
+        EXPECT_EQ(r.status, c.status) << c.args;
+        EXPECT_NE(r.out.find(c.says), std::string::npos) << r.out;
+        EXPECT_EQ(std::count(r.out.begin(), r.out.end(), '\n'), 1) << r.out;
+    }
+}
