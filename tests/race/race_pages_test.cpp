@@ -1,0 +1,45 @@
+// The race scene's pages: each number the race uses is its own page, and the pages later issues fill in
+// already lead somewhere.
+#include <gtest/gtest.h>
+
+#include "race_fixture.h"
+
+using racefix::RaceWorld;
+
+TEST(RacePages, EveryNumberTheRaceUsesHasItsPage) {
+    RaceWorld w;
+    w.load();
+    const Menu_Manager& menu = w.pages();
+    ASSERT_EQ(menu.List_GroupCanvas.size(), 16u);
+    const std::pair<int, const char*> used[] = {{0, "Page_Pause"},
+                                                {5, "Page_Race"},
+                                                {6, "Page_Results_Arcade"},
+                                                {7, "Page_Start"},
+                                                {9, "Page_Results_TimeTrial"},
+                                                {10, "Page_Finish"},
+                                                {12, "Page_Results_Championship"},
+                                                {15, "Page_Pause_Online"}};
+    for (auto [number, name] : used) {
+        EXPECT_EQ(menu.List_GroupCanvas[size_t(number)]->gameObject().name(), name) << number;
+        // Page numbers are where a page is first listed.
+        for (int k = 0; k < number; ++k)
+            EXPECT_NE(menu.List_GroupCanvas[size_t(k)].get(), menu.List_GroupCanvas[size_t(number)].get())
+                << number;
+    }
+    // Only the page shown while the scene is set up starts visible.
+    for (auto& page : menu.List_GroupCanvas)
+        EXPECT_EQ(page->gameObject().activeSelf(), page->gameObject().name() == "Page_Start");
+}
+
+TEST(RacePages, TheResultsPagesLeadBackToTheMenu) {
+    for (const char* button : {"btn_ResultsBack", "btn_ValidateName", "btn_NextTrack", "btn_BackToMenu"}) {
+        SCOPED_TRACE(button);
+        RaceWorld w;
+        w.load();
+        w.frames(1);
+        pr::GameObject& b = w.object(button);
+        b.getComponent<pr::Button>()->invokeOnClick();
+        w.frames(1);
+        EXPECT_EQ(w.rt.activeScene()->name(), "Menu");
+    }
+}
