@@ -38,6 +38,25 @@ void setText(const pr::Ref<pr::GameObject>& o, const std::string& text) {
         if (auto* t = g->getComponent<pr::Text>()) t->text = text;
 }
 
+/// The template name of grid slot `slot`: the stored choice in the slot's list; the first template of
+/// the first entry for slots beyond the asset's entries. A choice outside the list takes the list's
+/// first car (logged) rather than reading past it.
+std::string slotTemplate(const InventoryCar& inv, int slot, int choice, pr::Log& log) {
+    if (inv.inventoryItem.empty()) return {};
+    if (slot >= int(inv.inventoryItem.size())) {
+        const auto& first = inv.inventoryItem[0].Cars;
+        return first.empty() ? std::string() : first[0];
+    }
+    const auto& cars = inv.inventoryItem[size_t(slot)].Cars;
+    if (cars.empty()) return {};
+    if (choice < 0 || choice >= int(cars.size())) {
+        log.write("ZNK Creator : stored car " + std::to_string(choice) + " of slot " + std::to_string(slot) +
+                  " is not in its list; the slot takes its first car");
+        choice = 0;
+    }
+    return cars[size_t(choice)];
+}
+
 }  // namespace
 
 Game_Manager* Game_Manager::instance(pr::Runtime& rt) {
@@ -141,25 +160,6 @@ pr::GameObject* Game_Manager::createCar(const std::string& templateName, const p
                : runtime().instantiate(*tmpl);
     car.setName(tmpl->name);  // cars are named after their template, without "(Clone)"
     return &car;
-}
-
-/// The template name of grid slot `slot`: the stored choice in the slot's list; the first template of
-/// the first entry for slots beyond the asset's entries. A choice outside the list takes the list's
-/// first car (logged) rather than reading past it.
-static std::string slotTemplate(const InventoryCar& inv, int slot, int choice, pr::Log& log) {
-    if (inv.inventoryItem.empty()) return {};
-    if (slot >= int(inv.inventoryItem.size())) {
-        const auto& first = inv.inventoryItem[0].Cars;
-        return first.empty() ? std::string() : first[0];
-    }
-    const auto& cars = inv.inventoryItem[size_t(slot)].Cars;
-    if (cars.empty()) return {};
-    if (choice < 0 || choice >= int(cars.size())) {
-        log.write("ZNK Creator : stored car " + std::to_string(choice) + " of slot " + std::to_string(slot) +
-                  " is not in its list; the slot takes its first car");
-        choice = 0;
-    }
-    return cars[size_t(choice)];
 }
 
 void Game_Manager::I_InitGame() {
