@@ -1,4 +1,5 @@
 #include "app/headless_race.h"
+#include "app/setup.h"
 
 #include <chrono>
 #include <cmath>
@@ -287,12 +288,7 @@ int runHeadlessRace(const Options& o, std::FILE* out, std::FILE* err) {
         std::fprintf(err, "pocketrace: unknown track '%s' (see --list-scenes)\n", o.track.c_str());
         return 2;
     }
-    if (auto store = pr::SqlitePrefs::open(pr::resolvePrefsPath(o.prefsPath), rt.log())) {
-        rt.setService<pr::Prefs>(std::shared_ptr<pr::Prefs>(std::move(store)));
-    } else {
-        rt.log().error("pocketrace: preferences will not be kept this run");
-        rt.setService<pr::Prefs>(std::make_shared<pr::MemoryPrefs>());
-    }
+    openPreferenceStore(rt, o);
     pr::installPhysics(rt);
     pr::inputOf(rt);
 

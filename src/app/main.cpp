@@ -8,33 +8,23 @@
 #include "app/options.h"
 #include "app/prefs_command.h"
 #include "app/scenes.h"
+#include "app/setup.h"
+#include "app/windowed.h"
 #include "platform/core/core.h"
-#include "platform/prefs/prefs.h"
 
 namespace {
 
-int runHeadless(const app::Options& o, bool placeholderDefault) {
+/// A scene run without a window for a number of frames or seconds, with a fixed frame time.
+int runHeadless(const app::Options& o) {
     pr::Runtime rt(app::makeSceneList());
-    rt.random().setSeed(o.seed);
-    if (o.verbose) rt.log().lockOn();
-    if (auto store = pr::SqlitePrefs::open(pr::resolvePrefsPath(o.prefsPath), rt.log())) {
-        rt.setService<pr::Prefs>(std::shared_ptr<pr::Prefs>(std::move(store)));
-    } else {
-        rt.log().error("pocketrace: preferences will not be kept this run");
-        rt.setService<pr::Prefs>(std::make_shared<pr::MemoryPrefs>());
-    }
-    std::string scene = o.scene.empty() ? rt.sceneList().at(0).name : o.scene;
-    if (rt.sceneList().indexOf(scene) < 0) {
-        std::fprintf(stderr, "pocketrace: unknown scene '%s' (see --list-scenes)\n", scene.c_str());
-        return 2;
-    }
-    rt.loadSceneNow(scene);
+    app::setUpRuntime(rt, o);
+    if (!app::startFirstScene(rt, o)) return 2;
     pr::FixedClock clock(o.frameTime);
     long frames = 0;
     if (o.frames) {
         for (; frames < *o.frames; ++frames) rt.frame(clock.nextFrameDelta());
     } else {
-        frames = rt.runFor(o.seconds.value_or(placeholderDefault ? 3.0 : 10.0), o.frameTime);
+        frames = rt.runFor(o.seconds.value_or(10.0), o.frameTime);
     }
     const char* name = rt.activeScene() ? rt.activeScene()->name().c_str() : "(none)";
     std::printf("scene %s: %ld frames, %llu physics steps, %.3f s simulated\n", name, frames,
@@ -63,11 +53,7 @@ int main(int argc, char** argv) {
         for (int i = 0; i < list.count(); ++i) std::printf("%d %s\n", i, list.at(i).name.c_str());
         return 0;
     }
+    if (!o.headless) return app::runWindowed(o);
     if (o.race) return app::runHeadlessRace(o, stdout, stderr);
-    if (!o.headless) {
-        // Placeholder until the window exists: the game runs headless and says so.
-        std::fprintf(stderr, "pocketrace: the windowed game is not built yet; running headless (see --help)\n");
-        return runHeadless(o, true);
-    }
-    return runHeadless(o, false);
+    return runHeadless(o);
 }

@@ -101,6 +101,25 @@ ParseResult parseOptions(const std::vector<std::string>& args) {
                 return fail("--timeout needs a number of seconds above 0");
             o.timeout = s;
             raceOption = raceOption.empty() ? a : raceOption;
+        } else if (a == "--windowed") {
+            o.fullscreen = false;
+        } else if (a == "--fullscreen") {
+            o.fullscreen = true;
+        } else if (a == "--size") {
+            int w = 0, h = 0;
+            const size_t x = value(v) ? v.find('x') : std::string::npos;
+            if (x == std::string::npos || !parseNumber(v.substr(0, x), w) || !parseNumber(v.substr(x + 1), h) ||
+                w < 320 || h < 240 || w > 16384 || h > 16384)
+                return fail("--size needs WIDTHxHEIGHT in pixels, at least 320x240 (e.g. 1280x720)");
+            o.windowWidth = w;
+            o.windowHeight = h;
+        } else if (a == "--screenshot") {
+            if (!value(v) || v.empty()) return fail("--screenshot needs a file path");
+            o.screenshotPath = v;
+        } else if (a == "--after-frames") {
+            long n = 0;
+            if (!value(v) || !parseNumber(v, n) || n < 1) return fail("--after-frames needs a whole number of frames, 1 or more");
+            o.afterFrames = n;
         } else if (a == "--json") {
             o.json = true;
             raceOption = raceOption.empty() ? a : raceOption;
@@ -110,11 +129,13 @@ ParseResult parseOptions(const std::vector<std::string>& args) {
     }
     if (o.frames && o.seconds) return fail("give --frames or --seconds, not both");
     if (!o.race && !raceOption.empty()) return fail(raceOption + " belongs to a race (add --race)");
+    if (o.headless && (o.fullscreen || o.windowWidth || !o.screenshotPath.empty()))
+        return fail("--fullscreen, --size and --screenshot need the window (drop --headless)");
     if (o.race) {
-        if (!o.headless) return fail("--race runs without a window (add --headless)");
         if (o.track.empty()) return fail("--race needs --track SCENE (see --list-scenes)");
         if (!o.scene.empty()) return fail("--race loads the track given by --track, not --scene");
-        if (o.frames || o.seconds) return fail("--race runs until the race ends (limit it with --timeout)");
+        if (o.headless && (o.frames || o.seconds))
+            return fail("--race runs until the race ends (limit it with --timeout)");
         if (o.mode == "TimeTrial" && o.players != 1) return fail("a TimeTrial race has one player");
     }
     return r;
@@ -124,7 +145,16 @@ std::string helpText() {
     return R"(usage: pocketrace [options]
        pocketrace prefs [--prefs PATH] list | get KEY | set KEY --int|--float|--string VALUE | delete KEY | reset
 
-Runs the game. Without a display, run it headless.
+Runs the game in a window. Without a display, run it headless.
+
+the window:
+  --windowed          a window (the default), 1280x720 unless --size says otherwise
+  --fullscreen        fullscreen at the desktop's resolution (F11 or Alt+Enter switch in play)
+  --size WxH          the window's size in pixels, e.g. 1600x900
+  --race --track SCENE [--players 1|2] [--mode ..] [--laps N] [--difficulty D]
+                      straight into a race on that track
+  --screenshot PATH   write a PNG of the window after --after-frames frames (default 1), then quit;
+                      F12 in play writes pocketrace-N.png
 
 options:
   --headless          run without a window, with a fixed frame time (reproducible)
@@ -137,9 +167,9 @@ options:
                       $XDG_DATA_HOME/pocketrace/prefs.sqlite or ~/.local/share/pocketrace/prefs.sqlite)
   --list-scenes       print the scene list and exit
 
-a headless race (pocketrace --headless --race --track SCENE [options]):
-  --race              run one race on a track scene and print its result; exit status 0 when it
-                      finished, 1 when it did not (timeout), 2 for a bad option or an unknown track
+a race (pocketrace [--headless] --race --track SCENE [options]):
+  --race              run one race on a track scene; headless, print its result with exit status 0
+                      when it finished, 1 when it did not (timeout), 2 for a bad option or track
   --track SCENE       the track scene (see --list-scenes)
   --mode MODE         Arcade (default; eight cars) or TimeTrial (one car against the clock)
   --players N         local players, 1 (default) or 2; a test driver drives each with its bound keys

@@ -30,6 +30,13 @@ struct Options {
     int difficulty = 0;           // --difficulty 0|1|2
     double timeout = 900.0;       // --timeout SECONDS of game time
     bool json = false;            // --json
+
+    // The window.
+    bool fullscreen = false;      // --fullscreen (--windowed: the default)
+    int windowWidth = 0;          // --size WxH (0: the default size)
+    int windowHeight = 0;
+    std::string screenshotPath;   // --screenshot PATH: write a picture, then quit
+    long afterFrames = 1;         // --after-frames N: ... after this many frames
 };
 
 /// Parsed options, or a one-line error.

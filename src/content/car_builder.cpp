@@ -14,6 +14,7 @@
 #include "ai/car_ai.h"
 #include "ai/car_path_follow.h"
 #include "content/car_templates.h"
+#include "content/sounds.h"
 #include "platform/physics/physics.h"
 #include "platform/render/particles.h"
 #include "platform/render/render.h"
@@ -239,6 +240,7 @@ void buildCar(pr::GameObject& root, const CarDef& d) {
     car.pivotCarSelection = &child(root, "PivotCarSelection", Vec3(0, wheelY - R, 0));
 
     // Sounds: engine loop, squeal loop (muted until the tyres slide), impacts.
+    const pr::synth::SoundSet& clips = gameSounds(root.runtime());
     auto sound = [&](const char* name, bool loop, float volume) -> pr::AudioSource& {
         auto& s = child(root, name).addComponent<pr::AudioSource>();
         s.loop = loop;
@@ -247,8 +249,12 @@ void buildCar(pr::GameObject& root, const CarDef& d) {
         return s;
     };
     car.audio_ = &sound("Sound_Engine", true, 1.0f);
+    car.audio_->clip = clips.engine;
     car.objSkid_Sound = &sound("Sound_Skid", true, 0.6f);
+    car.objSkid_Sound->clip = clips.squeal;
+    car.objSkid_Sound->playOnAwake = true;  // a muted loop that the drift unmutes
     car.obj_CarImpact_Sound = &sound("Sound_Impact", false, car.impactVolumeMax);
+    car.obj_CarImpact_Sound->clip = clips.impact;
 
     // Nitro flame (hidden until boost) and exhaust.
     pr::GameObject& nos = child(root, "Nos", Vec3(0, 0, -L * 0.52f));

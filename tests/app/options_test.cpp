@@ -87,7 +87,10 @@ TEST(CommandLine, BadRaceOptionsAreOneLineErrors) {
         {with({"--frames", "10"}), "--race runs until the race ends (limit it with --timeout)"},
         {with({"--scene", "Menu"}), "--race loads the track given by --track, not --scene"},
         {{"--headless", "--race"}, "--race needs --track SCENE (see --list-scenes)"},
-        {{"--race", "--track", "T"}, "--race runs without a window (add --headless)"},
+        {{"--headless", "--fullscreen"}, "--fullscreen, --size and --screenshot need the window (drop --headless)"},
+        {{"--size", "100x100"}, "--size needs WIDTHxHEIGHT in pixels, at least 320x240 (e.g. 1280x720)"},
+        {{"--size", "1280"}, "--size needs WIDTHxHEIGHT in pixels, at least 320x240 (e.g. 1280x720)"},
+        {{"--after-frames", "0"}, "--after-frames needs a whole number of frames, 1 or more"},
         {{"--headless", "--track", "T"}, "--track belongs to a race (add --race)"},
         {{"--headless", "--json"}, "--json belongs to a race (add --race)"},
         {{"--headless", "--race", "--track"}, "--track needs a track scene name"},
@@ -97,4 +100,18 @@ TEST(CommandLine, BadRaceOptionsAreOneLineErrors) {
         EXPECT_EQ(r.error, c.error) << c.args.back();
         EXPECT_EQ(r.error.find('\n'), std::string::npos);
     }
+}
+
+TEST(CommandLine, ReadsTheWindowOptions) {
+    auto r = parseOptions({"--race", "--track", "Track_Meadow", "--players", "2", "--size", "800x600", "--fullscreen",
+                           "--screenshot", "/tmp/a.png", "--after-frames", "90"});
+    ASSERT_EQ(r.error, "");
+    EXPECT_TRUE(r.options.race);
+    EXPECT_FALSE(r.options.headless);
+    EXPECT_EQ(r.options.windowWidth, 800);
+    EXPECT_EQ(r.options.windowHeight, 600);
+    EXPECT_TRUE(r.options.fullscreen);
+    EXPECT_EQ(r.options.screenshotPath, "/tmp/a.png");
+    EXPECT_EQ(r.options.afterFrames, 90);
+    EXPECT_EQ(r.options.players, 2);
 }

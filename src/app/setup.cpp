@@ -1,0 +1,56 @@
+#include "app/setup.h"
+
+#include <cstdio>
+
+#include "app/scenes.h"
+#include "content/race_scene.h"
+#include "platform/input/input.h"
+#include "platform/physics/physics.h"
+#include "platform/prefs/prefs.h"
+#include "race/lap_counter.h"
+
+namespace app {
+
+void openPreferenceStore(pr::Runtime& rt, const Options& o) {
+    if (auto store = pr::SqlitePrefs::open(pr::resolvePrefsPath(o.prefsPath), rt.log())) {
+        rt.setService<pr::Prefs>(std::shared_ptr<pr::Prefs>(std::move(store)));
+    } else {
+        rt.log().error("pocketrace: preferences will not be kept this run");
+        rt.setService<pr::Prefs>(std::make_shared<pr::MemoryPrefs>());
+    }
+}
+
+void setUpRuntime(pr::Runtime& rt, const Options& o) {
+    rt.random().setSeed(o.seed);
+    if (o.verbose) rt.log().lockOn();
+    openPreferenceStore(rt, o);
+    pr::installPhysics(rt);
+    pr::inputOf(rt);
+}
+
+bool startFirstScene(pr::Runtime& rt, const Options& o) {
+    if (o.race) {
+        if (!isTrackScene(o.track)) {
+            std::fprintf(stderr, "pocketrace: unknown track '%s' (see --list-scenes)\n", o.track.c_str());
+            return false;
+        }
+        content::RaceChoices choices;
+        choices.mode = o.mode;
+        choices.players = o.players;
+        choices.difficulty = o.difficulty;
+        content::storeRaceChoices(rt, choices);
+        if (!rt.loadSceneNow(o.track)) return false;
+        if (o.laps)
+            if (pr::GameObject* line = rt.find("StartLine_lapCounter"))
+                if (auto* counter = line->getComponent<LapCounter>()) counter->lapNumber = *o.laps;
+        return true;
+    }
+    std::string scene = o.scene.empty() ? rt.sceneList().at(0).name : o.scene;
+    if (rt.sceneList().indexOf(scene) < 0) {
+        std::fprintf(stderr, "pocketrace: unknown scene '%s' (see --list-scenes)\n", scene.c_str());
+        return false;
+    }
+    return rt.loadSceneNow(scene);
+}
+
+}  // namespace app

@@ -1,0 +1,72 @@
+#include "app/windowed.h"
+
+#include <cstdio>
+#include <memory>
+#include <string>
+
+#include "app/scenes.h"
+#include "app/setup.h"
+#include "app/ui_bridge.h"
+#include "platform/audio/audio_system.h"
+#include "platform/input/input.h"
+#include "platform/input/sdl_input.h"
+#include "platform/render/renderer.h"
+#include "platform/render/window.h"
+#include "platform/ui/layout.h"
+
+namespace app {
+
+int runWindowed(const Options& o) {
+    pr::WindowOptions wo;
+    wo.fullscreen = o.fullscreen;
+    if (o.windowWidth > 0) {
+        wo.width = o.windowWidth;
+        wo.height = o.windowHeight;
+    }
+    std::string error;
+    std::unique_ptr<pr::Window> window = pr::Window::open(wo, error);
+    if (!window) {
+        std::fprintf(stderr, "pocketrace: %s; run it without a window with --headless (see --help)\n", error.c_str());
+        return 2;
+    }
+
+    pr::Runtime rt(makeSceneList());
+    setUpRuntime(rt, o);
+    std::shared_ptr<pr::SdlInput> sdl = pr::SdlInput::install(rt);
+    window->addEventListener([sdl](const SDL_Event& e) { sdl->handleEvent(e); });
+    auto& renderer = rt.addSystem(std::make_unique<pr::Renderer>(rt, *window));
+    rt.addSystem(std::make_unique<pr::AudioSystem>(rt));
+    std::vector<pr::UiDrawItem> uiItems;
+    renderer.addOverlay([&rt, &uiItems](pr::UiDraw& draw) { drawUiModel(rt, draw, uiItems); });
+
+    if (!startFirstScene(rt, o)) return 2;
+
+    pr::RealClock clock(1.0 / 60.0);
+    pr::Input& input = pr::inputOf(rt);
+    long frame = 0;
+    bool shotRequested = false, shotDone = false;
+    int shots = 0;
+    while (window->pollEvents()) {
+        pr::uiScreenOf(rt).setSize(window->width(), window->height());
+        sdl->setWindowSize(window->width(), window->height());
+        rt.frame(clock.nextFrameDelta());
+        ++frame;
+        if (input.getKeyDown(pr::KeyCode::F12))
+            renderer.requestScreenshot("pocketrace-" + std::to_string(++shots) + ".png",
+                                       [](bool ok, const std::string& why) {
+                                           if (!ok) std::fprintf(stderr, "pocketrace: screenshot failed: %s\n", why.c_str());
+                                       });
+        if (!o.screenshotPath.empty() && !shotRequested && frame >= o.afterFrames) {
+            shotRequested = true;
+            renderer.requestScreenshot(o.screenshotPath, [&](bool ok, const std::string& why) {
+                shotDone = true;
+                if (!ok) std::fprintf(stderr, "pocketrace: screenshot failed: %s\n", why.c_str());
+            });
+        } else if (shotRequested && shotDone) {
+            break;  // --screenshot ends the run once the picture is written
+        }
+    }
+    return 0;
+}
+
+}  // namespace app
