@@ -184,15 +184,19 @@ void playerHud(pr::Scene& s, pr::GameObject& race, int player, RacePages& out) {
     auto& bg = block.addComponent<pr::Image>();
     bg.color = kPanel;
     bg.raycastTarget = false;
+    // Player 2's panel shows only in a two-player race (the race manager hides its texts otherwise).
+    const bool hidden = !p1 && pr::prefsOf(s.runtime()).getInt(keys::HowManyPlayers) != 2;
+    if (hidden) bg.setEnabled(false);
 
-    pr::Text& position = text(s, block, "Player" + n + "Position", "", Vec2(0.5f, 1.0f), Vec2(0.0f, -45.0f),
-                              Vec2(240.0f, 70.0f), 60.0f, pr::TextAnchor::MiddleCenter, kAccent);
+    pr::Text& position = text(s, block, "Player" + n + "Position", "", Vec2(0.5f, 1.0f), Vec2(0.0f, -40.0f),
+                              Vec2(240.0f, 60.0f), 48.0f, pr::TextAnchor::MiddleCenter, kAccent);
     pr::Text& part2 = text(s, block, "Player" + n + "PositionPart2", "P" + n + "  POS", Vec2(0.5f, 1.0f),
-                           Vec2(0.0f, -92.0f), Vec2(240.0f, 26.0f), 20.0f);
+                           Vec2(0.0f, -88.0f), Vec2(240.0f, 26.0f), 20.0f);
     pr::Text& lap = text(s, block, "Player" + n + "LapCounter", "Lap 1/3", Vec2(0.5f, 0.0f),
                          Vec2(0.0f, 48.0f), Vec2(240.0f, 32.0f), 28.0f, align);
     pr::Text& speed = text(s, block, "Player" + n + "Speed", "KMH: 0", Vec2(0.5f, 0.0f), Vec2(0.0f, 16.0f),
                            Vec2(240.0f, 28.0f), 22.0f, align);
+    if (hidden) speed.setEnabled(false);
     if (p1) {
         out.p1Position = &position.gameObject();
         out.p1PositionPart2 = &part2.gameObject();
