@@ -4,6 +4,7 @@
 // (and, beyond eight, on extra places along the route), held for a short while and then released.
 
 #include <algorithm>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -45,7 +46,9 @@ struct Field {
     std::vector<CarPathFollow*> followers;
     double releasedAt = 0.0;
 
-    Field(const Data& data, const content::TrackDef& def, int difficulty, uint64_t seed, int count)
+    /// `beforeCars` runs once the track is loaded, before the cars are made.
+    Field(const Data& data, const content::TrackDef& def, int difficulty, uint64_t seed, int count,
+          const std::function<void(pr::Runtime&)>& beforeCars = {})
         : rt(scenes(data, def)) {
         pr::installPhysics(rt);
         pr::inputOf(rt);
@@ -59,6 +62,7 @@ struct Field {
         pr::Scene& scene = *rt.activeScene();
         if (count > content::kTrackGridSlots)
             content::addPathTargets(scene, content::kTrackGridSlots + 1, count);
+        if (beforeCars) beforeCars(rt);
         const auto& defs = data.templates->defs();
         const auto* path = rt.find("Track_Path")->getComponent<WaypointCircuit>();
         for (int n = 1; n <= count; ++n) {

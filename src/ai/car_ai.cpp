@@ -4,6 +4,7 @@
 
 #include <cmath>
 
+#include "ai/car_path_follow.h"
 #include "ai/difficulty_manager.h"
 #include "persistence/keys.h"
 #include "platform/physics/physics.h"
@@ -31,6 +32,13 @@ struct OnExit {
 template <class F>
 OnExit(F) -> OnExit<F>;
 
+/// A sequence timer rising towards `goal` at 1 per second. Within a rounding error of the goal it is the
+/// goal, so that a one-second timer takes 50 frames of 0.02 s and not 51.
+float rise(float timer, float goal, float dt) {
+    const float t = pr::moveTowards(timer, goal, dt);
+    return std::fabs(goal - t) < 1.0e-4f ? goal : t;
+}
+
 }  // namespace
 
 // ---------------------------------------------------------------------------------------------------
@@ -39,8 +47,7 @@ OnExit(F) -> OnExit<F>;
 void CarAI::onStart() {
     carController = getComponent<CarController>();
     if (CarController* car = carController.get())
-        if (pr::GameObject* t = runtime().find("P" + std::to_string(car->playerNumber) + "_Target_Part2"))
-            Target = t;
+        if (pr::GameObject* t = runtime().find(pathTargetName(car->playerNumber, true))) Target = t;
     initRandomValue();
 }
 
@@ -237,7 +244,7 @@ pr::Routine CarAI::WaitBeforeGoBackward() {
     float timer = 0.0f;
     while (timer < carWaitBeforeBackwardDuration) {
         co_await pr::nextFrame();
-        if (!b_Pause) timer = pr::moveTowards(timer, carWaitBeforeBackwardDuration, frameTime());
+        if (!b_Pause) timer = rise(timer, carWaitBeforeBackwardDuration, frameTime());
     }
     CarController* car = carController.get();
     if (HowManyTimeCarCantMove == 3) {
@@ -256,7 +263,7 @@ pr::Routine CarAI::WaitBeforeGoBackward() {
     timer = 0.0f;
     while (timer < carBackwardDuration) {
         co_await pr::nextFrame();
-        if (!b_Pause) timer = pr::moveTowards(timer, carBackwardDuration, frameTime());
+        if (!b_Pause) timer = rise(timer, carBackwardDuration, frameTime());
     }
 }
 
@@ -266,7 +273,7 @@ pr::Routine CarAI::WaitAfterContact() {
     float timer = 0.0f;
     while (timer < impact) {
         co_await pr::nextFrame();
-        if (!b_Pause) timer = pr::moveTowards(timer, 1.0f, frameTime());
+        if (!b_Pause) timer = rise(timer, impact, frameTime());  // towards 1, stopping at impact
     }
 }
 
@@ -275,7 +282,7 @@ pr::Routine CarAI::Take_Decision_Because_Car_Touch_Other_Car_On_His_Right() {
     OnExit ready{[this] { WaitBeforeTakingDecision = 0.0f; }};
     // The timer rises before the first wait, so that it reads non-zero while the sequence runs.
     while (WaitBeforeTakingDecision < 1.0f) {
-        if (!b_Pause) WaitBeforeTakingDecision = pr::moveTowards(WaitBeforeTakingDecision, 1.0f, frameTime());
+        if (!b_Pause) WaitBeforeTakingDecision = rise(WaitBeforeTakingDecision, 1.0f, frameTime());
         co_await pr::nextFrame();
     }
     auto otherCheck = [this]() -> CheckOtherCarCollision* {
@@ -297,7 +304,7 @@ pr::Routine CarAI::Take_Decision_Because_Car_Touch_Other_Car_On_His_Right() {
     }};
     while (WaitBeforeTakingDecision < 4.0f) {
         if (!b_Pause) {
-            WaitBeforeTakingDecision = pr::moveTowards(WaitBeforeTakingDecision, 4.0f, frameTime());
+            WaitBeforeTakingDecision = rise(WaitBeforeTakingDecision, 4.0f, frameTime());
             if (CarController* car = carController.get())
                 car->Force = pr::moveTowards(car->Force, reference - 80.0f, 80.0f * frameTime());
         }
@@ -319,7 +326,8 @@ void CarAI::initRandomValue() {
     if (level < 0 || size_t(level) >= dm->difficulties.size() || c < 0 ||
         size_t(c) >= dm->difficulties[size_t(level)].columns()) {
         runtime().log().write("ZNK Creator : the difficulty table has no column for car " +
-                              std::to_string(car->playerNumber) + " at level " + std::to_string(level));
+                              std::to_string(car->playerNumber) + std::string(" at level ") +
+                              std::to_string(level));
         return;
     }
     const _difficulties& d = dm->difficulties[size_t(level)];
@@ -360,8 +368,7 @@ void CheckOtherCarCollision::onStart() {
     if (!car) car = getComponent<CarAI>();
     if (!CarTarget)
         if (const CarController* c = getComponent<CarController>())
-            if (pr::GameObject* t = runtime().find("P" + std::to_string(c->playerNumber) + "_Target_Part2"))
-                CarTarget = t;
+            if (pr::GameObject* t = runtime().find(pathTargetName(c->playerNumber, true))) CarTarget = t;
 }
 
 void CheckOtherCarCollision::ChangeCarTargetPosition(float NewPosX) {

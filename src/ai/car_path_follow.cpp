@@ -2,13 +2,20 @@
 
 #include "vehicle/car_controller.h"
 
+std::string pathTargetName(int n, bool aiTarget) {
+    std::string name = "P";  // appended piece by piece: GCC 12 misreads "P" + to_string(n) as an overlap
+    name += std::to_string(n);
+    name += aiTarget ? "_Target_Part2" : "_Target";
+    return name;
+}
+
 int CarPathFollow::playerNumber() const {
     const CarController* car = getComponent<CarController>();
     return car ? car->playerNumber : 0;
 }
 
 void CarPathFollow::MultiplayerUpdateCarFollowtarget() {
-    if (pr::GameObject* t = runtime().find("P" + std::to_string(playerNumber()) + "_Target")) target = t;
+    if (pr::GameObject* t = runtime().find(pathTargetName(playerNumber()))) target = t;
 }
 
 void CarPathFollow::onStart() {

@@ -2,11 +2,16 @@
 // CarPathFollow: how far along the closed route a car has come, and the path target it moves ahead of
 // that point. Every car carries one, player or computer.
 
+#include <string>
+
 #include "ai/waypoint_circuit.h"
 #include "platform/core/core.h"
 
 class CarController;
 class CarPathFollow;
+
+/// The name of car n's path target, "P" + n + "_Target", or of its AI target, "P" + n + "_Target_Part2".
+std::string pathTargetName(int n, bool aiTarget = false);
 
 /// What the path tracker calls on the lap counter of "StartLine_lapCounter". The race's LapCounter derives
 /// from it, so the AI code does not depend on the race code.

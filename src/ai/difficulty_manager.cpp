@@ -16,7 +16,7 @@ std::vector<T> list(const json& level, const char* key, const std::string& file,
     if (!a.is_array() || a.empty()) throw pr::DataError(file, field, "must be a non-empty array");
     std::vector<T> out;
     for (size_t i = 0; i < a.size(); ++i) {
-        const std::string f = field + "[" + std::to_string(i) + "]";
+        const std::string f = field + std::string("[") + std::to_string(i) + "]";
         if constexpr (std::is_same_v<T, int>) {
             if (!a[i].is_number_integer()) throw pr::DataError(file, f, "must be a whole number");
             const long v = a[i].get<long>();
@@ -48,7 +48,7 @@ std::vector<_difficulties> readDifficulties(const std::filesystem::path& path) {
     std::vector<_difficulties> levels;
     const json& arr = j["difficulties"];
     for (size_t i = 0; i < arr.size(); ++i) {
-        const std::string where = "difficulties[" + std::to_string(i) + "]";
+        const std::string where = std::string("difficulties[") + std::to_string(i) + "]";
         const json& l = arr[i];
         if (!l.is_object()) throw pr::DataError(file, where, "a level is an object");
         _difficulties d;
@@ -72,8 +72,9 @@ std::vector<_difficulties> readDifficulties(const std::filesystem::path& path) {
         for (auto& [key, size] : sizes)
             if (size != n)
                 throw pr::DataError(file, where + "." + key,
-                                    "has " + std::to_string(size) + " entries; addGlobalSpeedOffset has " +
-                                        std::to_string(n) + " (one per computer car)");
+                                    std::string("has ") + std::to_string(size) +
+                                        " entries; addGlobalSpeedOffset has " + std::to_string(n) +
+                                        " (one per computer car)");
         levels.push_back(std::move(d));
     }
     return levels;

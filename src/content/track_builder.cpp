@@ -16,6 +16,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "ai/car_path_follow.h"
 #include "ai/triggers_ai.h"
 #include "ai/waypoint_circuit.h"
 #include "content/car_templates.h"
@@ -32,6 +33,10 @@ using pr::Vec3;
 using pr::Vec4;
 using trackgeo::CentreLine;
 using trackgeo::Piece;
+
+/// Walls are smooth: a car that runs into one at an angle slides along it instead of sticking (a car
+/// held against a wall cannot turn, and its driver takes seconds to back away).
+constexpr float kWallFriction = 0.1f;
 
 pr::GameObject& object(pr::Scene& s, const std::string& name, const std::string& tag, int layer,
                        pr::Transform* parent = nullptr) {
@@ -112,7 +117,7 @@ void buildRoad(pr::Scene& scene, const TrackDef& def, const CentreLine& line) {
         const Vec3 color = road ? def.look.road : def.surfaces[size_t(surface)].color;
         Piece piece(true);
         trackgeo::addRoad(piece, line, d0, d1, Vec4(color, 1.0f));
-        solid(object(scene, "Road_" + std::to_string(count++), tag, layers::Ground), piece);
+        solid(object(scene, std::string("Road_") + std::to_string(count++), tag, layers::Ground), piece);
         k += len;
     }
 }
@@ -123,9 +128,9 @@ void buildMarkers(pr::Scene& scene, const TrackDef& def, const CentreLine& line)
     path.addComponent<PathCircuit>();
     path.addComponent<WaypointCircuit>().route.setWaypoints(line.positions());
 
-    // Checkpoints, evenly spaced from the start line.
+    // Checkpoints, evenly spaced from the start line, never further apart than the spacing asked for.
     pr::GameObject& group = object(scene, "Checkpoints", "Untagged", layers::Trigger);
-    const int count = std::max(1, int(std::floor(line.length() / def.checkpointSpacing)));
+    const int count = std::max(1, int(std::ceil(line.length() / def.checkpointSpacing)));
     const float spacing = line.length() / float(count);
     for (int i = 0; i < count; ++i) {
         const trackgeo::Sample s = line.at(float(i) * spacing);
@@ -156,17 +161,27 @@ void buildTriggers(pr::Scene& scene, const TrackDef& def, const CentreLine& line
     for (size_t i = 0; i < def.triggersAI.size(); ++i) {
         const TrackTriggerAI& t = def.triggersAI[i];
         const trackgeo::Sample s = line.at(line.distanceOf(t.at) + 0.5f * t.length);
-        pr::GameObject& o =
-            triggerBox(scene, "TriggerAI_" + std::to_string(i), "TriggerAI", s.p + Vec3(0.0f, 0.5f, 0.0f),
-                       alongFlat(s), Vec3(s.width + edge + 1.0f, 1.2f, t.length));
+        pr::GameObject& o = triggerBox(scene, std::string("TriggerAI_") + std::to_string(i), "TriggerAI",
+                                       s.p + Vec3(0.0f, 0.5f, 0.0f), alongFlat(s),
+                                       Vec3(s.width + edge + 1.0f, 1.2f, t.length));
         auto& ai = o.addComponent<TriggersAI>();
         ai.l_allowRandomValue = t.allowRandomValue;
         ai.l_targetsValues = t.targets;
         ai.successRate_BestTargetPos = t.successRate;
     }
-    for (size_t i = 0; i < def.respawnZones.size(); ++i)
-        triggerBox(scene, "RespawnZone_" + std::to_string(i), "RespawnZone", def.respawnZones[i].center,
-                   pr::kQuatIdentity, def.respawnZones[i].size);
+    for (size_t i = 0; i < def.respawnZones.size(); ++i) {
+        const TrackZone& z = def.respawnZones[i];
+        pr::GameObject& o = triggerBox(scene, std::string("RespawnZone_") + std::to_string(i), "RespawnZone",
+                                       z.center, pr::kQuatIdentity, z.size);
+        // A zone that reaches down to the ground shows as water there.
+        const float top = z.center.y + 0.5f * z.size.y, bottom = z.center.y - 0.5f * z.size.y;
+        if (bottom <= groundY && top >= groundY) {
+            Piece water;
+            pr::addPlane(*water.mesh, Vec3(0.0f, groundY + 0.006f - z.center.y, 0.0f),
+                         pr::Vec2(z.size.x, z.size.z), Vec4(0.2f, 0.5f, 0.85f, 1.0f), 4);
+            draw(o, water, 1.0f);
+        }
+    }
     // Whatever falls off the world comes back.
     triggerBox(scene, "RespawnZone_Below", "RespawnZone",
                Vec3((lo.x + hi.x) * 0.5f, groundY - 4.0f, (lo.z + hi.z) * 0.5f), pr::kQuatIdentity,
@@ -182,12 +197,12 @@ void buildTriggers(pr::Scene& scene, const TrackDef& def, const CentreLine& line
 void addPathTargets(pr::Scene& scene, int first, int last) {
     pr::GameObject* start = scene.findAnyObject("Start_Position_01");
     for (int n = first; n <= last; ++n) {
-        const std::string name = "P" + std::to_string(n) + "_Target";
+        const std::string name = pathTargetName(n);
         pr::GameObject& target = object(scene, name, "Untagged", layers::Trigger);
         if (start)
             target.transform().setPositionAndRotation(start->transform().position(),
                                                       start->transform().rotation());
-        object(scene, name + "_Part2", "Untagged", layers::Trigger, &target.transform());
+        object(scene, pathTargetName(n, true), "Untagged", layers::Trigger, &target.transform());
     }
 }
 
@@ -230,15 +245,18 @@ void buildTrack(pr::Scene& scene, const TrackDef& def) {
             if (w.side != 0 && w.side != side) continue;
             Piece piece(true);
             trackgeo::addWall(piece, line, d0, d1, side, w.height, w.offset, def.look);
-            solid(object(scene, "Wall_" + std::to_string(i) + (side < 0 ? "_L" : "_R"), "Wall", layers::Wall),
-                  piece);
+            pr::GameObject& wall =
+                object(scene, std::string("Wall_") + std::to_string(i) + (side < 0 ? "_L" : "_R"), "Wall",
+                       layers::Wall);
+            solid(wall, piece);
+            wall.getComponent<pr::MeshCollider>()->setFriction(kWallFriction);
         }
     }
     for (size_t i = 0; i < def.ramps.size(); ++i) {
         Piece piece(true);
         trackgeo::addRamp(piece, line, line.distanceOf(def.ramps[i].at), def.ramps[i].length,
                           def.ramps[i].height);
-        solid(object(scene, "Ramp_" + std::to_string(i), def.roadTag(), layers::Ground), piece);
+        solid(object(scene, std::string("Ramp_") + std::to_string(i), def.roadTag(), layers::Ground), piece);
     }
     Piece scenery;
     trackgeo::addScenery(scenery, line, def, groundY, lo + Vec3(4.0f, 0.0f, 4.0f),

@@ -65,7 +65,8 @@ struct Reader {
     float coordinate(const json& j, const std::string& field, size_t points) const {
         const float u = number(j, field);
         if (u < 0.0f || u > float(points))
-            fail(field, "must lie on the centre line, 0 to " + std::to_string(points) + " (control points)");
+            fail(field, std::string("must lie on the centre line, 0 to ") + std::to_string(points) +
+                            " (control points)");
         return u;
     }
     TrackStretch stretch(const json& o, const std::string& field, size_t points) const {
@@ -121,7 +122,7 @@ TrackDef readTrackDef(const std::filesystem::path& path) {
     if (!line.is_array() || line.size() < 4)
         r.fail("centreLine", "must be an array of at least 4 control points");
     for (size_t i = 0; i < line.size(); ++i) {
-        const std::string f = "centreLine[" + std::to_string(i) + "]";
+        const std::string f = std::string("centreLine[") + std::to_string(i) + "]";
         const json& p = line[i];
         if (!p.is_array() || (p.size() != 3 && p.size() != 4))
             r.fail(f, "a control point is [x, height, z] or [x, height, z, width]");
@@ -142,7 +143,7 @@ TrackDef readTrackDef(const std::filesystem::path& path) {
     if (j.contains("walls")) {
         const json& a = r.array(j, "walls", "walls");
         for (size_t i = 0; i < a.size(); ++i) {
-            const std::string f = "walls[" + std::to_string(i) + "]";
+            const std::string f = std::string("walls[") + std::to_string(i) + "]";
             r.onlyKeys(a[i], f, {"side", "from", "to", "height", "offset"});
             TrackWall w;
             w.range = r.stretch(a[i], f, n);
@@ -173,7 +174,7 @@ TrackDef readTrackDef(const std::filesystem::path& path) {
     if (j.contains("surfaces")) {
         const json& a = r.array(j, "surfaces", "surfaces");
         for (size_t i = 0; i < a.size(); ++i) {
-            const std::string f = "surfaces[" + std::to_string(i) + "]";
+            const std::string f = std::string("surfaces[") + std::to_string(i) + "]";
             r.onlyKeys(a[i], f, {"tag", "from", "to", "color"});
             TrackSurface s;
             s.range = r.stretch(a[i], f, n);
@@ -187,7 +188,7 @@ TrackDef readTrackDef(const std::filesystem::path& path) {
     if (j.contains("ramps")) {
         const json& a = r.array(j, "ramps", "ramps");
         for (size_t i = 0; i < a.size(); ++i) {
-            const std::string f = "ramps[" + std::to_string(i) + "]";
+            const std::string f = std::string("ramps[") + std::to_string(i) + "]";
             r.onlyKeys(a[i], f, {"at", "length", "height"});
             TrackRamp rp;
             rp.at = r.coordinate(r.need(a[i], "at", f), f + ".at", n);
@@ -201,7 +202,7 @@ TrackDef readTrackDef(const std::filesystem::path& path) {
     if (j.contains("triggersAI")) {
         const json& a = r.array(j, "triggersAI", "triggersAI");
         for (size_t i = 0; i < a.size(); ++i) {
-            const std::string f = "triggersAI[" + std::to_string(i) + "]";
+            const std::string f = std::string("triggersAI[") + std::to_string(i) + "]";
             r.onlyKeys(a[i], f, {"at", "length", "allowRandomValue", "targets", "successRate"});
             TrackTriggerAI t;
             t.at = r.coordinate(r.need(a[i], "at", f), f + ".at", n);
@@ -216,7 +217,7 @@ TrackDef readTrackDef(const std::filesystem::path& path) {
             if (!rates.is_array() || rates.size() != allow.size())
                 r.fail(f + ".successRate", "must have one entry per car, as allowRandomValue");
             for (size_t k = 0; k < allow.size(); ++k) {
-                const std::string idx = "[" + std::to_string(k) + "]";
+                const std::string idx = std::string("[") + std::to_string(k) + "]";
                 if (!allow[k].is_boolean()) r.fail(f + ".allowRandomValue" + idx, "must be true or false");
                 t.allowRandomValue.push_back(allow[k].get<bool>());
                 t.targets.push_back(r.number(targets[k], f + ".targets" + idx));
@@ -231,7 +232,7 @@ TrackDef readTrackDef(const std::filesystem::path& path) {
     if (j.contains("respawnZones")) {
         const json& a = r.array(j, "respawnZones", "respawnZones");
         for (size_t i = 0; i < a.size(); ++i) {
-            const std::string f = "respawnZones[" + std::to_string(i) + "]";
+            const std::string f = std::string("respawnZones[") + std::to_string(i) + "]";
             r.onlyKeys(a[i], f, {"center", "size"});
             TrackZone z;
             z.center = r.vec3(r.need(a[i], "center", f), f + ".center");

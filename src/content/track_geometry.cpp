@@ -353,6 +353,12 @@ void addScenery(Piece& piece, const CentreLine& line, const TrackDef& def, float
         const Vec3 base(ux(rng), groundY, uz(rng));
         const float clear = line.clearance(base);
         if (clear < 1.8f + std::min(bankReach, 3.0f)) continue;
+        const bool inWater =
+            std::any_of(def.respawnZones.begin(), def.respawnZones.end(), [&](const TrackZone& z) {
+                return std::fabs(base.x - z.center.x) < 0.5f * z.size.x + 1.0f &&
+                       std::fabs(base.z - z.center.z) < 0.5f * z.size.z + 1.0f;
+            });
+        if (inWater) continue;
         const float size = 0.7f + 0.6f * unit(rng);
         const Vec4 g = greens[placed % 3];
         if (placed % 4 == 3) {  // a bush

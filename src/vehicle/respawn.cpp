@@ -19,6 +19,13 @@ const pr::GameObject* carOf(const pr::Collider& c) {
     return o.compareTag("Car") ? &o : nullptr;
 }
 
+/// A sequence timer rising towards `goal` at 1 per second; within a rounding error of the goal it is
+/// the goal, so that one second takes 50 frames of 0.02 s.
+float rise(float timer, float goal, float dt) {
+    const float t = pr::moveTowards(timer, goal, dt);
+    return std::fabs(goal - t) < 1.0e-4f ? goal : t;
+}
+
 }  // namespace
 
 // ---------------------------------------------------------------------------------------------------
@@ -78,7 +85,7 @@ pr::Routine CarController::RepawnInitialization() {
     // One second hidden where the car vanished.
     t = 0.0f;
     while (t < 1.0f) {
-        if (!b_Pause) t = pr::moveTowards(t, 1.0f, dt());
+        if (!b_Pause) t = rise(t, 1.0f, dt());
         co_await pr::nextFrame();
     }
     // One second of glide to half a unit above the checkpoint, accelerating towards its end.
@@ -86,7 +93,7 @@ pr::Routine CarController::RepawnInitialization() {
     const pr::Vec3 goal = T + pr::Vec3(0.0f, 0.5f, 0.0f);
     for (;;) {
         if (!b_Pause) {
-            t = pr::moveTowards(t, 1.0f, dt());
+            t = rise(t, 1.0f, dt());
             const float e = 1.0f - std::cos(t * pr::kPi * 0.5f);
             S = pr::lerp(S, goal, e);
             transform().setPosition(S);
@@ -97,7 +104,8 @@ pr::Routine CarController::RepawnInitialization() {
     }
     if (pr::GameObject* c = cloud.get()) runtime().destroy(*c);
     // Hover unseen until the spot is free, then leave the queue.
-    co_await pr::waitUntil([this] { return !respawnSpotTaken(*this); });
+    while (respawnSpotTaken(*this))
+        co_await pr::nextFrame();
     if (respawnOrder* queue = respawnManager.get()) queue->UpdateCarToRespawn(this);
     ActivateCar();
     t = 0.0f;
@@ -105,9 +113,11 @@ pr::Routine CarController::RepawnInitialization() {
         b_CarIsRespawning = false;
         co_return;
     }
-    // A player's respawn controls stay locked for one more second.
-    while (t < 1.0f) {
-        if (!b_Pause) t = pr::moveTowards(t, 1.0f, dt());
+    // A player's respawn controls stay locked for one more second. This timer is the sequence's own: the
+    // car lands from half a unit just now, and the landing re-roll restarts `t`, which would cut the
+    // locked second short.
+    for (float lock = 0.0f; lock < 1.0f;) {
+        if (!b_Pause) lock = rise(lock, 1.0f, dt());
         co_await pr::nextFrame();
     }
     b_CarIsRespawning = false;
@@ -207,9 +217,9 @@ void CheckCarOnHisBack::onTriggerExit(pr::Collider&) {
 }
 
 pr::Routine CheckCarOnHisBack::CarOnBackTimer() {
-    float timer = 0.0f;
-    while (timer < 2.0f) {
-        if (!b_Pause) timer = pr::moveTowards(timer, 2.0f, runtime().time().deltaTime());
+    for (float timer = 0.0f;;) {
+        if (!b_Pause) timer = rise(timer, 2.0f, runtime().time().deltaTime());
+        if (timer >= 2.0f) break;
         co_await pr::nextFrame();
     }
     if (CarController* car = carController.get()) car->RespawnTheCar();

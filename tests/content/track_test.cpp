@@ -1,0 +1,221 @@
+// Tracks from data: every track file loads and builds the scene the race code expects, and a malformed
+// file names the file, the field and the problem.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+
+#include <unistd.h>
+
+#include <nlohmann/json.hpp>
+
+#include "ai/waypoint_circuit.h"
+#include "content/car_templates.h"
+#include "content/track.h"
+#include "platform/physics/physics.h"
+#include "vehicle/respawn.h"
+#include "vehicle/surfaces.h"
+
+using namespace pr;
+namespace fs = std::filesystem;
+
+namespace {
+
+const fs::path kTracks = fs::path(POCKETRACE_DATA_DIR) / "tracks";
+
+/// A runtime with physics whose only scene is one track.
+struct TrackWorld {
+    Runtime rt;
+    explicit TrackWorld(const content::TrackDef& def) : rt(scenes(def)) {
+        installPhysics(rt);
+        rt.loadSceneNow(0);
+        physicsOf(rt)->syncTransforms();
+    }
+    static SceneList scenes(const content::TrackDef& def) {
+        SceneList l;
+        l.add(def.sceneName, [&def](Scene& s) { content::buildTrack(s, def); });
+        return l;
+    }
+    GameObject& get(const std::string& name) {
+        GameObject* o = rt.find(name);
+        if (!o) throw std::runtime_error("missing " + name);
+        return *o;
+    }
+    /// What is under a point (looking down from a unit above it) on the layers the cars' rays see.
+    std::optional<RaycastHit> under(const Vec3& p) {
+        return physicsOf(rt)->raycast(p + Vec3(0, 1, 0), kVecDown, 3.0f, layers::carRays);
+    }
+};
+
+/// A small valid track file, for breaking one field at a time.
+nlohmann::json smallTrack() {
+    return nlohmann::json::parse(R"({
+        "displayName": "Test", "sceneName": "Track_Test", "roadWidth": 2.0,
+        "centreLine": [[0, 0, 0], [0, 0, 10], [10, 0, 10], [10, 0, 0]],
+        "walls": [{"side": "left", "from": 0, "to": 2}],
+        "surfaceTable": [{"tag": "Asphalt"}, {"tag": "Dirt"}],
+        "surfaces": [{"tag": "Dirt", "from": 1, "to": 2}],
+        "ramps": [{"at": 2.5, "length": 1, "height": 0.1}],
+        "triggersAI": [{"at": 1, "allowRandomValue": [true, false], "targets": [0, 0.2], "successRate": [100, 50]}],
+        "respawnZones": [{"center": [5, -1, 5], "size": [2, 1, 2]}],
+        "look": {"sky": [0.5, 0.7, 1.0]}
+    })");
+}
+
+}  // namespace
+
+TEST(Tracks, EveryTrackFileLoadsAndBuildsTheSceneTheRaceExpects) {
+    Log log;
+    std::vector<std::string> errors;
+    log.setSink([&](std::string_view l) { errors.emplace_back(l); });
+    const std::vector<content::TrackDef> defs = content::loadTrackDefs(kTracks, log);
+    EXPECT_TRUE(errors.empty()) << errors.front();
+    ASSERT_GE(defs.size(), 3u);
+    bool surfaceChange = false, jump = false, climbs = false;
+    for (const content::TrackDef& def : defs) {
+        SCOPED_TRACE(def.file);
+        TrackWorld w(def);
+        const WaypointCircuit& route = *w.get("Track_Path").getComponent<WaypointCircuit>();
+        EXPECT_TRUE(w.get("Track_Path").getComponent<PathCircuit>());
+        EXPECT_NEAR(route.Length(), content::routeLength(def), 1e-3f);
+        // Checkpoints "0", "1", … in driving order, never more than the spacing apart.
+        const auto checkpoints = w.rt.findAllWithTag("Checkpoint");
+        ASSERT_GE(checkpoints.size(), 10u);
+        const float spacing = route.Length() / float(checkpoints.size());
+        EXPECT_LE(spacing, def.checkpointSpacing + 1e-3f);
+        for (size_t i = 0; i < checkpoints.size(); ++i) {
+            const GameObject& cp = w.get(std::to_string(i));
+            EXPECT_TRUE(cp.compareTag("Checkpoint"));
+            EXPECT_LT(glm::length(cp.transform().position() - route.GetRoutePosition(float(i) * spacing)),
+                      0.05f)
+                << i;
+            auto hit = w.under(cp.transform().position());
+            ASSERT_TRUE(hit) << "checkpoint " << i << " is not over the road";
+        }
+        // The grid: two by four behind the start line, on the road, facing along it.
+        for (int n = 1; n <= content::kTrackGridSlots; ++n) {
+            const Transform& m = w.get("Start_Position_0" + std::to_string(n)).transform();
+            auto hit = w.under(m.position());
+            ASSERT_TRUE(hit) << n;
+            EXPECT_EQ(hit->gameObject->tag(), def.roadTag()) << n;
+            EXPECT_LT(
+                glm::dot(m.position() - route.GetRoutePosition(0.0f), route.GetRoutePoint(0.0f).direction),
+                -0.5f);
+            EXPECT_GT(glm::dot(m.forward(), route.GetRoutePoint(0.0f).direction), 0.9f);
+            GameObject& target = w.get("P" + std::to_string(n) + "_Target");
+            ASSERT_EQ(target.transform().childCount(), 1);
+            EXPECT_EQ(target.transform().child(0)->gameObject().name(),
+                      "P" + std::to_string(n) + "_Target_Part2");
+        }
+        EXPECT_EQ(w.get("Surface_Manager").getComponent<SurfaceManager>()->grip.listOfSurface.size(),
+                  def.surfaceTable.listOfSurface.size());
+        EXPECT_TRUE(w.get("RespawnOrderList").getComponent<respawnOrder>());
+        GameObject& line = w.get("StartLine_lapCounter");
+        EXPECT_TRUE(line.compareTag("TriggerStart"));
+        ASSERT_TRUE(line.getComponent<BoxCollider>());
+        EXPECT_TRUE(line.getComponent<BoxCollider>()->isTrigger());
+        EXPECT_EQ(w.rt.findAllWithTag("TriggerAI").size(), def.triggersAI.size());
+        EXPECT_GE(w.rt.findAllWithTag("RespawnZone").size(), def.respawnZones.size() + 1);
+        // Markers and triggers sit where no car ray looks; walls on their own layer.
+        for (const char* tag : {"Checkpoint", "TriggerAI", "RespawnZone", "TriggerStart"})
+            for (GameObject* o : w.rt.findAllWithTag(tag))
+                EXPECT_EQ(layerBit(o->layer()) & layers::carRays, 0u) << tag;
+        for (int n = 1; n <= content::kTrackGridSlots; ++n)
+            EXPECT_EQ(layerBit(w.get("Start_Position_0" + std::to_string(n)).layer()) & layers::carRays, 0u);
+        for (GameObject* o : w.rt.findAllWithTag("Wall")) {
+            EXPECT_EQ(o->layer(), layers::Wall);
+            EXPECT_TRUE(o->getComponent<MeshCollider>());
+        }
+        EXPECT_EQ(w.rt.findAllWithTag("Wall").size() > 0, !def.walls.empty());
+        // Each surface stretch is road of its own tag.
+        for (const content::TrackSurface& s : def.surfaces) {
+            // the centre line passes through its control points: one inside the stretch
+            const size_t i = size_t(std::ceil(s.range.from)) % def.points.size();
+            auto hit = w.under(def.points[i].position);
+            ASSERT_TRUE(hit);
+            EXPECT_EQ(hit->gameObject->tag(), s.tag);
+            surfaceChange = true;
+        }
+        float lo = 1e9f, hi = -1e9f;
+        for (const auto& p : def.points) {
+            lo = std::min(lo, p.position.y);
+            hi = std::max(hi, p.position.y);
+        }
+        climbs = climbs || hi - lo > 1.5f;
+        jump = jump || !def.ramps.empty();
+    }
+    EXPECT_TRUE(surfaceChange);   // a technical track changes surface
+    EXPECT_TRUE(climbs && jump);  // a hilly one climbs, drops and jumps
+}
+
+TEST(Tracks, AMalformedFileNamesTheFileTheFieldAndTheProblem) {
+    using nlohmann::json;
+    struct Case {
+        std::function<void(json&)> breakIt;
+        std::string field;
+    };
+    const Case cases[] = {
+        {[](json& j) { j.erase("sceneName"); }, "sceneName"},
+        {[](json& j) { j["roadWidth"] = "wide"; }, "roadWidth"},
+        {[](json& j) {
+             j["centreLine"] = json::array({{0, 0, 0}, {1, 0, 0}, {1, 0, 1}});
+         },
+         "centreLine"},
+        {[](json& j) {
+             j["centreLine"][2] = {10, 0};
+         },
+         "centreLine[2]"},
+        {[](json& j) {
+             j["centreLine"][1] = {0, 0, 0};
+         },
+         "centreLine[1]"},
+        {[](json& j) { j["walls"][0]["side"] = "middle"; }, "walls[0].side"},
+        {[](json& j) { j["walls"][0]["to"] = 9; }, "walls[0].to"},
+        {[](json& j) { j["surfaces"][0]["tag"] = "Ice"; }, "surfaces[0].tag"},
+        {[](json& j) { j["ramps"][0]["height"] = 3; }, "ramps[0].height"},
+        {[](json& j) { j["triggersAI"][0]["targets"] = {0}; }, "triggersAI[0].targets"},
+        {[](json& j) { j["triggersAI"][0]["successRate"][1] = 101; }, "triggersAI[0].successRate[1]"},
+        {[](json& j) {
+             j["respawnZones"][0]["size"] = {1, 0, 1};
+         },
+         "respawnZones[0].size"},
+        {[](json& j) {
+             j["look"]["sky"] = {2, 0, 0};
+         },
+         "look.sky"},
+        {[](json& j) { j["lapCount"] = 3; }, "lapCount"},
+        {[](json& j) { j["surfaceTable"][1]["brakeForce"] = "soft"; }, "surfaceTable[1].brakeForce"},
+    };
+    const fs::path dir = fs::temp_directory_path() / ("pocketrace_tracks_" + std::to_string(::getpid()));
+    fs::create_directories(dir);
+    const fs::path file = dir / "broken.json";
+    for (const Case& c : cases) {
+        json j = smallTrack();
+        c.breakIt(j);
+        std::ofstream(file) << j.dump();
+        try {
+            content::readTrackDef(file);
+            ADD_FAILURE() << "accepted a broken " << c.field;
+        } catch (const DataError& e) {
+            EXPECT_EQ(e.file(), file.string());
+            EXPECT_EQ(e.field(), c.field) << e.what();
+            EXPECT_FALSE(e.problem().empty());
+        }
+    }
+    std::ofstream(file) << "{ not json";
+    EXPECT_THROW(content::readTrackDef(file), DataError);
+    // The folder loader reports the broken file and keeps the good one.
+    std::ofstream(dir / "good.json") << smallTrack().dump();
+    Log log;
+    std::vector<std::string> errors;
+    log.setSink([&](std::string_view l) { errors.emplace_back(l); });
+    const auto defs = content::loadTrackDefs(dir, log);
+    ASSERT_EQ(defs.size(), 1u);
+    EXPECT_EQ(defs[0].sceneName, "Track_Test");
+    ASSERT_EQ(errors.size(), 1u);
+    EXPECT_NE(errors[0].find("broken.json"), std::string::npos);
+    // and the small track builds
+    TrackWorld w(defs[0]);
+    EXPECT_TRUE(w.rt.find("StartLine_lapCounter"));
+    fs::remove_all(dir);
+}
