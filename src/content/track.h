@@ -102,8 +102,8 @@ struct TrackDef {
 /// Reads one track file; throws pr::DataError naming the file, the field and the problem.
 TrackDef readTrackDef(const std::filesystem::path& file);
 
-/// Reads every *.json in `folder` in file-name order. A file that cannot be read is reported through
-/// `log.error` and left out.
+/// Reads every *.json in `folder` in file-name order. A file that cannot be read, or whose scene name an
+/// earlier file already has, is reported through `log.error` and left out.
 std::vector<TrackDef> loadTrackDefs(const std::filesystem::path& folder, pr::Log& log);
 
 /// Grid slots of a track (the race has eight).

@@ -13,6 +13,7 @@
 //   P<n>_Target/P<n>_Target_Part2   path target and AI target per grid slot
 //   Surface_Manager, RespawnOrderList
 //   TriggerAI_<n>, RespawnZone_<n>, RespawnZone_Below, StartLine_lapCounter ("TriggerStart")
+//   RespawnZone_Wall_<n>_<L|R>_<k>  out of bounds: a strip behind each wall
 #include <algorithm>
 #include <cmath>
 
@@ -192,6 +193,24 @@ void buildTriggers(pr::Scene& scene, const TrackDef& def, const CentreLine& line
                Vec3(s.width + edge + 0.6f, 1.0f, 0.3f));
 }
 
+/// Respawn zones in a strip behind a wall: a car that finds its way round the end of a wall cannot reach
+/// the road from there, and would drive up and down behind it.
+void outOfBounds(pr::Scene& scene, const CentreLine& line, float d0, float d1, int side, float offset,
+                 const std::string& wallName) {
+    constexpr float kStep = 2.0f, kWidth = 2.0f;
+    const float behind = trackgeo::kKerbWidth + 0.02f + offset + 0.12f + 0.3f + 0.5f * kWidth;
+    int k = 0;
+    for (float d = d0; d < d1; d += kStep) {
+        const float len = std::min(kStep, d1 - d);
+        const trackgeo::Sample s = line.at(d + 0.5f * len);
+        const Vec3 centre =
+            s.p + s.right * (float(side) * (0.5f * s.width + behind)) + Vec3(0.0f, 0.3f, 0.0f);
+        if (line.clearance(centre) < 0.5f * kWidth + 0.5f) continue;  // another part of the road is there
+        triggerBox(scene, "RespawnZone_" + wallName + "_" + std::to_string(k++), "RespawnZone", centre,
+                   alongFlat(s), Vec3(kWidth, 1.0f, len + 0.1f));
+    }
+}
+
 }  // namespace
 
 void addPathTargets(pr::Scene& scene, int first, int last) {
@@ -250,6 +269,7 @@ void buildTrack(pr::Scene& scene, const TrackDef& def) {
                        layers::Wall);
             solid(wall, piece);
             wall.getComponent<pr::MeshCollider>()->setFriction(kWallFriction);
+            outOfBounds(scene, line, d0, d1, side, w.offset, wall.name());
         }
     }
     for (size_t i = 0; i < def.ramps.size(); ++i) {

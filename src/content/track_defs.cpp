@@ -280,7 +280,12 @@ std::vector<TrackDef> loadTrackDefs(const std::filesystem::path& folder, pr::Log
     std::vector<TrackDef> defs;
     for (const auto& f : files) {
         try {
-            defs.push_back(readTrackDef(f));
+            TrackDef d = readTrackDef(f);
+            for (const TrackDef& other : defs)
+                if (other.sceneName == d.sceneName)
+                    throw pr::DataError(d.file, "sceneName",
+                                        "\"" + d.sceneName + "\" is taken by " + other.file);
+            defs.push_back(std::move(d));
         } catch (const pr::DataError& e) {
             log.error(std::string("track left out: ") + e.what());
         }

@@ -125,6 +125,12 @@ TEST(Tracks, EveryTrackFileLoadsAndBuildsTheSceneTheRaceExpects) {
         for (GameObject* o : w.rt.findAllWithTag("Wall")) {
             EXPECT_EQ(o->layer(), layers::Wall);
             EXPECT_TRUE(o->getComponent<MeshCollider>());
+            // behind every wall a strip of respawn zone: no car drives up and down behind it
+            GameObject* behind = w.rt.find("RespawnZone_" + o->name() + "_0");
+            ASSERT_TRUE(behind) << o->name();
+            EXPECT_TRUE(behind->compareTag("RespawnZone"));
+            EXPECT_FALSE(w.under(behind->transform().position()) &&
+                         w.under(behind->transform().position())->gameObject->compareTag(def.roadTag()));
         }
         EXPECT_EQ(w.rt.findAllWithTag("Wall").size() > 0, !def.walls.empty());
         // Each surface stretch is road of its own tag.
@@ -204,16 +210,20 @@ TEST(Tracks, AMalformedFileNamesTheFileTheFieldAndTheProblem) {
     }
     std::ofstream(file) << "{ not json";
     EXPECT_THROW(content::readTrackDef(file), DataError);
-    // The folder loader reports the broken file and keeps the good one.
+    // The folder loader reports the broken file and a second track of the same scene name, and keeps
+    // the good one.
     std::ofstream(dir / "good.json") << smallTrack().dump();
+    std::ofstream(dir / "twin.json") << smallTrack().dump();
     Log log;
     std::vector<std::string> errors;
     log.setSink([&](std::string_view l) { errors.emplace_back(l); });
     const auto defs = content::loadTrackDefs(dir, log);
     ASSERT_EQ(defs.size(), 1u);
     EXPECT_EQ(defs[0].sceneName, "Track_Test");
-    ASSERT_EQ(errors.size(), 1u);
+    ASSERT_EQ(errors.size(), 2u);
     EXPECT_NE(errors[0].find("broken.json"), std::string::npos);
+    EXPECT_NE(errors[1].find("twin.json"), std::string::npos);
+    EXPECT_NE(errors[1].find("sceneName"), std::string::npos);
     // and the small track builds
     TrackWorld w(defs[0]);
     EXPECT_TRUE(w.rt.find("StartLine_lapCounter"));
