@@ -22,6 +22,7 @@ ParseResult parseOptions(const std::vector<std::string>& args) {
     ParseResult r;
     Options& o = r.options;
     std::string raceOption;  // the first race-only option seen
+    bool split = false;      // --split was given
     auto fail = [&](std::string msg) {
         r.error = std::move(msg);
         return r;
@@ -64,6 +65,7 @@ ParseResult parseOptions(const std::vector<std::string>& args) {
             if (!value(v) || !parseNumber(v, s) || !std::isfinite(s) || s <= 0 || s > 1)
                 return fail("--frame-time needs a number of seconds above 0 and at most 1");
             o.frameTime = s;
+            o.fixedFrameTime = true;
         } else if (a == "--prefs") {
             if (!value(v) || v.empty()) return fail("--prefs needs a file path");
             o.prefsPath = v;
@@ -95,6 +97,11 @@ ParseResult parseOptions(const std::vector<std::string>& args) {
                 return fail("--difficulty needs 0 (Easy), 1 (Medium) or 2 (Expert)");
             o.difficulty = n;
             raceOption = raceOption.empty() ? a : raceOption;
+        } else if (a == "--split") {
+            if (!value(v) || (v != "side" && v != "stacked")) return fail("--split needs side or stacked");
+            o.splitScreenVertical = v == "side";
+            split = true;
+            raceOption = raceOption.empty() ? a : raceOption;
         } else if (a == "--timeout") {
             double s = 0;
             if (!value(v) || !parseNumber(v, s) || !std::isfinite(s) || s <= 0)
@@ -108,8 +115,8 @@ ParseResult parseOptions(const std::vector<std::string>& args) {
         } else if (a == "--size") {
             int w = 0, h = 0;
             const size_t x = value(v) ? v.find('x') : std::string::npos;
-            if (x == std::string::npos || !parseNumber(v.substr(0, x), w) || !parseNumber(v.substr(x + 1), h) ||
-                w < 320 || h < 240 || w > 16384 || h > 16384)
+            if (x == std::string::npos || !parseNumber(v.substr(0, x), w) ||
+                !parseNumber(v.substr(x + 1), h) || w < 320 || h < 240 || w > 16384 || h > 16384)
                 return fail("--size needs WIDTHxHEIGHT in pixels, at least 320x240 (e.g. 1280x720)");
             o.windowWidth = w;
             o.windowHeight = h;
@@ -118,7 +125,8 @@ ParseResult parseOptions(const std::vector<std::string>& args) {
             o.screenshotPath = v;
         } else if (a == "--after-frames") {
             long n = 0;
-            if (!value(v) || !parseNumber(v, n) || n < 1) return fail("--after-frames needs a whole number of frames, 1 or more");
+            if (!value(v) || !parseNumber(v, n) || n < 1)
+                return fail("--after-frames needs a whole number of frames, 1 or more");
             o.afterFrames = n;
         } else if (a == "--json") {
             o.json = true;
@@ -137,6 +145,7 @@ ParseResult parseOptions(const std::vector<std::string>& args) {
         if (o.headless && (o.frames || o.seconds))
             return fail("--race runs until the race ends (limit it with --timeout)");
         if (o.mode == "TimeTrial" && o.players != 1) return fail("a TimeTrial race has one player");
+        if (split && o.players != 2) return fail("--split belongs to a two-player race (add --players 2)");
     }
     return r;
 }
@@ -153,6 +162,8 @@ the window:
   --size WxH          the window's size in pixels, e.g. 1600x900
   --race --track SCENE [--players 1|2] [--mode ..] [--laps N] [--difficulty D]
                       straight into a race on that track
+  --split side|stacked
+                      two players side by side (the default) or one above the other
   --screenshot PATH   write a PNG of the window after --after-frames frames (default 1), then quit;
                       F12 in play writes pocketrace-N.png
 
@@ -161,7 +172,8 @@ options:
   --scene NAME        start in this scene (see --list-scenes); default: the first scene
   --frames N          headless: stop after N frames
   --seconds S         headless: stop after S seconds of game time
-  --frame-time DT     headless: seconds per frame (default 0.016667)
+  --frame-time DT     seconds of game time per frame (headless: default 0.016667); in a window, a
+                      fixed step per frame instead of the real clock (for screenshots at a set time)
   --seed S            seed of the random source (default 1)
   --prefs PATH        the preference store to use (default: $POCKETRACE_PREFS, else
                       $XDG_DATA_HOME/pocketrace/prefs.sqlite or ~/.local/share/pocketrace/prefs.sqlite)

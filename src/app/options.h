@@ -18,25 +18,27 @@ struct Options {
     std::optional<long> frames;     // --frames N
     std::optional<double> seconds;  // --seconds S
     uint64_t seed = 1;              // --seed S
-    double frameTime = 1.0 / 60.0;  // --frame-time DT (headless)
+    double frameTime = 1.0 / 60.0;  // --frame-time DT (headless; a window only when given)
+    bool fixedFrameTime = false;    // --frame-time was given: a window runs on it instead of the real clock
     std::string prefsPath;          // --prefs PATH
 
     // A headless race (--race): the choices the front end would store, and when to give up.
-    bool race = false;            // --race
-    std::string track;            // --track SCENE
-    std::string mode = "Arcade";  // --mode Arcade|TimeTrial
-    int players = 1;              // --players 1|2
-    std::optional<int> laps;      // --laps N (default: the track's own)
-    int difficulty = 0;           // --difficulty 0|1|2
-    double timeout = 900.0;       // --timeout SECONDS of game time
-    bool json = false;            // --json
+    bool race = false;                // --race
+    std::string track;                // --track SCENE
+    std::string mode = "Arcade";      // --mode Arcade|TimeTrial
+    int players = 1;                  // --players 1|2
+    std::optional<int> laps;          // --laps N (default: the track's own)
+    int difficulty = 0;               // --difficulty 0|1|2
+    bool splitScreenVertical = true;  // --split side|stacked: two players side by side or one above the other
+    double timeout = 900.0;           // --timeout SECONDS of game time
+    bool json = false;                // --json
 
     // The window.
-    bool fullscreen = false;      // --fullscreen (--windowed: the default)
-    int windowWidth = 0;          // --size WxH (0: the default size)
+    bool fullscreen = false;  // --fullscreen (--windowed: the default)
+    int windowWidth = 0;      // --size WxH (0: the default size)
     int windowHeight = 0;
-    std::string screenshotPath;   // --screenshot PATH: write a picture, then quit
-    long afterFrames = 1;         // --after-frames N: ... after this many frames
+    std::string screenshotPath;  // --screenshot PATH: write a picture, then quit
+    long afterFrames = 1;        // --after-frames N: ... after this many frames
 };
 
 /// Parsed options, or a one-line error.

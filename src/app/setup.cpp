@@ -7,6 +7,7 @@
 #include "platform/input/input.h"
 #include "platform/physics/physics.h"
 #include "platform/prefs/prefs.h"
+#include "race/game_manager.h"
 #include "race/lap_counter.h"
 
 namespace app {
@@ -43,6 +44,8 @@ bool startFirstScene(pr::Runtime& rt, const Options& o) {
         if (o.laps)
             if (pr::GameObject* line = rt.find("StartLine_lapCounter"))
                 if (auto* counter = line->getComponent<LapCounter>()) counter->lapNumber = *o.laps;
+        // The two-player layout is a setting of the race manager, read by its set-up before the first frame.
+        if (Game_Manager* gm = Game_Manager::instance(rt)) gm->splitScreenVertical = o.splitScreenVertical;
         return true;
     }
     std::string scene = o.scene.empty() ? rt.sceneList().at(0).name : o.scene;

@@ -26,7 +26,8 @@ int runWindowed(const Options& o) {
     std::string error;
     std::unique_ptr<pr::Window> window = pr::Window::open(wo, error);
     if (!window) {
-        std::fprintf(stderr, "pocketrace: %s; run it without a window with --headless (see --help)\n", error.c_str());
+        std::fprintf(stderr, "pocketrace: %s; run it without a window with --headless (see --help)\n",
+                     error.c_str());
         return 2;
     }
 
@@ -41,7 +42,11 @@ int runWindowed(const Options& o) {
 
     if (!startFirstScene(rt, o)) return 2;
 
-    pr::RealClock clock(1.0 / 60.0);
+    // A fixed frame time (--frame-time) puts screenshots at a set moment of game time, however slow the
+    // frames.
+    pr::RealClock realClock(1.0 / 60.0);
+    pr::FixedClock fixedClock(o.frameTime);
+    pr::FrameClock& clock = o.fixedFrameTime ? static_cast<pr::FrameClock&>(fixedClock) : realClock;
     pr::Input& input = pr::inputOf(rt);
     long frame = 0;
     bool shotRequested = false, shotDone = false;
@@ -52,10 +57,10 @@ int runWindowed(const Options& o) {
         rt.frame(clock.nextFrameDelta());
         ++frame;
         if (input.getKeyDown(pr::KeyCode::F12))
-            renderer.requestScreenshot("pocketrace-" + std::to_string(++shots) + ".png",
-                                       [](bool ok, const std::string& why) {
-                                           if (!ok) std::fprintf(stderr, "pocketrace: screenshot failed: %s\n", why.c_str());
-                                       });
+            renderer.requestScreenshot(
+                "pocketrace-" + std::to_string(++shots) + ".png", [](bool ok, const std::string& why) {
+                    if (!ok) std::fprintf(stderr, "pocketrace: screenshot failed: %s\n", why.c_str());
+                });
         if (!o.screenshotPath.empty() && !shotRequested && frame >= o.afterFrames) {
             shotRequested = true;
             renderer.requestScreenshot(o.screenshotPath, [&](bool ok, const std::string& why) {

@@ -87,13 +87,17 @@ TEST(CommandLine, BadRaceOptionsAreOneLineErrors) {
         {with({"--frames", "10"}), "--race runs until the race ends (limit it with --timeout)"},
         {with({"--scene", "Menu"}), "--race loads the track given by --track, not --scene"},
         {{"--headless", "--race"}, "--race needs --track SCENE (see --list-scenes)"},
-        {{"--headless", "--fullscreen"}, "--fullscreen, --size and --screenshot need the window (drop --headless)"},
+        {{"--headless", "--fullscreen"},
+         "--fullscreen, --size and --screenshot need the window (drop --headless)"},
         {{"--size", "100x100"}, "--size needs WIDTHxHEIGHT in pixels, at least 320x240 (e.g. 1280x720)"},
         {{"--size", "1280"}, "--size needs WIDTHxHEIGHT in pixels, at least 320x240 (e.g. 1280x720)"},
         {{"--after-frames", "0"}, "--after-frames needs a whole number of frames, 1 or more"},
         {{"--headless", "--track", "T"}, "--track belongs to a race (add --race)"},
         {{"--headless", "--json"}, "--json belongs to a race (add --race)"},
         {{"--headless", "--race", "--track"}, "--track needs a track scene name"},
+        {with({"--players", "2", "--split", "diagonal"}), "--split needs side or stacked"},
+        {with({"--split", "side"}), "--split belongs to a two-player race (add --players 2)"},
+        {{"--split", "stacked"}, "--split belongs to a race (add --race)"},
     };
     for (auto& c : cases) {
         auto r = parseOptions(c.args);
@@ -103,8 +107,8 @@ TEST(CommandLine, BadRaceOptionsAreOneLineErrors) {
 }
 
 TEST(CommandLine, ReadsTheWindowOptions) {
-    auto r = parseOptions({"--race", "--track", "Track_Meadow", "--players", "2", "--size", "800x600", "--fullscreen",
-                           "--screenshot", "/tmp/a.png", "--after-frames", "90"});
+    auto r = parseOptions({"--race", "--track", "Track_Meadow", "--players", "2", "--size", "800x600",
+                           "--fullscreen", "--screenshot", "/tmp/a.png", "--after-frames", "90"});
     ASSERT_EQ(r.error, "");
     EXPECT_TRUE(r.options.race);
     EXPECT_FALSE(r.options.headless);
@@ -114,4 +118,15 @@ TEST(CommandLine, ReadsTheWindowOptions) {
     EXPECT_EQ(r.options.screenshotPath, "/tmp/a.png");
     EXPECT_EQ(r.options.afterFrames, 90);
     EXPECT_EQ(r.options.players, 2);
+    EXPECT_TRUE(r.options.splitScreenVertical);
+    EXPECT_FALSE(r.options.fixedFrameTime);  // a window runs on the real clock unless told otherwise
+
+    auto s = parseOptions({"--race", "--track", "Track_Meadow", "--players", "2", "--split", "stacked",
+                           "--frame-time", "0.04"});
+    ASSERT_EQ(s.error, "");
+    EXPECT_FALSE(s.options.splitScreenVertical);
+    EXPECT_TRUE(s.options.fixedFrameTime);
+    EXPECT_DOUBLE_EQ(s.options.frameTime, 0.04);
+    EXPECT_TRUE(parseOptions({"--race", "--track", "T", "--players", "2", "--split", "side"})
+                    .options.splitScreenVertical);
 }

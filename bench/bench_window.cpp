@@ -1,0 +1,449 @@
+// The game in a real window at 1280 × 720 (a private Xvfb with Mesa's software OpenGL; OpenAL's null
+// driver): what a race frame costs and where the time goes, for one player and for two-player split
+// screen; draw calls per frame against the target of 300; and the start-up time to the menu's first
+// drawn frame as a ratio to an empty SDL2/OpenGL window's first frame. See bench/README.md.
+//
+// Sections: timing systems; the race run; draw-call sources; start-up children; main.
+//
+// The race frame is split by systems placed around the engine's own in the frame order (runtime.h):
+//   physics        the physics world step (Bullet), per fixed step
+//   AI and logic   every component's fixed-step callback (the cars' driving model with its suspension
+//                  rays, the computer drivers, the race cameras) and per-frame callback (path trackers,
+//                  lap counter, display), routines and tweens
+//   render         the renderer's submission of the cameras' meshes, shadows and particles
+//   UI             the UI model turned into the draw list, and that list's submission (the difference
+//                  between frames with and without it; every other measured frame leaves it out)
+//   present        the end of the frame: the swap, where the software rasteriser finishes the frame
+//   other          input polling, sound, deferred work
+// Software rendering makes the absolute times a CPU figure; shares, ratios and draw calls carry over.
+
+#include <epoxy/gl.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <map>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "app/headless_race.h"
+#include "app/options.h"
+#include "app/scenes.h"
+#include "app/setup.h"
+#include "app/ui_bridge.h"
+#include "platform/audio/audio_system.h"
+#include "platform/input/input.h"
+#include "platform/input/sdl_input.h"
+#include "platform/physics/physics.h"
+#include "platform/prefs/prefs.h"
+#include "platform/render/render.h"
+#include "platform/render/renderer.h"
+#include "platform/render/virtual_display.h"
+#include "platform/render/window.h"
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+constexpr int kWidth = 1280, kHeight = 720;
+constexpr double kFrameTime = 1.0 / 60.0;
+constexpr int kDrawCallTarget = 300;
+
+double seconds(Clock::time_point a, Clock::time_point b) {
+    return std::chrono::duration<double>(b - a).count();
+}
+
+// ---------------------------------------------------------------------------------------------------
+// Timing systems
+
+/// Time stamps and sums of one frame, written by the systems below.
+struct FrameTimes {
+    Clock::time_point mark, worldStart, renderStart, uiStart, uiEnd, renderEnd;
+    double components = 0, world = 0, logic = 0, uiRecord = 0, submit = 0;
+    void reset() { components = world = logic = uiRecord = submit = 0; }
+};
+
+/// The first system: its fixed step follows every component's (the physics world steps next), its
+/// render opens the renderer's.
+class FirstMarks : public pr::System {
+  public:
+    explicit FirstMarks(FrameTimes& t) : t_(t) {}
+    void fixedStep(float) override {
+        const auto now = Clock::now();
+        t_.components += seconds(t_.mark, now);
+        t_.worldStart = now;
+    }
+    void render() override {
+        const auto now = Clock::now();
+        t_.logic += seconds(t_.mark, now);
+        t_.renderStart = now;
+    }
+
+  private:
+    FrameTimes& t_;
+};
+
+/// Right after the physics system: the world step's end.
+class WorldStepEnd : public pr::System {
+  public:
+    explicit WorldStepEnd(FrameTimes& t) : t_(t) {}
+    void fixedStep(float) override { t_.world += seconds(t_.worldStart, Clock::now()); }
+
+  private:
+    FrameTimes& t_;
+};
+
+/// The last system: ends the systems' frame start and each fixed step; closes the render.
+class LastMarks : public pr::System {
+  public:
+    explicit LastMarks(FrameTimes& t) : t_(t) {}
+    void beginFrame() override { t_.mark = Clock::now(); }
+    void fixedStep(float) override { t_.mark = Clock::now(); }
+    void render() override {
+        t_.renderEnd = Clock::now();
+        t_.submit += seconds(t_.uiEnd, t_.renderEnd);
+    }
+
+  private:
+    FrameTimes& t_;
+};
+
+// ---------------------------------------------------------------------------------------------------
+// The race run
+
+struct RaceConfig {
+    const char* label;
+    int players;
+    bool sideBySide;
+};
+
+/// Means over the measured frames, in seconds (UI frames; the probe frames give the UI's submission).
+struct RaceFigures {
+    double total = 0, components = 0, world = 0, logic = 0, uiRecord = 0, submit = 0, end = 0;
+    double submitWithoutUi = 0;
+    double drawCalls = 0, meshes = 0, uiQuads = 0, particles = 0, triangles = 0;
+    int maxDrawCalls = 0;
+    int frames = 0;
+    std::map<std::string, int> meshRenderers;  // enabled mesh renderers by kind
+    std::string error;
+};
+
+/// The kind of thing a mesh renderer belongs to: its root object's tag or name.
+std::string meshKind(const pr::GameObject& o) {
+    const pr::Transform* t = &o.transform();
+    while (t->parent())
+        t = t->parent();
+    const pr::GameObject& root = t->gameObject();
+    if (root.compareTag("Car")) return "car parts";
+    return "scene: " + root.name();
+}
+
+RaceFigures runRace(const RaceConfig& config, const std::string& track, int warmUpFrames, int frames) {
+    RaceFigures f;
+    pr::WindowOptions wo;  // the game's window, unpaced so the frame's own cost shows
+    wo.width = kWidth;
+    wo.height = kHeight;
+    wo.resizable = false;
+    wo.vsync = false;
+    wo.maxFps = 0;
+    std::string error;
+    std::unique_ptr<pr::Window> window = pr::Window::open(wo, error);
+    if (!window) {
+        f.error = error;
+        return f;
+    }
+    FrameTimes t;
+    int probe = 0;  // 1 on frames that leave the UI list out
+    {
+        pr::Runtime rt(app::makeSceneList());
+        rt.log().setEnabled(false);
+        rt.random().setSeed(1);
+        rt.setService<pr::Prefs>(std::make_shared<pr::MemoryPrefs>());
+        rt.addSystem(std::make_unique<FirstMarks>(t));
+        pr::installPhysics(rt);
+        rt.addSystem(std::make_unique<WorldStepEnd>(t));
+        pr::inputOf(rt);
+        auto& renderer = rt.addSystem(std::make_unique<pr::Renderer>(rt, *window));
+        rt.addSystem(std::make_unique<pr::AudioSystem>(rt));
+        rt.addSystem(std::make_unique<LastMarks>(t));
+        std::vector<pr::UiDrawItem> uiItems;
+        renderer.addOverlay([&](pr::UiDraw& draw) {
+            t.uiStart = Clock::now();
+            app::drawUiModel(rt, draw, uiItems);
+            if (probe) draw.clear();
+            t.uiEnd = Clock::now();
+            t.uiRecord += seconds(t.uiStart, t.uiEnd);
+        });
+
+        app::Options o;
+        o.race = true;
+        o.track = track;
+        o.players = config.players;
+        o.splitScreenVertical = config.sideBySide;
+        if (!app::startFirstScene(rt, o)) {
+            f.error = "the track " + track + " did not load";
+            return f;
+        }
+        app::TestDriver driver(rt);
+        for (int p = 1; p <= config.players; ++p)
+            if (!driver.bind(p, error)) {
+                f.error = error;
+                return f;
+            }
+
+        auto frame = [&] {
+            driver.update();
+            window->pollEvents();
+            t.reset();
+            const auto start = Clock::now();
+            rt.frame(kFrameTime);
+            const auto end = Clock::now();
+            return std::pair{start, end};
+        };
+        for (int i = 0; i < warmUpFrames; ++i)
+            frame();
+
+        int uiFrames = 0, probeFrames = 0;
+        for (int i = 0; i < 2 * frames; ++i) {
+            probe = i % 2;
+            const auto [start, end] = frame();
+            if (probe) {
+                f.submitWithoutUi += t.submit;
+                ++probeFrames;
+                continue;
+            }
+            ++uiFrames;
+            f.total += seconds(start, end);
+            f.components += t.components;
+            f.world += t.world;
+            f.logic += t.logic;
+            f.uiRecord += t.uiRecord;
+            f.submit += t.submit;
+            f.end += seconds(t.renderEnd, end);
+            const pr::RenderStats& s = renderer.stats();
+            f.drawCalls += s.drawCalls;
+            f.maxDrawCalls = std::max(f.maxDrawCalls, s.drawCalls);
+            f.meshes += s.meshesDrawn;
+            f.uiQuads += s.uiQuads;
+            f.particles += s.particles;
+            f.triangles += s.triangles;
+        }
+        const double n = std::max(uiFrames, 1);
+        for (double* v : {&f.total, &f.components, &f.world, &f.logic, &f.uiRecord, &f.submit, &f.end,
+                          &f.drawCalls, &f.meshes, &f.uiQuads, &f.particles, &f.triangles})
+            *v /= n;
+        f.submitWithoutUi /= std::max(probeFrames, 1);
+        f.frames = uiFrames;
+
+        if (pr::Scene* scene = rt.activeScene())
+            for (const auto& o : scene->objects())
+                if (o->activeInHierarchy())
+                    if (auto* mr = o->getComponent<pr::MeshRenderer>(); mr && mr->enabled())
+                        ++f.meshRenderers[meshKind(*o)];
+    }
+    return f;
+}
+
+void printRace(const RaceConfig& c, const RaceFigures& f) {
+    if (!f.error.empty()) {
+        std::printf("%-30s could not run: %s\n", c.label, f.error.c_str());
+        return;
+    }
+    const double uiSubmit = std::max(0.0, f.submit - f.submitWithoutUi);
+    const double render = f.submit - uiSubmit;
+    const double ui = f.uiRecord + uiSubmit;
+    const double logic = f.components + f.logic;
+    const double other = std::max(0.0, f.total - (f.world + logic + render + ui + f.end));
+    auto pct = [&](double v) { return 100.0 * v / f.total; };
+    std::printf("%-30s %7.2f | %7.1f%% %7.1f%% %7.1f%% %7.1f%% %7.1f%% %7.1f%% | %6.0f %5d %s\n", c.label,
+                1000.0 * f.total, pct(f.world), pct(logic), pct(render), pct(ui), pct(f.end), pct(other),
+                f.drawCalls, f.maxDrawCalls, f.maxDrawCalls <= kDrawCallTarget ? "met" : "NOT met");
+    std::printf("%-30s %7s | %6.2fms %6.2fms %6.2fms %6.2fms %6.2fms %6.2fms |\n", "", "", 1000.0 * f.world,
+                1000.0 * logic, 1000.0 * render, 1000.0 * ui, 1000.0 * f.end, 1000.0 * other);
+}
+
+void printDrawCallSources(const RaceConfig& c, const RaceFigures& f) {
+    if (!f.error.empty()) return;
+    std::printf(
+        "  %-28s mesh draws %.0f, particle and UI draws %.0f (%.0f UI quads, %.0f particles), "
+        "%.0f triangles\n",
+        c.label, f.meshes, f.drawCalls - f.meshes, f.uiQuads, f.particles, f.triangles);
+    std::string kinds;
+    for (const auto& [kind, n] : f.meshRenderers)
+        kinds += "  " + kind + " " + std::to_string(n);
+    std::printf("  %-28s enabled mesh renderers:%s\n", "", kinds.c_str());
+}
+
+// ---------------------------------------------------------------------------------------------------
+// Start-up children: each run is a fresh process (so no library is already loaded or initialised);
+// it writes one byte to the pipe once its first frame is drawn and finished, and the parent times from
+// just before the fork to that byte.
+
+/// The game's own start (as the program's window run does it) up to the menu's first drawn frame.
+int startupMenu(int fd, const char* prefsPath) {
+    pr::WindowOptions wo;
+    wo.maxFps = 0;  // the frame cap would only add a wait
+    std::string error;
+    std::unique_ptr<pr::Window> window = pr::Window::open(wo, error);
+    if (!window) return 2;
+    app::Options o;
+    o.scene = "Menu";
+    o.prefsPath = prefsPath;
+    pr::Runtime rt(app::makeSceneList());
+    app::setUpRuntime(rt, o);
+    std::shared_ptr<pr::SdlInput> sdl = pr::SdlInput::install(rt);
+    window->addEventListener([sdl](const SDL_Event& e) { sdl->handleEvent(e); });
+    auto& renderer = rt.addSystem(std::make_unique<pr::Renderer>(rt, *window));
+    rt.addSystem(std::make_unique<pr::AudioSystem>(rt));
+    std::vector<pr::UiDrawItem> uiItems;
+    renderer.addOverlay([&rt, &uiItems](pr::UiDraw& draw) { app::drawUiModel(rt, draw, uiItems); });
+    if (!app::startFirstScene(rt, o)) return 2;
+    window->pollEvents();
+    rt.frame(kFrameTime);
+    glFinish();
+    const char byte = renderer.stats().drawCalls > 0 ? 'm' : 'e';
+    if (write(fd, &byte, 1) != 1) return 2;
+    return 0;
+}
+
+/// An empty SDL2/OpenGL window: open, clear, present.
+int startupEmpty(int fd) {
+    pr::WindowOptions wo;
+    wo.maxFps = 0;
+    std::string error;
+    std::unique_ptr<pr::Window> window = pr::Window::open(wo, error);
+    if (!window) return 2;
+    window->makeCurrent();
+    glClearColor(0.1f, 0.1f, 0.1f, 1.0f);
+    glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+    window->present();
+    glFinish();
+    const char byte = 'w';
+    if (write(fd, &byte, 1) != 1) return 2;
+    return 0;
+}
+
+/// Seconds from the fork to the child's first finished frame; negative when it failed.
+double timeStartup(const char* self, const char* which, const std::string& prefsPath) {
+    int fds[2];
+    if (pipe(fds) != 0) return -1.0;
+    const auto start = Clock::now();
+    const pid_t pid = fork();
+    if (pid < 0) return -1.0;
+    if (pid == 0) {
+        close(fds[0]);
+        const std::string fd = std::to_string(fds[1]);
+        execl(self, self, "--startup-child", which, fd.c_str(), prefsPath.c_str(),
+              static_cast<char*>(nullptr));
+        _exit(127);
+    }
+    close(fds[1]);
+    char byte = 0;
+    const bool got = read(fds[0], &byte, 1) == 1;
+    const double s = seconds(start, Clock::now());
+    close(fds[0]);
+    int status = 0;
+    waitpid(pid, &status, 0);
+    return got && WIFEXITED(status) && WEXITSTATUS(status) == 0 ? s : -1.0;
+}
+
+double median(std::vector<double> v) {
+    std::sort(v.begin(), v.end());
+    return v.empty() ? 0.0 : v[v.size() / 2];
+}
+
+}  // namespace
+
+// ---------------------------------------------------------------------------------------------------
+// main
+
+int main(int argc, char** argv) {
+    if (argc >= 4 && std::strcmp(argv[1], "--startup-child") == 0) {
+        const int fd = std::atoi(argv[3]);
+        if (std::strcmp(argv[2], "menu") == 0) return startupMenu(fd, argc >= 5 ? argv[4] : "");
+        return startupEmpty(fd);
+    }
+    int frames = 600;
+    int startupRuns = 7;
+    std::string track = "Track_Meadow";
+    for (int i = 1; i < argc; ++i) {
+        const std::string a = argv[i];
+        if (a == "--frames" && i + 1 < argc) {
+            frames = std::max(1, std::atoi(argv[++i]));
+        } else if (a == "--track" && i + 1 < argc) {
+            track = argv[++i];
+        } else if (a == "--startup-runs" && i + 1 < argc) {
+            startupRuns = std::max(1, std::atoi(argv[++i]));
+        } else {
+            std::fprintf(stderr, "usage: bench_window [--frames N] [--track SCENE] [--startup-runs N]\n");
+            return 2;
+        }
+    }
+
+    setenv("ALSOFT_DRIVERS", "null", 0);
+    pr::VirtualDisplay display;
+    std::string error;
+    if (!pr::VirtualDisplay::installed()) {
+        std::fprintf(stderr, "bench_window: Xvfb is not installed (apt-get install xvfb)\n");
+        return 1;
+    }
+    if (!display.start(kWidth, kHeight, error)) {
+        std::fprintf(stderr, "bench_window: %s\n", error.c_str());
+        return 1;
+    }
+    {
+        pr::WindowOptions wo;
+        wo.hidden = true;
+        if (auto w = pr::Window::open(wo, error))
+            std::printf("OpenGL: %s, %s; display %s\n", w->glRenderer().c_str(), w->glVersion().c_str(),
+                        display.display().c_str());
+    }
+
+    // Race frames: through the countdown and a second of racing, then the measured frames.
+    const int warmUp = int(4.0 / kFrameTime);
+    std::printf(
+        "\nrace frame on %s at %dx%d, 8 cars (test drivers for the players), %.1f ms of game per "
+        "frame, %d measured frames after %d warm-up frames\n",
+        track.c_str(), kWidth, kHeight, 1000.0 * kFrameTime, frames, warmUp);
+    std::printf("%-30s %7s | %8s %8s %8s %8s %8s %8s | %6s %5s %s\n", "", "ms", "physics", "AI+logic",
+                "render", "UI", "present", "other", "draws", "max", "<= 300");
+    const RaceConfig configs[] = {{"1 player", 1, true},
+                                  {"2 players side by side", 2, true},
+                                  {"2 players one above the other", 2, false}};
+    std::vector<RaceFigures> results;
+    for (const RaceConfig& c : configs) {
+        results.push_back(runRace(c, track, warmUp, frames));
+        printRace(c, results.back());
+    }
+    std::printf("\ndraw calls by source (means per frame)\n");
+    for (size_t i = 0; i < results.size(); ++i)
+        printDrawCallSources(configs[i], results[i]);
+
+    // Start-up: alternate the two kinds of child, take the median of each.
+    const std::filesystem::path prefs =
+        std::filesystem::temp_directory_path() / ("bench_window_" + std::to_string(getpid()) + ".sqlite");
+    std::vector<double> menu, empty;
+    for (int i = 0; i < startupRuns; ++i) {
+        const double e = timeStartup(argv[0], "empty", prefs.string());
+        const double m = timeStartup(argv[0], "menu", prefs.string());
+        if (e > 0) empty.push_back(e);
+        if (m > 0) menu.push_back(m);
+    }
+    std::error_code ec;
+    for (const char* suffix : {"", "-wal", "-shm"})
+        std::filesystem::remove(prefs.string() + suffix, ec);
+    std::printf("\nstart-up to the first drawn frame (median of %d fresh processes each)\n", startupRuns);
+    if (menu.empty() || empty.empty()) {
+        std::printf("  could not be measured (a child failed)\n");
+        return 1;
+    }
+    std::printf("  empty SDL2/OpenGL window (open, clear, present): %7.1f ms\n", 1000.0 * median(empty));
+    std::printf("  the game up to the menu's first frame:           %7.1f ms\n", 1000.0 * median(menu));
+    std::printf("  ratio: %.2f\n", median(menu) / median(empty));
+    return 0;
+}

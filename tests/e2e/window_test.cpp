@@ -1,0 +1,218 @@
+// The game in a real window: the program is started straight into a race on a private Xvfb display
+// with Mesa's software OpenGL and OpenAL's null driver, writes a screenshot after a set number of
+// frames on a fixed frame time (so the picture shows a set moment of game time) and quits. The pictures
+// are checked by content: sky above, road below, player 1's car body colour in front of the camera,
+// the in-race display's panels and texts, the split-screen halves and divider.
+
+#include <gtest/gtest.h>
+#include <stdlib.h>
+#include <sys/wait.h>
+
+#include <array>
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <nlohmann/json.hpp>
+#include <string>
+#include <vector>
+
+#include "platform/render/virtual_display.h"
+#include "screenshot.h"
+
+namespace fs = std::filesystem;
+using namespace e2e;
+
+namespace {
+
+constexpr int kWidth = 1280, kHeight = 720;
+// Game seconds per frame: big enough that a few frames reach the middle of the race (at most 8 fixed
+// steps of 0.02 s fit in one frame), small enough that the camera and particles move as in play.
+constexpr const char* kFrameTime = "0.1";
+constexpr int kCountdownFrames = 18;  // 1.8 s: the countdown shows "2"
+constexpr int kMidRaceFrames = 60;    // 6 s: three seconds after the start
+
+/// The program's one private display: empty when it runs, else why not ("skip:" when Xvfb is missing).
+const std::string& displayProblem() {
+    static std::string problem = [] {
+        static pr::VirtualDisplay display;
+        if (!pr::VirtualDisplay::installed())
+            return std::string("skip:Xvfb is not installed; no window tests");
+        std::string error;
+        if (!display.start(kWidth, kHeight, error)) return "could not start Xvfb: " + error;
+        return std::string();
+    }();
+    return problem;
+}
+
+/// The colour of the car player 1 drives by default: the first car of grid slot 1 in the car list.
+Rgb playerOneBodyColour() {
+    const fs::path data = POCKETRACE_DATA_DIR;
+    const auto inventory = nlohmann::json::parse(std::ifstream(data / "inventory_car.json"));
+    const std::string name = inventory.at("inventoryItem").at(0).at("Cars").at(0).get<std::string>();
+    const auto cars = nlohmann::json::parse(std::ifstream(data / "cars.json"));
+    for (const auto& car : cars.at("cars"))
+        if (car.at("name") == name) {
+            const auto& c = car.at("bodyColor");
+            return {c.at(0).get<float>(), c.at(1).get<float>(), c.at(2).get<float>()};
+        }
+    ADD_FAILURE() << "no car " << name << " in cars.json";
+    return {};
+}
+
+/// One run of the game in the window, in its own folder with its own preference store.
+struct GameRun {
+    int status = -1;
+    std::string output;
+    Screenshot shot;
+    bool hasShot = false;
+};
+
+GameRun runGame(const std::string& raceArgs, int frames) {
+    GameRun run;
+    std::string folder = (fs::temp_directory_path() / "pocketrace-e2e-XXXXXX").string();
+    if (!mkdtemp(folder.data())) {
+        run.output = "mkdtemp failed";
+        return run;
+    }
+    const fs::path png = fs::path(folder) / "shot.png";
+    const std::string cmd = "cd '" + folder + "' && ALSOFT_DRIVERS=null '" + POCKETRACE_BINARY +
+                            "' --race --track Track_Meadow " + raceArgs + " --size " +
+                            std::to_string(kWidth) + "x" + std::to_string(kHeight) + " --frame-time " +
+                            kFrameTime + " --after-frames " + std::to_string(frames) + " --screenshot '" +
+                            png.string() + "' --prefs '" + (fs::path(folder) / "prefs.sqlite").string() +
+                            "' 2>&1";
+    if (FILE* p = popen(cmd.c_str(), "r")) {
+        std::array<char, 512> buf;
+        while (fgets(buf.data(), int(buf.size()), p))
+            run.output += buf.data();
+        const int st = pclose(p);
+        run.status = WIFEXITED(st) ? WEXITSTATUS(st) : -1;
+    }
+    std::string error;
+    run.hasShot = run.shot.load(png.string(), error);
+    if (!run.hasShot) run.output += "\n" + error;
+    // POCKETRACE_E2E_SHOTS=DIR keeps the pictures there, named after the test, to look at.
+    if (const char* keep = std::getenv("POCKETRACE_E2E_SHOTS"); keep && *keep && run.hasShot) {
+        const auto* test = ::testing::UnitTest::GetInstance()->current_test_info();
+        std::error_code ec;
+        fs::copy_file(png, fs::path(keep) / (std::string(test ? test->name() : "shot") + ".png"),
+                      fs::copy_options::overwrite_existing, ec);
+    }
+    std::error_code ec;
+    fs::remove_all(folder, ec);
+    return run;
+}
+
+/// Region `r` of the picture taken relative to the view `v` (both in fractions).
+Region within(const Region& v, const Region& r) {
+    const float w = v.x1 - v.x0, h = v.y1 - v.y0;
+    return {v.x0 + r.x0 * w, v.y0 + r.y0 * h, v.x0 + r.x1 * w, v.y0 + r.y1 * h};
+}
+
+/// Where the followed car sits in a race camera's view.
+const Region kCarInView{0.4f, 0.4f, 0.6f, 0.72f};
+
+/// A race camera's view: sky in its upper part, road in its lower part, player `who`'s car (the body
+/// colour) in front of the camera in the lower middle.
+void expectRaceView(const Screenshot& s, const Region& view, const Rgb& body, const char* who) {
+    SCOPED_TRACE(who);
+    const float sky = s.share(within(view, {0.3f, 0.0f, 0.7f, 0.3f}), isSky);
+    const float road = s.share(within(view, {0.0f, 0.6f, 1.0f, 1.0f}), isRoad);
+    const float car = s.share(within(view, kCarInView), isLitColour(body));
+    const float grass = s.share(view, isGrass);
+    EXPECT_GT(sky, 0.15f) << "sky share in the upper middle";
+    EXPECT_GT(road, 0.25f) << "road share in the lower part";
+    EXPECT_GT(car, 0.03f) << "car body share in the lower middle";
+    EXPECT_GT(grass, 0.05f) << "grass share";
+    // The car's colour belongs to the car, not to the whole view.
+    EXPECT_LT(s.share(view, isLitColour(body)), 0.25f);
+}
+
+/// A block of the in-race display: a dark panel carrying white and yellow text.
+void expectDisplayBlock(const Screenshot& s, const Region& block, const char* which) {
+    SCOPED_TRACE(which);
+    EXPECT_GT(s.share(block, isPanel), 0.5f) << "panel";
+    EXPECT_GT(s.share(block, isWhite), 0.01f) << "white text (lap, speed)";
+    EXPECT_GT(s.share(block, isYellow), 0.01f) << "yellow text (position)";
+}
+
+// The display's blocks at 1280x720 (laid out in pixels of that reference size).
+const Region kP1Block{24.0f / kWidth, 20.0f / kHeight, 284.0f / kWidth, 200.0f / kHeight};
+const Region kP2Block{996.0f / kWidth, 20.0f / kHeight, 1256.0f / kWidth, 200.0f / kHeight};
+const Region kClock{490.0f / kWidth, 50.0f / kHeight, 790.0f / kWidth, 110.0f / kHeight};
+const Region kCountdownText{540.0f / kWidth, 220.0f / kHeight, 740.0f / kWidth, 380.0f / kHeight};
+const Region kDividerColumn{637.0f / kWidth, 0.0f, 643.0f / kWidth, 1.0f};
+const Region kWhole{0.0f, 0.0f, 1.0f, 1.0f};
+
+class GameWindow : public ::testing::Test {
+  protected:
+    void SetUp() override {
+        const std::string& problem = displayProblem();
+        if (problem.rfind("skip:", 0) == 0) GTEST_SKIP() << problem.substr(5);
+        ASSERT_EQ(problem, "");
+        body = playerOneBodyColour();
+    }
+    /// Runs the game and checks that it wrote a picture of the window's size.
+    GameRun run(const std::string& raceArgs, int frames) {
+        GameRun r = runGame(raceArgs, frames);
+        EXPECT_EQ(r.status, 0) << r.output;
+        EXPECT_TRUE(r.hasShot) << r.output;
+        if (r.hasShot) {
+            EXPECT_EQ(r.shot.width(), kWidth);
+            EXPECT_EQ(r.shot.height(), kHeight);
+            EXPECT_GT(r.shot.brightnessSpread(kWhole), 0.08f) << "a blank frame";
+        }
+        return r;
+    }
+    Rgb body;
+};
+
+}  // namespace
+
+TEST_F(GameWindow, CountdownShowsTheGridBehindTheCountdownText) {
+    GameRun r = run("", kCountdownFrames);
+    if (!r.hasShot) return;
+    const Screenshot& s = r.shot;
+    // The camera has settled behind the waiting car.
+    expectRaceView(s, kWhole, body, "the grid");
+    EXPECT_GT(s.share(kCountdownText, isYellow), 0.02f) << "the countdown figure";
+    expectDisplayBlock(s, kP1Block, "player 1's block");
+}
+
+TEST_F(GameWindow, MidRaceAloneFillsTheWindowWithOneView) {
+    GameRun r = run("", kMidRaceFrames);
+    if (!r.hasShot) return;
+    const Screenshot& s = r.shot;
+    expectRaceView(s, kWhole, body, "the only view");
+    expectDisplayBlock(s, kP1Block, "player 1's block");
+    EXPECT_GT(s.share(kClock, isWhite), 0.03f) << "the race clock over the sky";
+    EXPECT_EQ(s.share(kCountdownText, isYellow), 0.0f) << "the countdown is gone";
+    EXPECT_LT(s.share(kDividerColumn, isNearBlack), 0.2f) << "no divider with one player";
+    EXPECT_LT(s.share(kP2Block, isPanel), 0.2f) << "no block for a second player";
+}
+
+TEST_F(GameWindow, TwoPlayersSideBySideShowTwoViewsWithADivider) {
+    GameRun r = run("--players 2", kMidRaceFrames);
+    if (!r.hasShot) return;
+    const Screenshot& s = r.shot;
+    const Region left{0.0f, 0.0f, 0.497f, 1.0f}, right{0.503f, 0.0f, 1.0f, 1.0f};
+    expectRaceView(s, left, body, "player 1 on the left");
+    expectRaceView(s, right, body, "player 2 on the right");
+    EXPECT_GT(s.share(kDividerColumn, isNearBlack), 0.8f) << "the divider down the middle";
+    // Below the display's blocks the two halves look at different places.
+    EXPECT_GT(s.difference({0.0f, 0.3f, 0.49f, 1.0f}, {0.51f, 0.3f, 1.0f, 1.0f}), 0.05f);
+    expectDisplayBlock(s, kP1Block, "player 1's block");
+    expectDisplayBlock(s, kP2Block, "player 2's block");
+}
+
+TEST_F(GameWindow, TwoPlayersOneAboveTheOtherShowTwoViews) {
+    GameRun r = run("--players 2 --split stacked", kMidRaceFrames);
+    if (!r.hasShot) return;
+    const Screenshot& s = r.shot;
+    const Region top{0.0f, 0.0f, 1.0f, 0.5f}, bottom{0.0f, 0.5f, 1.0f, 1.0f};
+    expectRaceView(s, top, body, "player 1 above");
+    expectRaceView(s, bottom, body, "player 2 below");
+    EXPECT_LT(s.share(kDividerColumn, isNearBlack), 0.2f) << "no upright divider between stacked views";
+    EXPECT_GT(s.difference({0.25f, 0.0f, 0.75f, 0.5f}, {0.25f, 0.5f, 0.75f, 1.0f}), 0.05f);
+    expectDisplayBlock(s, kP1Block, "player 1's block");
+}
