@@ -3,6 +3,7 @@
 #include "platform/prefs/prefs.h"
 #include "vehicle/cam_follow.h"
 #include "vehicle/car_controller.h"
+#include "vehicle/update_car_setting_in_ui.h"
 
 void CarController::UpdateCarInputs() {
     if (IsMultiplayer) {
@@ -68,4 +69,9 @@ void CarController::Btn_RightActivate() {
 void CarController::Btn_RightDeactivate() { b_btn_Right = false; }
 void CarController::Btn_Respawn() {
     if (!raceIsFinished && !b_CountdownActivate && !b_CarIsRespawning) b_RespawnMobile = true;
+}
+
+void UpdateCarSettingInUI::updateAllCarInputsWhenExitInputMenu() {
+    for (pr::GameObject* o : runtime().findAllWithTag("Car"))
+        if (auto* car = o->getComponent<CarController>()) car->UpdateCarInputs();
 }

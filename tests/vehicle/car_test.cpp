@@ -2,6 +2,7 @@
 
 #include "car_fixture.h"
 #include "platform/ui/ui.h"
+#include "vehicle/update_car_setting_in_ui.h"
 
 using namespace pr;
 using K = KeyCode;
@@ -87,6 +88,11 @@ TEST(CarCommands, BindingsComeFromThePlayersKeysAndUnknownNamesGiveNone) {
     car.UpdateCarInputs();
     EXPECT_EQ(car.key_Left, K::None);
     EXPECT_EQ(car.Input_Left, "");
+    // Leaving the controls page reloads every car: player 1's new left key reaches the car.
+    car.playerNumber = 1;
+    prefsOf(w.rt).setString(bindingKey(1, BindingDevice::Desktop, BindingAction::Left), "A");
+    w.rt.createObject("Controls").addComponent<UpdateCarSettingInUI>().updateAllCarInputsWhenExitInputMenu();
+    EXPECT_EQ(car.key_Left, K::A);
 }
 
 // ---- Suspension and slope --------------------------------------------------------------------------
