@@ -99,6 +99,14 @@ struct TrackDef {
     std::string roadTag() const;
 };
 
+/// Gives every camera of its scene the track's sky as its clear colour, before the first frame (the
+/// race adds its cameras to the track scene; inactive ones, such as player 2's, included).
+class TrackSky : public pr::Component {
+  public:
+    pr::Vec3 sky{0.55f, 0.78f, 0.98f};
+    void onStart() override;
+};
+
 /// Reads one track file; throws pr::DataError naming the file, the field and the problem.
 TrackDef readTrackDef(const std::filesystem::path& file);
 

@@ -6,7 +6,7 @@
 //   Ramp_<n>               kicker ramps, tagged as the road
 //   Banks, Ground          grass ("Grass")
 //   Wall_<n>_<L|R>         walls ("Wall")
-//   Markings, Scenery, Sun looks only
+//   Markings, Scenery, Sun looks only; Track_Sky gives the scene's cameras the sky colour
 //   Track_Path             PathCircuit + WaypointCircuit (the route from the centre line)
 //   Checkpoints/<0..k-1>   tag "Checkpoint", in driving order from the start line
 //   Start_Position_01..08  the grid, two by four behind the start line
@@ -229,6 +229,11 @@ float routeLength(const TrackDef& def) {
     return CentreLine(def).length();
 }
 
+void TrackSky::onStart() {
+    for (const auto& o : gameObject().scene().objects())
+        if (auto* camera = o->getComponent<pr::Camera>()) camera->clearColor = Vec4(sky, 1.0f);
+}
+
 void buildTrack(pr::Scene& scene, const TrackDef& def) {
     const CentreLine line(def);
     const float groundY = line.lowest() - 0.02f;
@@ -286,6 +291,7 @@ void buildTrack(pr::Scene& scene, const TrackDef& def) {
     pr::GameObject& sun = object(scene, "Sun", "Untagged", layers::Default);
     sun.transform().setEulerAngles(Vec3(52.0f, 35.0f, 0.0f));
     sun.addComponent<pr::DirectionalLight>();
+    object(scene, "Track_Sky", "Untagged", layers::Default).addComponent<TrackSky>().sky = def.look.sky;
     pr::RenderSettings& look = pr::renderSettings(scene.runtime());
     look.fogColor = def.look.sky;
     look.fogStart = 60.0f;

@@ -13,6 +13,7 @@
 #include "content/car_templates.h"
 #include "content/track.h"
 #include "platform/physics/physics.h"
+#include "platform/render/render.h"
 #include "vehicle/respawn.h"
 #include "vehicle/surfaces.h"
 
@@ -224,8 +225,13 @@ TEST(Tracks, AMalformedFileNamesTheFileTheFieldAndTheProblem) {
     EXPECT_NE(errors[0].find("broken.json"), std::string::npos);
     EXPECT_NE(errors[1].find("twin.json"), std::string::npos);
     EXPECT_NE(errors[1].find("sceneName"), std::string::npos);
-    // and the small track builds
+    // and the small track builds; its cameras, also one still inactive, show the track's sky
     TrackWorld w(defs[0]);
     EXPECT_TRUE(w.rt.find("StartLine_lapCounter"));
+    GameObject& cam = w.rt.createObject("P2_Cam");
+    auto& camera = cam.addComponent<Camera>();
+    cam.setActive(false);
+    w.rt.frame(0.02);
+    EXPECT_EQ(camera.clearColor, Vec4(0.5f, 0.7f, 1.0f, 1.0f));
     fs::remove_all(dir);
 }
