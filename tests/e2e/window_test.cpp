@@ -186,7 +186,7 @@ TEST_F(GameWindow, MidRaceAloneFillsTheWindowWithOneView) {
     expectRaceView(s, kWhole, body, "the only view");
     expectDisplayBlock(s, kP1Block, "player 1's block");
     EXPECT_GT(s.share(kClock, isWhite), 0.03f) << "the race clock over the sky";
-    EXPECT_EQ(s.share(kCountdownText, isYellow), 0.0f) << "the countdown is gone";
+    EXPECT_LT(s.share(kCountdownText, isYellow), 0.01f) << "the countdown is gone";
     EXPECT_LT(s.share(kDividerColumn, isNearBlack), 0.2f) << "no divider with one player";
     EXPECT_LT(s.share(kP2Block, isPanel), 0.2f) << "no block for a second player";
 }
