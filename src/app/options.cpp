@@ -1,4 +1,5 @@
 #include "app/options.h"
+#include "app/parse_number.h"
 
 #include <charconv>
 #include <cmath>
@@ -7,14 +8,6 @@ namespace app {
 namespace {
 
 constexpr int kMaxLaps = 99;
-
-template <class T>
-bool parseNumber(const std::string& s, T& out) {
-    if (s.empty()) return false;
-    const char* end = s.data() + s.size();
-    auto [p, ec] = std::from_chars(s.data(), end, out);
-    return ec == std::errc() && p == end;
-}
 
 }  // namespace
 

@@ -1,4 +1,5 @@
 #include "app/prefs_command.h"
+#include "app/parse_number.h"
 
 #include <algorithm>
 #include <charconv>
@@ -26,14 +27,6 @@ struct Request {
     std::string stringValue;
     bool help = false;
 };
-
-template <class T>
-bool parseNumber(const std::string& s, T& out) {
-    if (s.empty()) return false;
-    const char* end = s.data() + s.size();
-    auto [p, ec] = std::from_chars(s.data(), end, out);
-    return ec == std::errc() && p == end;
-}
 
 /// Parses the words; returns an error message, empty when they were good.
 std::string parse(const std::vector<std::string>& args, Request& r) {
