@@ -63,6 +63,7 @@ void buildBootScene(pr::Scene& s) {
     label(s, canvas, "Title", "pocketrace", Vec2(0.0f, -320.0f), Vec2(900.0f, 120.0f), 96.0f,
           Vec4(1.0f, 0.78f, 0.2f, 1.0f));
     s.createObject("InitPage").addComponent<InitPage>();
+    addWallet(s);
 }
 
 // ---------------------------------------------------------------------------------------------------
@@ -108,6 +109,7 @@ void MenuPlaceholder::refresh() {
 }
 
 void buildMenuPlaceholder(pr::Scene& s, const std::vector<MenuTrack>& tracks) {
+    addWallet(s);
     pr::GameObject& cam = s.createObject("Camera");
     cam.addComponent<pr::Camera>().clearColor = Vec4(0.08f, 0.1f, 0.16f, 1.0f);
     pr::GameObject& events = s.createObject("EventSystem");

@@ -7,6 +7,7 @@
 #include "ai/waypoint_circuit.h"
 #include "frontend/menu_manager.h"
 #include "input/input_bindings.h"
+#include "persistence/justasec.h"
 #include "persistence/keys.h"
 #include "platform/audio/audio.h"
 #include "platform/audio/synth.h"
@@ -384,7 +385,14 @@ void keepLinePastRouteStart(pr::Scene& s, pr::GameObject& line) {
 // ---------------------------------------------------------------------------------------------------
 // The race objects
 
+void addWallet(pr::Scene& s) {
+    const RaceData& data = raceDataOf(s.runtime());
+    auto& wallet = s.createObject("Justasec").addComponent<Justasec>();
+    for (const CarDef& car : data.templates->defs()) wallet.CarPrices.push_back(float(car.price));
+}
+
 void addRaceObjects(pr::Scene& s, const RaceSceneInfo& info) {
+    addWallet(s);
     pr::Runtime& rt = s.runtime();
     RaceData& data = raceDataOf(rt);
 

@@ -55,6 +55,10 @@ inline constexpr int kRaceGridSlots = 8;
 /// Adds the race objects to a track scene that already holds its track (see the file comment).
 void addRaceObjects(pr::Scene& scene, const RaceSceneInfo& info);
 
+/// Adds the coin wallet ("Justasec", kept across scene loads; a second one removes itself) with the
+/// cars' prices. Every scene the game can start in holds one, so the first scene's wallet lives on.
+void addWallet(pr::Scene& scene);
+
 /// What the front end stores before it loads a race.
 struct RaceChoices {
     std::string mode = "Arcade";          ///< "Arcade" or "TimeTrial"

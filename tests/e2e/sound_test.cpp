@@ -63,6 +63,7 @@ class RaceSound : public ::testing::Test {
     /// Runs frames for `seconds` of game time, recording the mix heard and the engine's volume.
     void run(double seconds) {
         heard.clear();
+        heardPitches.clear();
         const int n = int(std::lround(seconds / kDt));
         for (int i = 0; i < n; ++i) {
             if (driver) driver->update();
@@ -71,7 +72,14 @@ class RaceSound : public ::testing::Test {
             audio->renderLoopback(buf.data(), int(buf.size() / 2));
             heard.insert(heard.end(), buf.begin(), buf.end());
             volumes.push_back(engine->volume);
+            heardPitches.push_back(engine->pitch);
         }
+    }
+    /// The engine's mean pitch over the last run (what the note of that run was played at).
+    float meanPitch() const {
+        double sum = 0.0;
+        for (float p : heardPitches) sum += p;
+        return heardPitches.empty() ? 0.0f : float(sum / double(heardPitches.size()));
     }
     /// Root mean square of what was heard in the last run.
     float rms() const {
@@ -94,6 +102,7 @@ class RaceSound : public ::testing::Test {
     CarController* car = nullptr;
     pr::AudioSource* engine = nullptr;
     std::unique_ptr<app::TestDriver> driver;
+    std::vector<float> heardPitches;
     std::vector<float> heard;
     std::vector<float> volumes;  // the engine's volume after every frame so far
 };
@@ -163,7 +172,7 @@ TEST_F(RaceSound, EnginePitchFollowsTheCarsSpeed) {
     }
     run(0.5);
     const float racingNote = crossingsPerSecond();
-    const float racingPitch = engine->pitch;
+    const float racingPitch = meanPitch();  // the pitch moves during the window the note is heard over
 
     // Pitch rises with speed: strongly correlated over the run, low when slow, high when fast, always in
     // the range the engine loop is made for.
