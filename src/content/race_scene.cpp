@@ -385,6 +385,17 @@ void keepLinePastRouteStart(pr::Scene& s, pr::GameObject& line) {
 // ---------------------------------------------------------------------------------------------------
 // The race objects
 
+void HudFollowsView::onFrame() {
+    pr::GameObject* v = view.get();
+    auto* cam = v && v->activeInHierarchy() ? v->getComponent<pr::Camera>() : nullptr;
+    auto* rect = getComponent<pr::RectTransform>();
+    if (!cam || !rect) return;
+    const pr::ViewportRect& r = cam->rect;
+    const float x0 = pr::clamp01(r.x), y0 = pr::clamp01(r.y);
+    const float x1 = pr::clamp01(r.x + r.width), y1 = pr::clamp01(r.y + r.height);
+    rect->anchorMin = rect->anchorMax = Vec2(pr::lerp(x0, x1, corner.x), pr::lerp(y0, y1, corner.y));
+}
+
 void addWallet(pr::Scene& s) {
     const RaceData& data = raceDataOf(s.runtime());
     auto& wallet = s.createObject("Justasec").addComponent<Justasec>();
@@ -405,6 +416,12 @@ void addRaceObjects(pr::Scene& s, const RaceSceneInfo& info) {
     Cam_Follow& cam1 = raceCamera(s, "P1_Cam", {0.0f, 0.0f, 1.0f, 1.0f}, true);
     cam1.gameObject().addComponent<pr::AudioListener>();
     Cam_Follow& cam2 = raceCamera(s, "P2_Cam", {0.5f, 0.0f, 0.5f, 1.0f}, false);  // the right half
+    for (int p = 1; p <= 2; ++p)
+        if (pr::GameObject* block = s.findAnyObject("HUD_P" + std::to_string(p))) {
+            auto& follow = block->addComponent<HudFollowsView>();
+            follow.view = p == 1 ? &cam1.gameObject() : &cam2.gameObject();
+            follow.corner = p == 1 ? Vec2(0.0f, 1.0f) : Vec2(1.0f, 1.0f);
+        }
     std::array<pr::GameObject*, 2> lines = divider(s);
 
     // Touch controls: the on-screen pause button (the driving buttons join it later).

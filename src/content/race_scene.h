@@ -55,6 +55,15 @@ inline constexpr int kRaceGridSlots = 8;
 /// Adds the race objects to a track scene that already holds its track (see the file comment).
 void addRaceObjects(pr::Scene& scene, const RaceSceneInfo& info);
 
+/// Keeps a player's display panel in one corner of the part of the screen that player's camera shows
+/// (so player 2's panel follows the split: top right of the right half, or below the middle line).
+class HudFollowsView : public pr::Component {
+public:
+    pr::Ref<pr::GameObject> view;  ///< the player's camera object
+    pr::Vec2 corner{0.0f, 1.0f};   ///< which corner of the visible view, in its fractions
+    void onFrame() override;
+};
+
 /// Adds the coin wallet ("Justasec", kept across scene loads; a second one removes itself) with the
 /// cars' prices. Every scene the game can start in holds one, so the first scene's wallet lives on.
 void addWallet(pr::Scene& scene);
