@@ -33,10 +33,12 @@ pr::SceneList makeSceneList() {
     for (const content::TrackDef& def : trackDefs()) {
         const content::TrackDef* track = &def;
         list.add(def.sceneName, [track](pr::Scene& s) {
-            content::buildTrack(s, *track);
-            content::RaceSceneInfo info;
-            info.trackName = track->displayName;
-            content::addRaceObjects(s, info);
+            content::buildTrack(s, *track);  // queues its heavy work as load steps
+            s.addLoadStep([track](pr::Scene& s) {
+                content::RaceSceneInfo info;
+                info.trackName = track->displayName;
+                content::addRaceObjects(s, info);
+            });
         });
     }
     list.add("TestScene", content::buildTestScene);

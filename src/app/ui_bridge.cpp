@@ -1,5 +1,8 @@
 #include "app/ui_bridge.h"
 
+#include <algorithm>
+#include <string_view>
+
 #include "platform/ui/elements.h"
 #include "platform/ui/layout.h"
 #include "platform/ui/selectable.h"
@@ -25,6 +28,23 @@ pr::TextStyle styleOf(const pr::Text& t, const pr::UiDrawItem& item) {
     return s;
 }
 
+/// A text field's caret: a bar after the text before it, as high as a line.
+void drawCaret(pr::UiDraw& draw, const pr::UiRect& box, const pr::Text& text, const pr::TextStyle& style) {
+    const std::string_view all = text.text;
+    const size_t at = std::min(size_t(text.caretIndex), all.size());
+    const pr::Vec2 whole = draw.measureText(all.empty() ? std::string_view("Ag") : all, style.size);
+    const float before = at == 0 ? 0.0f : draw.measureText(all.substr(0, at), style.size).x;
+    const float width = all.empty() ? 0.0f : whole.x;
+    float x = box.x + before;
+    if (style.align == pr::TextAlign::Center) x += (box.width - width) * 0.5f;
+    if (style.align == pr::TextAlign::Right) x += box.width - width;
+    const float lineH = std::max(whole.y, style.size);
+    float y = box.y;
+    if (style.valign == pr::TextVAlign::Middle) y += (box.height - lineH) * 0.5f;
+    if (style.valign == pr::TextVAlign::Bottom) y += box.height - lineH;
+    draw.fillRect({x, y, std::max(2.0f, style.size * 0.08f), lineH}, style.color);
+}
+
 }  // namespace
 
 void drawUiModel(pr::Runtime& rt, pr::UiDraw& draw, std::vector<pr::UiDrawItem>& scratch) {
@@ -35,8 +55,18 @@ void drawUiModel(pr::Runtime& rt, pr::UiDraw& draw, std::vector<pr::UiDrawItem>&
     for (const pr::UiDrawItem& item : scratch) {
         const pr::Rect r = pr::flipY(item.screenRect, float(h));
         const pr::UiRect box{r.x, r.y, r.width, r.height};
+        if (item.clipped) {
+            const pr::Rect c = pr::flipY(item.clip, float(h));
+            draw.setClip({c.x, c.y, c.width, c.height});
+        } else {
+            draw.clearClip();
+        }
         if (auto* text = dynamic_cast<pr::Text*>(item.graphic)) {
-            if (!text->text.empty()) draw.text(box, text->text, styleOf(*text, item));
+            const pr::TextStyle style = styleOf(*text, item);
+            if (!text->text.empty()) draw.text(box, text->text, style);
+            if (text->caretIndex >= 0) drawCaret(draw, box, *text, style);
+        } else if (auto* raw = dynamic_cast<pr::RawImage*>(item.graphic)) {
+            draw.image(box, raw->texture, item.color);
         } else if (auto* image = dynamic_cast<pr::Image*>(item.graphic)) {
             if (item.state == pr::SelectionState::Selected || item.state == pr::SelectionState::Pressed) {
                 // The selected button wears a bright frame, so gamepad players see where they are.
@@ -47,6 +77,7 @@ void drawUiModel(pr::Runtime& rt, pr::UiDraw& draw, std::vector<pr::UiDrawItem>&
             draw.image(box, nullptr, item.color, image->fillAmount);
         }
     }
+    draw.clearClip();
 }
 
 }  // namespace app

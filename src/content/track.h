@@ -120,7 +120,9 @@ inline constexpr int kTrackGridSlots = 8;
 /// Builds the track into `scene`: road, walls, ground, scenery, the route "Track_Path", checkpoints,
 /// "Start_Position_01".."08", the path targets "P<n>_Target" / "P<n>_Target_Part2" for every grid slot,
 /// "Surface_Manager", "RespawnOrderList", the AI triggers, the respawn zones and the start-line trigger
-/// "StartLine_lapCounter" (tag "TriggerStart", for the race's lap counter).
+/// "StartLine_lapCounter" (tag "TriggerStart", for the race's lap counter). The heavy work is queued as
+/// load steps (Scene::addLoadStep), so the objects exist once the scene's steps have run; `def` must
+/// outlive them. Work that needs the track's objects goes in a later step.
 void buildTrack(pr::Scene& scene, const TrackDef& def);
 
 /// Adds path targets "P<n>_Target" with "P<n>_Target_Part2" for slots first..last (for races with more

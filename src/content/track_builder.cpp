@@ -16,6 +16,7 @@
 //   RespawnZone_Wall_<n>_<L|R>_<k>  out of bounds: a strip behind each wall
 #include <algorithm>
 #include <cmath>
+#include <memory>
 
 #include "ai/car_path_follow.h"
 #include "ai/triggers_ai.h"
@@ -235,70 +236,89 @@ void TrackSky::onStart() {
 }
 
 void buildTrack(pr::Scene& scene, const TrackDef& def) {
-    const CentreLine line(def);
-    const float groundY = line.lowest() - 0.02f;
-    Vec3 lo(1.0e30f), hi(-1.0e30f);
-    for (const auto& s : line.samples()) {
-        lo = glm::min(lo, s.p);
-        hi = glm::max(hi, s.p);
+    // The work is cut into load steps, so a background load spreads the mesh generation and the
+    // collision meshes over frames; the steps share the centre line and the bounds.
+    struct Shared {
+        explicit Shared(const TrackDef& d) : line(d) {}
+        CentreLine line;
+        float groundY = 0.0f;
+        Vec3 lo{1.0e30f}, hi{-1.0e30f};
+    };
+    auto sh = std::make_shared<Shared>(def);
+    sh->groundY = sh->line.lowest() - 0.02f;
+    for (const auto& s : sh->line.samples()) {
+        sh->lo = glm::min(sh->lo, s.p);
+        sh->hi = glm::max(sh->hi, s.p);
     }
-    lo -= Vec3(18.0f, 0.0f, 18.0f);
-    hi += Vec3(18.0f, 0.0f, 18.0f);
+    sh->lo -= Vec3(18.0f, 0.0f, 18.0f);
+    sh->hi += Vec3(18.0f, 0.0f, 18.0f);
+    const TrackDef* d = &def;  // the track definitions outlive every scene built from them
 
-    buildRoad(scene, def, line);
-    Piece markings;
-    trackgeo::addRoadMarkings(markings, line, def.look);
-    draw(object(scene, "Markings", "Untagged", layers::IgnoreRaycast), markings, 1.0f);
-
-    const Vec4 grass(def.look.grass, 1.0f);
-    Piece banks(true);
-    trackgeo::addBanks(banks, line, groundY, grass * Vec4(0.92f, 0.96f, 0.92f, 1.0f));
-    solid(object(scene, "Banks", "Grass", layers::Ground), banks);
-    pr::GameObject& ground = object(scene, "Ground", "Grass", layers::Ground);
-    const Vec3 size(hi.x - lo.x, 1.0f, hi.z - lo.z);
-    ground.transform().setPosition(Vec3((lo.x + hi.x) * 0.5f, groundY - 0.5f, (lo.z + hi.z) * 0.5f));
-    ground.addComponent<pr::BoxCollider>().setSize(size);
-    Piece plane;
-    pr::addPlane(*plane.mesh, Vec3(0.0f, 0.5f, 0.0f), pr::Vec2(size.x, size.z), grass, 16);
-    draw(ground, plane);
-
-    for (size_t i = 0; i < def.walls.size(); ++i) {
-        const TrackWall& w = def.walls[i];
-        const auto [d0, d1] = line.span(w.range);
-        for (int side : {-1, 1}) {
-            if (w.side != 0 && w.side != side) continue;
+    scene.addLoadStep([sh, d](pr::Scene& scene) { buildRoad(scene, *d, sh->line); });
+    scene.addLoadStep([sh, d](pr::Scene& scene) {
+        Piece markings;
+        trackgeo::addRoadMarkings(markings, sh->line, d->look);
+        draw(object(scene, "Markings", "Untagged", layers::IgnoreRaycast), markings, 1.0f);
+    });
+    scene.addLoadStep([sh, d](pr::Scene& scene) {
+        const Vec4 grass(d->look.grass, 1.0f);
+        Piece banks(true);
+        trackgeo::addBanks(banks, sh->line, sh->groundY, grass * Vec4(0.92f, 0.96f, 0.92f, 1.0f));
+        solid(object(scene, "Banks", "Grass", layers::Ground), banks);
+        pr::GameObject& ground = object(scene, "Ground", "Grass", layers::Ground);
+        const Vec3 size(sh->hi.x - sh->lo.x, 1.0f, sh->hi.z - sh->lo.z);
+        ground.transform().setPosition(
+            Vec3((sh->lo.x + sh->hi.x) * 0.5f, sh->groundY - 0.5f, (sh->lo.z + sh->hi.z) * 0.5f));
+        ground.addComponent<pr::BoxCollider>().setSize(size);
+        Piece plane;
+        pr::addPlane(*plane.mesh, Vec3(0.0f, 0.5f, 0.0f), pr::Vec2(size.x, size.z), grass, 16);
+        draw(ground, plane);
+    });
+    for (size_t i = 0; i < def.walls.size(); ++i)
+        scene.addLoadStep([sh, d, i](pr::Scene& scene) {
+            const TrackWall& w = d->walls[i];
+            const auto [d0, d1] = sh->line.span(w.range);
+            for (int side : {-1, 1}) {
+                if (w.side != 0 && w.side != side) continue;
+                Piece piece(true);
+                trackgeo::addWall(piece, sh->line, d0, d1, side, w.height, w.offset, d->look);
+                pr::GameObject& wall =
+                    object(scene, std::string("Wall_") + std::to_string(i) + (side < 0 ? "_L" : "_R"),
+                           "Wall", layers::Wall);
+                solid(wall, piece);
+                wall.getComponent<pr::MeshCollider>()->setFriction(kWallFriction);
+                outOfBounds(scene, sh->line, d0, d1, side, w.offset, wall.name());
+            }
+        });
+    scene.addLoadStep([sh, d](pr::Scene& scene) {
+        for (size_t i = 0; i < d->ramps.size(); ++i) {
             Piece piece(true);
-            trackgeo::addWall(piece, line, d0, d1, side, w.height, w.offset, def.look);
-            pr::GameObject& wall =
-                object(scene, std::string("Wall_") + std::to_string(i) + (side < 0 ? "_L" : "_R"), "Wall",
-                       layers::Wall);
-            solid(wall, piece);
-            wall.getComponent<pr::MeshCollider>()->setFriction(kWallFriction);
-            outOfBounds(scene, line, d0, d1, side, w.offset, wall.name());
+            trackgeo::addRamp(piece, sh->line, sh->line.distanceOf(d->ramps[i].at), d->ramps[i].length,
+                              d->ramps[i].height);
+            solid(object(scene, std::string("Ramp_") + std::to_string(i), d->roadTag(), layers::Ground),
+                  piece);
         }
-    }
-    for (size_t i = 0; i < def.ramps.size(); ++i) {
-        Piece piece(true);
-        trackgeo::addRamp(piece, line, line.distanceOf(def.ramps[i].at), def.ramps[i].length,
-                          def.ramps[i].height);
-        solid(object(scene, std::string("Ramp_") + std::to_string(i), def.roadTag(), layers::Ground), piece);
-    }
-    Piece scenery;
-    trackgeo::addScenery(scenery, line, def, groundY, lo + Vec3(4.0f, 0.0f, 4.0f),
-                         hi - Vec3(4.0f, 0.0f, 4.0f));
-    draw(object(scene, "Scenery", "Untagged", layers::IgnoreRaycast), scenery);
-
-    pr::GameObject& sun = object(scene, "Sun", "Untagged", layers::Default);
-    sun.transform().setEulerAngles(Vec3(52.0f, 35.0f, 0.0f));
-    sun.addComponent<pr::DirectionalLight>();
-    object(scene, "Track_Sky", "Untagged", layers::Default).addComponent<TrackSky>().sky = def.look.sky;
-    pr::RenderSettings& look = pr::renderSettings(scene.runtime());
-    look.fogColor = def.look.sky;
-    look.fogStart = 60.0f;
-    look.fogEnd = 220.0f;
-
-    buildMarkers(scene, def, line);
-    buildTriggers(scene, def, line, lo, hi, groundY);
+    });
+    scene.addLoadStep([sh, d](pr::Scene& scene) {
+        Piece scenery;
+        trackgeo::addScenery(scenery, sh->line, *d, sh->groundY, sh->lo + Vec3(4.0f, 0.0f, 4.0f),
+                             sh->hi - Vec3(4.0f, 0.0f, 4.0f));
+        draw(object(scene, "Scenery", "Untagged", layers::IgnoreRaycast), scenery);
+    });
+    scene.addLoadStep([sh, d](pr::Scene& scene) {
+        pr::GameObject& sun = object(scene, "Sun", "Untagged", layers::Default);
+        sun.transform().setEulerAngles(Vec3(52.0f, 35.0f, 0.0f));
+        sun.addComponent<pr::DirectionalLight>();
+        object(scene, "Track_Sky", "Untagged", layers::Default).addComponent<TrackSky>().sky = d->look.sky;
+        pr::RenderSettings& look = pr::renderSettings(scene.runtime());
+        look.fogColor = d->look.sky;
+        look.fogStart = 60.0f;
+        look.fogEnd = 220.0f;
+        buildMarkers(scene, *d, sh->line);
+    });
+    scene.addLoadStep([sh, d](pr::Scene& scene) {
+        buildTriggers(scene, *d, sh->line, sh->lo, sh->hi, sh->groundY);
+    });
 }
 
 }  // namespace content

@@ -1,6 +1,7 @@
 #include "platform/core/runtime.h"
 
 #include <algorithm>
+#include <cmath>
 
 #include "platform/core/assert.h"
 
@@ -471,7 +472,7 @@ bool Runtime::loadSceneNow(int buildIndex) {
     PR_ASSERT(!inCallbacks_);
     if (!loadScene(buildIndex)) return false;
     pendingLoad_ = -1;
-    switchTo(buildScene(buildIndex));
+    switchTo(buildWholeScene(buildIndex));
     return true;
 }
 
@@ -514,6 +515,35 @@ std::unique_ptr<Scene> Runtime::buildScene(int buildIndex) {
     return scene;
 }
 
+std::unique_ptr<Scene> Runtime::buildWholeScene(int buildIndex) {
+    auto scene = buildScene(buildIndex);
+    BuildScope scope(*this);
+    while (scene->runNextLoadStep()) {
+    }
+    return scene;
+}
+
+void Runtime::advanceLoad(AsyncLoad& op) {
+    if (op.built_ || op.done_) return;
+    if (!op.scene_) {
+        op.scene_ = buildScene(op.buildIndex_);
+        op.stepsDone_ = 1;
+    } else {
+        BuildScope scope(*this);
+        op.scene_->runNextLoadStep();
+        ++op.stepsDone_;
+    }
+    const size_t left = op.scene_->pendingLoadSteps();
+    if (left == 0) {
+        op.built_ = true;
+        op.progress_ = 0.9f;
+        return;
+    }
+    // Never below the figure already shown, never 0.9 before everything is built.
+    const float p = 0.9f * float(op.stepsDone_) / float(op.stepsDone_ + left);
+    op.progress_ = std::min(std::max(op.progress_, p), std::nextafter(0.9f, 0.0f));
+}
+
 void Runtime::switchTo(std::unique_ptr<Scene> next) {
     if (active_) {
         for (auto& s : systems_) s->sceneUnloading(*active_);
@@ -532,16 +562,13 @@ void Runtime::switchTo(std::unique_ptr<Scene> next) {
 }
 
 void Runtime::processSceneSwitch() {
-    // Background loads: build during the frame after the request, then wait for the activation.
-    for (auto& op : asyncLoads_) {
-        if (!op->scene_ && !op->done_) {
-            op->scene_ = buildScene(op->buildIndex_);
-            op->progress_ = 0.9f;
-        }
-    }
+    // Background loads: the builder in the frame after the request, then one step per frame; then the
+    // built scene waits for its activation.
+    for (auto& op : asyncLoads_)
+        advanceLoad(*op);
     for (auto it = asyncLoads_.begin(); it != asyncLoads_.end(); ++it) {
         auto op = *it;
-        if (op->scene_ && op->allowActivation_) {
+        if (op->built_ && op->allowActivation_) {
             asyncLoads_.erase(it);
             pendingLoad_ = -1;  // the background load wins over an older plain request
             switchTo(std::move(op->scene_));
@@ -554,7 +581,7 @@ void Runtime::processSceneSwitch() {
     if (pendingLoad_ >= 0) {
         int i = pendingLoad_;
         pendingLoad_ = -1;
-        switchTo(buildScene(i));
+        switchTo(buildWholeScene(i));
         processDestroys();
     }
 }

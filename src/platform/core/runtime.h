@@ -115,7 +115,8 @@ public:
     /// Loads a scene at once; for start-up and tests, never from inside a callback.
     bool loadSceneNow(int buildIndex);
     bool loadSceneNow(std::string_view name);
-    /// Starts a background load. Null (and logged) for an unknown scene.
+    /// Starts a background load (see AsyncLoad for its steps and progress). Null (and logged) for an
+    /// unknown scene.
     std::shared_ptr<AsyncLoad> loadSceneAsync(int buildIndex);
     std::shared_ptr<AsyncLoad> loadSceneAsync(std::string_view name);
 
@@ -206,7 +207,9 @@ private:
     void destroyNow(GameObject& o);
     void destroyComponentNow(Component& c);
     void processSceneSwitch();
-    std::unique_ptr<Scene> buildScene(int buildIndex);
+    std::unique_ptr<Scene> buildScene(int buildIndex);       // the builder only
+    std::unique_ptr<Scene> buildWholeScene(int buildIndex);  // the builder and every load step
+    void advanceLoad(AsyncLoad& op);                         // one frame of a background load
     void switchTo(std::unique_ptr<Scene> next);
     int resolve(std::string_view name) const;
     void forEachLive(const std::function<void(Component&)>& f);

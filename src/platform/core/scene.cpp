@@ -37,6 +37,22 @@ GameObject* Scene::findAnyObject(std::string_view name) const {
     return nullptr;
 }
 
+void Scene::addLoadStep(std::function<void(Scene&)> step) {
+    if (step) steps_.push_back(std::move(step));
+}
+
+bool Scene::runNextLoadStep() {
+    if (nextStep_ >= steps_.size()) {
+        steps_.clear();
+        nextStep_ = 0;
+        return false;
+    }
+    // The step may add steps (the list can grow): move it out before running it.
+    auto step = std::move(steps_[nextStep_++]);
+    step(*this);
+    return true;
+}
+
 int SceneList::add(std::string name, std::function<void(Scene&)> build) {
     entries_.push_back({std::move(name), std::move(build)});
     return int(entries_.size()) - 1;

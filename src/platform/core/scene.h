@@ -38,14 +38,26 @@ public:
     /// The first object with this name, also inactive ones; null when absent.
     GameObject* findAnyObject(std::string_view name) const;
 
+    /// Cuts a scene's building into steps: called from a builder (or from a step), queues `step` to run
+    /// after the work already queued. A background load runs one step per frame, so heavy work (mesh
+    /// generation, collision meshes) never makes one long frame; an immediate load runs them all at
+    /// once. Steps run in the order they were added; a step may add further steps.
+    void addLoadStep(std::function<void(Scene&)> step);
+    /// Steps queued and not yet run.
+    size_t pendingLoadSteps() const { return steps_.size() - nextStep_; }
+
 private:
     friend class Runtime;
+    /// Runs the next queued step; false when none was left.
+    bool runNextLoadStep();
 
     Runtime& runtime_;
     std::string name_;
     int buildIndex_;
     bool live_ = false;
     std::vector<std::unique_ptr<GameObject>> objects_;
+    std::vector<std::function<void(Scene&)>> steps_;
+    size_t nextStep_ = 0;
 };
 
 /// A scene the program can load: its name and the function that builds its objects.
@@ -69,8 +81,11 @@ private:
     std::vector<SceneEntry> entries_;
 };
 
-/// A background scene load. Progress is 0 while loading, exactly 0.9 while the loaded scene waits for
-/// its activation, and 1 once it has replaced the current scene (then isDone).
+/// A background scene load. The builder runs in the frame after the request, then one queued load step
+/// (Scene::addLoadStep) per frame, at the end of the frame. Progress grows from 0 towards 0.9 as the
+/// steps run (steps done / steps known, scaled to 0.9; a step that adds steps lowers the next figure's
+/// growth but never the figure itself), is exactly 0.9 once everything is built and while the scene waits
+/// for its activation, and 1 once it has replaced the current scene (then isDone).
 class AsyncLoad {
 public:
     float progress() const { return progress_; }
@@ -88,6 +103,8 @@ private:
     bool done_ = false;
     bool allowActivation_ = true;
     uint64_t requestFrame_ = 0;
+    bool built_ = false;  // the builder and every step have run
+    size_t stepsDone_ = 0;
     std::unique_ptr<Scene> scene_;
 };
 

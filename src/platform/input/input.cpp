@@ -182,6 +182,15 @@ void InputDevices::pointerUp(int id, Vec2 pos) {
     if (id == kMousePointer) setBit(int(KeyCode::Mouse0), false);
 }
 
+void InputDevices::addText(std::string_view utf8) {
+    constexpr size_t kMaxPerFrame = 4096;  // a pasted novel does not grow without bound
+    text_.append(utf8.substr(0, kMaxPerFrame - std::min(kMaxPerFrame, text_.size())));
+}
+
+void InputDevices::addScroll(Vec2 delta) {
+    if (std::isfinite(delta.x) && std::isfinite(delta.y)) scroll_ += delta;
+}
+
 // ---- Input ----
 
 Input::Input(Log* log) : log_(log) {}
@@ -237,6 +246,12 @@ void Input::beginFrame() {
     }
     std::erase_if(d.pointers_,
                   [](const InputDevices::PendingPointer& p) { return p.id != kMousePointer && !p.held; });
+
+    text_.clear();
+    if (textInputActive_) text_.swap(d.text_);
+    d.text_.clear();
+    scroll_ = d.scroll_;
+    d.scroll_ = Vec2(0.0f);
 }
 
 void Input::resetInputAxes() {

@@ -307,6 +307,10 @@ class InputDevices {
     void pointerMove(int id, Vec2 pos);
     /// A pointer went up at pos.
     void pointerUp(int id, Vec2 pos);
+    /// Typed text (UTF-8) from the platform's text input; collected until the next frame start.
+    void addText(std::string_view utf8);
+    /// The mouse wheel turned: y > 0 away from the player (scroll up), x > 0 to the right; summed.
+    void addScroll(Vec2 delta);
 
   private:
     friend class Input;
@@ -324,6 +328,8 @@ class InputDevices {
     std::array<Vec2, kMaxGamepads> hats_{};
     std::array<std::optional<std::string>, kMaxGamepads> pads_;
     std::vector<PendingPointer> pointers_;
+    std::string text_;
+    Vec2 scroll_{0.0f};
 };
 
 // ---- 4. Input --------------------------------------------------------------------------------------
@@ -374,6 +380,16 @@ class Input {
     const std::vector<Pointer>& pointers() const { return pointers_; }
     /// The pointer with this id this frame, or null.
     const Pointer* pointer(int id) const;
+    /// How far the mouse wheel turned since the last frame (y > 0: scroll up).
+    Vec2 mouseScrollDelta() const { return scroll_; }
+
+    // -- text --
+    /// The text typed since the last frame, as UTF-8 (empty while text input is off).
+    const std::string& inputString() const { return text_; }
+    /// Asks the platform for typed text (an on-screen keyboard on touch devices). Text fields switch it
+    /// on while they are being edited; the backend follows at the next frame start.
+    void setTextInputActive(bool on) { textInputActive_ = on; }
+    bool textInputActive() const { return textInputActive_; }
 
     /// Clears every key, button and axis for the rest of this frame. Keys still held afterwards read as
     /// held again from the next frame, without going down again. Pointers are not touched.
@@ -413,6 +429,9 @@ class Input {
     float previousHorizontal_ = 0, previousVertical_ = 0;
     std::vector<GamepadInfo> gamepads_;
     std::vector<Pointer> pointers_;
+    std::string text_;
+    Vec2 scroll_{0.0f};
+    bool textInputActive_ = false;
     mutable std::set<std::string, std::less<>> reported_;  // unknown names already logged
 };
 
@@ -447,6 +466,10 @@ class ScriptedInput {
     void pointerDown(int id, Vec2 pos) { d_.pointerDown(id, pos); }
     void pointerMove(int id, Vec2 pos) { d_.pointerMove(id, pos); }
     void pointerUp(int id, Vec2 pos) { d_.pointerUp(id, pos); }
+    /// Types UTF-8 text, as the platform's text input would deliver it.
+    void type(std::string_view utf8) { d_.addText(utf8); }
+    /// Turns the mouse wheel (y > 0: scroll up).
+    void scroll(Vec2 delta) { d_.addScroll(delta); }
 
   private:
     InputDevices& d_;

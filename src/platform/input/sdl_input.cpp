@@ -380,6 +380,15 @@ void SdlInput::handleEvent(const SDL_Event& e) {
                 d.setKey(mouseButton(i), down);
             break;
         }
+        case SDL_MOUSEWHEEL: {
+            if (e.wheel.which == SDL_TOUCH_MOUSEID) break;
+            const float flip = e.wheel.direction == SDL_MOUSEWHEEL_FLIPPED ? -1.0f : 1.0f;
+            d.addScroll(Vec2(float(e.wheel.x), float(e.wheel.y)) * flip);
+            break;
+        }
+        case SDL_TEXTINPUT:
+            d.addText(e.text.text);
+            break;
         case SDL_FINGERDOWN:
         case SDL_FINGERMOTION:
         case SDL_FINGERUP: {
@@ -456,6 +465,11 @@ void SdlInput::handleEvent(const SDL_Event& e) {
 // The current state is the truth for pads (an axis sends no event until it moves, and a pad can be plugged
 // in with a trigger half pressed); events still catch a press and release that both fall between frames.
 void SdlInput::poll(InputDevices& d) {
+    // Text input (and with it an on-screen keyboard on touch devices) only while a field is edited.
+    if (input_.textInputActive() != textInputOn_) {
+        textInputOn_ = input_.textInputActive();
+        textInputOn_ ? SDL_StartTextInput() : SDL_StopTextInput();
+    }
     for (const Pad& p : pads_) {
         if (p.controller) {
             for (int a = 0; a < SDL_CONTROLLER_AXIS_MAX; ++a) {

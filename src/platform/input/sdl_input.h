@@ -73,6 +73,7 @@ class SdlInput final : public InputBackend {
     std::vector<Pad> pads_;
     std::vector<std::pair<SDL_FingerID, int>> fingers_;
     int width_ = 0, height_ = 0;
+    bool textInputOn_ = true;  // SDL starts with text input on; the first poll turns it off
 };
 
 }  // namespace pr

@@ -246,7 +246,7 @@ GlBackend::~GlBackend() {
         glDeleteVertexArrays(1, &g.vao);
     }
     for (auto& [key, g] : textures_)
-        glDeleteTextures(1, &g.id);
+        freeTexture(g);
     GLuint buffers[2] = {particleVbo_, uiVbo_}, arrays[2] = {particleVao_, uiVao_};
     glDeleteBuffers(2, buffers);
     glDeleteVertexArrays(2, arrays);
@@ -360,10 +360,45 @@ GLuint GlBackend::texture(const std::shared_ptr<Texture>& t) {
     return g.id;
 }
 
+void GlBackend::freeTexture(GpuTexture& g) {
+    glDeleteTextures(1, &g.id);
+    if (g.fbo) glDeleteFramebuffers(1, &g.fbo);
+    if (g.depth) glDeleteRenderbuffers(1, &g.depth);
+    g.id = g.fbo = g.depth = 0;
+}
+
+bool GlBackend::bindTarget(const std::shared_ptr<Texture>& t) {
+    if (!t || !t->renderTarget) return false;
+    const GLuint id = texture(t);  // makes the colour storage at the right size
+    GpuTexture& g = textures_[t.get()];
+    if (!g.fbo) glGenFramebuffers(1, &g.fbo);
+    if (!g.depth) glGenRenderbuffers(1, &g.depth);
+    glBindFramebuffer(GL_FRAMEBUFFER, g.fbo);
+    glBindRenderbuffer(GL_RENDERBUFFER, g.depth);
+    glRenderbufferStorage(GL_RENDERBUFFER, GL_DEPTH_COMPONENT24, g.width, g.height);
+    glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, id, 0);
+    glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_DEPTH_ATTACHMENT, GL_RENDERBUFFER, g.depth);
+    if (glCheckFramebufferStatus(GL_FRAMEBUFFER) != GL_FRAMEBUFFER_COMPLETE) {
+        glBindFramebuffer(GL_FRAMEBUFFER, 0);
+        return false;
+    }
+    return true;
+}
+
 void GlBackend::upload(GpuTexture& g, const Texture& t) {
     g.version = t.version();
     glBindTexture(GL_TEXTURE_2D, g.id);
     glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
+    g.width = t.width;
+    g.height = t.height;
+    if (t.renderTarget) {
+        glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, t.width, t.height, 0, GL_RGBA, GL_UNSIGNED_BYTE, nullptr);
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
+        return;
+    }
     bool single = t.channels == 1;
     size_t need = size_t(t.width) * size_t(t.height) * (single ? 1 : 4);
     if (t.pixels.size() < need) {
@@ -406,7 +441,7 @@ void GlBackend::sweep() {
     }
     for (auto it = textures_.begin(); it != textures_.end();) {
         if (it->second.owner.expired()) {
-            glDeleteTextures(1, &it->second.id);
+            freeTexture(it->second);
             it = textures_.erase(it);
         } else {
             ++it;
@@ -479,8 +514,18 @@ void GlBackend::drawFrame(RenderWorld& world, const RenderSettings& settings, co
     glClearColor(0.0f, 0.0f, 0.0f, 1.0f);
     glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
     glFrontFace(GL_CW);  // our left-handed frame: front faces run clockwise on screen
+    // Cameras that draw into pictures first, so the screen's UI can show them this frame.
+    for (const Camera* cam : cameras_) {
+        if (!cam->targetTexture) continue;
+        if (bindTarget(cam->targetTexture))
+            drawCamera(*cam, world, settings, light, cam->targetTexture->width, cam->targetTexture->height,
+                       stats);
+        glBindFramebuffer(GL_FRAMEBUFFER, 0);
+    }
+    glDisable(GL_SCISSOR_TEST);
+    glViewport(0, 0, width, height);
     for (const Camera* cam : cameras_)
-        drawCamera(*cam, world, settings, light, width, height, stats);
+        if (!cam->targetTexture) drawCamera(*cam, world, settings, light, width, height, stats);
     drawUi(ui, width, height, stats);
     glBindVertexArray(0);
     for (GLenum e = glGetError(); e != GL_NO_ERROR && stats.glErrors < 16; e = glGetError())
@@ -491,7 +536,9 @@ void GlBackend::drawFrame(RenderWorld& world, const RenderSettings& settings, co
 
 void GlBackend::drawCamera(const Camera& cam, const RenderWorld& world, const RenderSettings& settings,
                            const FrameLight& light, int width, int height, RenderStats& stats) {
-    ViewportPixels area = cam.drawArea(width, height);
+    // A camera that draws into a picture fills all of it.
+    ViewportPixels area = cam.targetTexture ? ViewportPixels{{0, 0, width, height}, {0, 0, width, height}}
+                                            : cam.drawArea(width, height);
     if (area.visible.empty() || area.full.empty()) return;
     ++stats.cameras;
     glViewport(area.full.x, area.full.y, area.full.width, area.full.height);

@@ -51,6 +51,8 @@ class GlBackend {
         std::weak_ptr<Texture> owner;
         uint64_t version = ~0ull;
         GLuint id = 0;
+        GLuint fbo = 0, depth = 0;  // render targets: the framebuffer and its depth buffer
+        int width = 0, height = 0;
     };
     struct Item {
         const MeshRenderer* renderer;
@@ -79,6 +81,9 @@ class GlBackend {
     GLuint texture(const std::shared_ptr<Texture>& t);
     void upload(GpuMesh& g, const Mesh& m);
     void upload(GpuTexture& g, const Texture& t);
+    /// Binds the framebuffer of a render target (made or resized as needed); false when it cannot be.
+    bool bindTarget(const std::shared_ptr<Texture>& t);
+    void freeTexture(GpuTexture& g);
     void sweep();
     void drawCamera(const Camera& cam, const RenderWorld& world, const RenderSettings& settings,
                     const FrameLight& light, int width, int height, RenderStats& stats);

@@ -84,6 +84,15 @@ void Mesh::clear() {
 
 // ---- Textures and materials ----
 
+std::shared_ptr<Texture> Texture::target(int width, int height) {
+    auto t = std::make_shared<Texture>();
+    t->width = std::max(width, 1);
+    t->height = std::max(height, 1);
+    t->renderTarget = true;
+    t->repeat = false;
+    return t;
+}
+
 std::shared_ptr<Texture> Texture::solid(int width, int height, const Vec4& color) {
     return checker(width, height, std::max(width, height), color, color);
 }

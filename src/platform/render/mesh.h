@@ -52,11 +52,16 @@ struct Texture {
     bool smooth = true;
     /// Repeats outside 0..1 (false: clamps to the edge).
     bool repeat = true;
+    /// A picture a camera draws into (Camera::targetTexture): its pixels live on the GPU only (`pixels`
+    /// stays empty) and its rows run from the bottom, as OpenGL draws them.
+    bool renderTarget = false;
 
     void markChanged() { ++version_; }
     uint64_t version() const { return version_; }
     /// A texture of one colour.
     static std::shared_ptr<Texture> solid(int width, int height, const Vec4& color);
+    /// A render target of this size (at least 1 × 1) for a camera to draw into.
+    static std::shared_ptr<Texture> target(int width, int height);
     /// A checkerboard of two colours with cells of `cell` pixels.
     static std::shared_ptr<Texture> checker(int width, int height, int cell, const Vec4& a, const Vec4& b);
 

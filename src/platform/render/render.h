@@ -68,6 +68,9 @@ class Camera : public Component {
     /// Layers (bit n = layer n) whose objects this camera draws.
     uint32_t cullingMask = 0xFFFFFFFFu;
     OffscreenViewport offscreen = OffscreenViewport::Fit;
+    /// When set (Texture::target), the camera draws into this picture instead of the screen, before
+    /// the screen's cameras, over its whole size (`rect` is ignored); a RawImage shows it in the UI.
+    std::shared_ptr<Texture> targetTexture;
 
     void onEnable() override;
     void onDisable() override;

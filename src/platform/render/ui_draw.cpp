@@ -167,12 +167,36 @@ void UiDraw::clear() {
     batches_.clear();
     alphaStack_.clear();
     alpha_ = 1.0f;
+    clipOn_ = false;
+}
+
+void UiDraw::setClip(const UiRect& r) {
+    clipOn_ = true;
+    clip_[0] = r.x * scale_;
+    clip_[1] = r.y * scale_;
+    clip_[2] = (r.x + r.width) * scale_;
+    clip_[3] = (r.y + r.height) * scale_;
+}
+
+void UiDraw::clearClip() {
+    clipOn_ = false;
 }
 
 void UiDraw::quad(float x0, float y0, float x1, float y1, float u0, float v0, float u1, float v1,
                   const Vec4& c, const std::shared_ptr<Texture>& tex) {
     Vec4 col{c.r, c.g, c.b, c.a * alpha_};
     if (col.a <= 0.0f || x1 <= x0 || y1 <= y0) return;
+    if (clipOn_) {
+        // Cut the quad to the clip rectangle, moving its texture coordinates with the edges.
+        const float w = x1 - x0, h = y1 - y0, du = u1 - u0, dv = v1 - v0;
+        const float cx0 = std::max(x0, clip_[0]), cx1 = std::min(x1, clip_[2]);
+        const float cy0 = std::max(y0, clip_[1]), cy1 = std::min(y1, clip_[3]);
+        if (cx1 <= cx0 || cy1 <= cy0) return;
+        const float nu0 = u0 + du * (cx0 - x0) / w, nu1 = u0 + du * (cx1 - x0) / w;
+        const float nv0 = v0 + dv * (cy0 - y0) / h, nv1 = v0 + dv * (cy1 - y0) / h;
+        x0 = cx0, x1 = cx1, y0 = cy0, y1 = cy1;
+        u0 = nu0, u1 = nu1, v0 = nv0, v1 = nv1;
+    }
     if (batches_.empty() || batches_.back().texture != tex)
         batches_.push_back({tex, uint32_t(vertices_.size()), 0});
     // Two triangles; the UI pass draws without culling, so their winding does not matter.
@@ -201,7 +225,9 @@ void UiDraw::image(const UiRect& r, const std::shared_ptr<Texture>& texture, con
         x0 = x1 - (x1 - x0) * f;
         u0 = 1.0f - f;
     }
-    quad(x0, r.y * s, x1, (r.y + r.height) * s, u0, 0, u1, 1, color, texture);
+    const bool upsideDown = texture && texture->renderTarget;  // its rows run from the bottom
+    quad(x0, r.y * s, x1, (r.y + r.height) * s, u0, upsideDown ? 1.0f : 0.0f, u1, upsideDown ? 0.0f : 1.0f,
+         color, texture);
 }
 
 Vec2 UiDraw::measureText(std::string_view text, float size) {

@@ -103,12 +103,17 @@ class UiDraw {
     void fillRect(const UiRect& r, const Vec4& color);
     /// A picture stretched over r and tinted by color; with fillAmount < 1 only that fraction of it is
     /// drawn, from the `origin` side (the picture is cut, not squeezed). Null texture: a plain rectangle.
+    /// A render target (Texture::renderTarget) is drawn the right way up.
     void image(const UiRect& r, const std::shared_ptr<Texture>& texture, const Vec4& color,
                float fillAmount = 1.0f, FillOrigin origin = FillOrigin::Left);
     /// A text placed in r by the style's alignment (it may overflow r; nothing is clipped).
     void text(const UiRect& r, std::string_view text, const TextStyle& style);
     /// Width and height of a text in reference units (colour tags not counted).
     Vec2 measureText(std::string_view text, float size);
+
+    /// Clips everything recorded from now on to r (scroll views, text fields), until clearClip.
+    void setClip(const UiRect& r);
+    void clearClip();
 
     /// Multiplies the alpha of everything recorded until the matching popAlpha (canvas-group fades).
     void pushAlpha(float alpha);
@@ -129,6 +134,8 @@ class UiDraw {
     int screenW_ = 1280, screenH_ = 720;
     float refW_ = 1280.0f, refH_ = 720.0f, match_ = 0.5f;
     float scale_ = 1.0f;
+    bool clipOn_ = false;
+    float clip_[4] = {0, 0, 0, 0};  // x0, y0, x1, y1 in pixels
     std::vector<float> alphaStack_;
     float alpha_ = 1.0f;
     std::vector<UiVertex> vertices_;

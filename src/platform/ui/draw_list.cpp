@@ -14,7 +14,17 @@ const Selectable* controlShowing(const Graphic& g, const std::vector<Selectable*
     return nullptr;
 }
 
-void visit(const ElementFrame& frame, const GroupState& groups, const GameObject& object,
+struct Clip {
+    bool on = false;
+    Rect rect;
+};
+
+Rect overlap(const Rect& a, const Rect& b) {
+    const Vec2 lo = glm::max(a.min(), b.min()), hi = glm::max(glm::min(a.max(), b.max()), lo);
+    return Rect::fromCorners(lo, hi);
+}
+
+void visit(const ElementFrame& frame, const GroupState& groups, Clip clip, const GameObject& object,
            const std::vector<Selectable*>& controls, std::vector<UiDrawItem>& out) {
     for (const auto& c : object.components()) {
         auto* g = dynamic_cast<Graphic*>(c.get());
@@ -32,12 +42,19 @@ void visit(const ElementFrame& frame, const GroupState& groups, const GameObject
         }
         item.color.a *= groups.alpha;
         item.blocksPointer = g->raycastTarget && groups.blocksRaycasts;
+        item.clipped = clip.on;
+        item.clip = clip.rect;
         out.push_back(item);
+    }
+    if (const RectMask* mask = object.getComponent<RectMask>(); mask && mask->enabled()) {
+        const Rect mine = frame.screenRect();
+        clip.rect = clip.on ? overlap(clip.rect, mine) : mine;
+        clip.on = true;
     }
     for (const Transform* child : object.transform().children()) {
         const GameObject& o = child->gameObject();
         if (!o.activeSelf() || o.destroyRequested()) continue;
-        visit(childFrame(frame, o), combineGroups(groups, o), o, controls, out);
+        visit(childFrame(frame, o), combineGroups(groups, o), clip, o, controls, out);
     }
 }
 
@@ -52,7 +69,7 @@ void collectUiDrawItems(Runtime& rt, std::vector<UiDrawItem>& out) {
     const std::vector<Selectable*> controls = rt.findComponents<Selectable>();
     for (const Canvas* c : canvases) {
         const GameObject& root = c->gameObject();
-        visit(canvasFrame(*c), groupStateOf(root), root, controls, out);
+        visit(canvasFrame(*c), groupStateOf(root), Clip{}, root, controls, out);
     }
 }
 
@@ -65,7 +82,9 @@ std::vector<UiDrawItem> collectUiDrawItems(Runtime& rt) {
 GameObject* raycastUi(Runtime& rt, Vec2 screenPosition, std::vector<UiDrawItem>& scratch) {
     collectUiDrawItems(rt, scratch);
     for (auto it = scratch.rbegin(); it != scratch.rend(); ++it)
-        if (it->blocksPointer && it->screenRect.contains(screenPosition)) return &it->graphic->gameObject();
+        if (it->blocksPointer && it->screenRect.contains(screenPosition) &&
+            (!it->clipped || it->clip.contains(screenPosition)))
+            return &it->graphic->gameObject();
     return nullptr;
 }
 

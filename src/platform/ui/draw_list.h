@@ -5,7 +5,8 @@
 // Order, back to front: root canvases by sortingOrder (equal orders by creation), and inside a canvas
 // its hierarchy depth first, a parent before its children and earlier children before later ones; the
 // graphics of one object in component order. Inactive objects, disabled graphics and disabled canvases
-// are left out. Hit testing walks the same order front to back.
+// are left out. Hit testing walks the same order front to back. A RectMask clips everything below it
+// (nested masks: the overlap).
 
 #include <vector>
 
@@ -30,6 +31,10 @@ struct UiDrawItem {
     SelectionState state = SelectionState::Normal;
     /// True when a pointer over it stops here: a raycast target under groups that block pointers.
     bool blocksPointer = false;
+    /// Set under a RectMask: only the part inside `clip` (window pixels, bottom-left origin) is drawn
+    /// and can be hit.
+    bool clipped = false;
+    Rect clip;
 };
 
 /// Every graphic to draw this frame, back to front, into `out` (cleared first; reused without

@@ -7,6 +7,7 @@
 // interactable, and it can be hit by a pointer only while every one blocks pointer input. A group with
 // ignoreParentGroups cuts off the groups above it.
 
+#include <memory>
 #include <string>
 
 #include "platform/core/core.h"
@@ -42,6 +43,9 @@ class Text : public Graphic {
     /// Letter height in canvas units.
     float fontSize = 24.0f;
     TextAnchor alignment = TextAnchor::UpperLeft;
+    /// A text field's caret: the byte offset in `text` it stands before, or −1 for none (set by
+    /// InputField while it is edited; the drawer draws a bar there).
+    int caretIndex = -1;
 
     /// The text as it reads on screen, without its colour tags.
     std::string plainText() const;
@@ -54,6 +58,19 @@ class Image : public Graphic {
     std::string sprite;
     float fillAmount = 1.0f;
 };
+
+struct Texture;  // platform/render: the UI only passes it on to the drawer
+
+/// A picture given as a texture, typically a camera's render target (Camera::targetTexture): what
+/// that camera sees, inside a page (car displays). No texture draws a plain rectangle in `color`.
+class RawImage : public Graphic {
+  public:
+    std::shared_ptr<Texture> texture;
+};
+
+/// Clips the graphics of its object's children to its rectangle, for drawing and for pointers (scroll
+/// views, text fields).
+class RectMask : public Component {};
 
 /// Alpha and input flags for an element and everything under it.
 class CanvasGroup : public Component {

@@ -140,9 +140,30 @@ void StandaloneInputModule::processPointer(EventSystem& events, const Pointer& p
             sendUiEvent(*pressed, pointerEvent(UiEventType::PointerDown, p));
         else if (!(pressed = uiEventHandlerOf(hit, UiEventType::PointerUp)))
             pressed = uiEventHandlerOf(hit, UiEventType::PointerClick);
-        pointerState(p.id).pressed = pressed;
+        PointerState& s = pointerState(p.id);
+        s.pressed = pressed;
+        s.downHit = hit;
+        s.dragging.reset();
+        s.downPosition = s.lastPosition = p.position;
+        s.held = true;
+    } else if (p.held) {
+        processDrag(pointerState(p.id), p);
+    }
+    if (p.id == kMousePointer) {
+        const Vec2 wheel = inputOf(runtime()).mouseScrollDelta();
+        if (wheel != Vec2(0.0f))
+            if (GameObject* target = uiEventHandlerOf(hit, UiEventType::Scroll)) {
+                UiEventData e = pointerEvent(UiEventType::Scroll, p);
+                e.delta = wheel;
+                sendUiEvent(*target, e);
+            }
     }
     if (p.up) {
+        PointerState& s = pointerState(p.id);
+        if (s.held && !p.down) processDrag(s, p);  // the last stretch of a drag
+        s.held = false;
+        s.dragging.reset();
+        s.downHit.reset();
         Ref<GameObject> pressedRef = pointerState(p.id).pressed;
         pointerState(p.id).pressed.reset();
         if (GameObject* pressed = pressedRef.get()) {
@@ -152,6 +173,28 @@ void StandaloneInputModule::processPointer(EventSystem& events, const Pointer& p
         }
         if (p.id != kMousePointer) moveHover(pointerState(p.id), nullptr, p);
     }
+}
+
+void StandaloneInputModule::processDrag(PointerState& s, const Pointer& p) {
+    if (!s.held) return;
+    if (!s.dragging.get()) {
+        GameObject* handler = uiEventHandlerOf(s.downHit.get(), UiEventType::Drag);
+        if (!handler) return;
+        const bool own = handler == s.pressed.get();
+        if (!own && glm::length(p.position - s.downPosition) < dragThreshold) return;
+        if (p.position == s.lastPosition) return;
+        s.dragging = handler;
+        if (!own)
+            if (GameObject* pressed = s.pressed.get()) {
+                s.pressed.reset();  // the press becomes a drag: no click
+                sendUiEvent(*pressed, pointerEvent(UiEventType::PointerUp, p));
+            }
+    }
+    if (p.position == s.lastPosition) return;
+    UiEventData e = pointerEvent(UiEventType::Drag, p);
+    e.delta = p.position - s.lastPosition;
+    s.lastPosition = p.position;
+    if (GameObject* target = s.dragging.get()) sendUiEvent(*target, e);
 }
 
 void StandaloneInputModule::processNavigation(EventSystem& events) {
@@ -188,10 +231,11 @@ void StandaloneInputModule::processNavigation(EventSystem& events) {
         sendUiEvent(*sel, {UiEventType::Cancel});
     if (!move || !events.sendNavigationEvents) return;
     if (GameObject* sel = events.currentSelectedGameObject()) {
-        const Selectable* s = sel->getComponent<Selectable>();
-        if (s && s->isActiveAndEnabled())
-            if (Selectable* next = s->findSelectableOn(dir))
-                events.setSelectedGameObject(&next->gameObject());
+        Selectable* s = sel->getComponent<Selectable>();
+        if (s && s->isActiveAndEnabled()) {
+            if (s->isInteractable() && s->onMove(dir)) return;
+            if (Selectable* next = s->findSelectableOn(dir)) events.setSelectedGameObject(&next->gameObject());
+        }
     }
 }
 

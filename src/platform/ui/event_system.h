@@ -9,7 +9,11 @@
 //      selected control (or a child of it), then PointerDown rises from the graphic under the pointer and
 //      a pressed control selects itself; on going up, PointerUp goes to the object that took the press,
 //      and PointerClick follows when the click handler under the pointer is that same object. A finger
-//      leaves (exit) when it goes up;
+//      leaves (exit) when it goes up. While held, moving sends Drag to the nearest Drag handler at or
+//      above where it went down: at once when that is the object that took the press (a slider), else
+//      once it has moved dragThreshold pixels, when the press is handed over (PointerUp to the
+//      pressed object, and no click: dragging a scroll view's row scrolls instead of clicking). The
+//      mouse wheel sends Scroll to the nearest Scroll handler under the mouse;
 //   2. navigation (only while sendNavigationEvents is set): the submit and cancel buttons, once per
 //      press, send Submit and Cancel to the selected object; then the horizontal and vertical axes move
 //      the selection one step when they first leave the dead zone or change direction, again after
@@ -68,6 +72,8 @@ class StandaloneInputModule : public Component {
     float repeatDelay = 0.5f;
     /// Axis magnitude below which there is no move.
     float moveDeadZone = 0.5f;
+    /// Pixels a pointer moves before its press turns into a drag of something else.
+    float dragThreshold = 10.0f;
 
     /// Runs one frame of input for `events` (called by the event system).
     void process(EventSystem& events);
@@ -77,10 +83,15 @@ class StandaloneInputModule : public Component {
         int id = 0;
         Ref<GameObject> hovered;  // the graphic under the pointer
         Ref<GameObject> pressed;  // the object that took PointerDown (or the click handler)
+        Ref<GameObject> downHit;  // the graphic it went down on
+        Ref<GameObject> dragging;  // the drag handler, once dragging
+        Vec2 downPosition{0.0f}, lastPosition{0.0f};
+        bool held = false;
         bool seen = false;
     };
     void processNavigation(EventSystem& events);
     void processPointer(EventSystem& events, const Pointer& p);
+    void processDrag(PointerState& s, const Pointer& p);
     void moveHover(PointerState& s, GameObject* now, const Pointer& p);
     PointerState& pointerState(int id);
 

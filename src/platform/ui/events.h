@@ -24,7 +24,9 @@ enum class UiEventType : uint8_t {
     Select,        ///< the object became the event system's selection
     Deselect,      ///< it stopped being the selection
     Submit,        ///< the submit button was pressed while it was selected
-    Cancel         ///< the cancel button was pressed while it was selected
+    Cancel,        ///< the cancel button was pressed while it was selected
+    Drag,          ///< a pointer held down moved, past the drag threshold (every frame it moves after that)
+    Scroll         ///< the mouse wheel turned over it
 };
 
 /// What a receiver learns about an event.
@@ -32,6 +34,7 @@ struct UiEventData {
     UiEventType type = UiEventType::Submit;
     int pointerId = 0;             ///< pointer events: kMousePointer or a finger's id
     Vec2 position{0.0f};           ///< pointer events: window pixels, bottom-left origin
+    Vec2 delta{0.0f};              ///< Drag: movement since the last event (pixels); Scroll: wheel turns
     GameObject* target = nullptr;  ///< the object the event was sent to
 };
 

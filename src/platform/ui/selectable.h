@@ -82,6 +82,9 @@ class Selectable : public Component, public UiEventReceiver {
 
     /// Makes this control the selection of the scene's event system.
     void select();
+    /// A navigation move while this control is selected, before the selection moves: true when the
+    /// control used it (a slider's left and right, a text field being edited), so the selection stays.
+    virtual bool onMove(MoveDirection) { return false; }
 
     bool handlesUiEvent(UiEventType type) const override;
     void onUiEvent(const UiEventData& event) override;

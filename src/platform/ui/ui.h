@@ -9,13 +9,21 @@
 //   selectable.h    Selectable (navigation, visual state), Button
 //   draw_list.h     the per-frame list of graphics to draw, back to front; pointer hit testing
 //   event_system.h  EventSystem (selection), StandaloneInputModule (keys, pads, pointers → events)
+//   controls.h      Toggle, Slider, Dropdown
+//   input_field.h   InputField (typed text)
+//   scroll_view.h   ScrollRect, VerticalLayout
+//   widgets.h       the controls built with their parts and the default look
 //
 // docs/platform-ui.md describes the model and the choices behind it.
 
 #include "platform/ui/color_tags.h"
+#include "platform/ui/controls.h"
 #include "platform/ui/draw_list.h"
 #include "platform/ui/elements.h"
 #include "platform/ui/event_system.h"
 #include "platform/ui/events.h"
+#include "platform/ui/input_field.h"
 #include "platform/ui/layout.h"
+#include "platform/ui/scroll_view.h"
 #include "platform/ui/selectable.h"
+#include "platform/ui/widgets.h"

@@ -61,6 +61,62 @@ TEST(Scenes, BackgroundLoadRestsAtNinetyPercentUntilActivationIsAllowed) {
     EXPECT_TRUE(rt.find("MenuThing"));
 }
 
+TEST(Scenes, BackgroundLoadRunsOneStepPerFrameWithGrowingProgress) {
+    // A builder cut into four steps, the third of which queues one more.
+    SceneList l = twoScenes();
+    std::vector<int> ran;
+    l.add("Stepped", [&ran](Scene& s) {
+        ran.push_back(0);
+        for (int i = 1; i <= 4; ++i)
+            s.addLoadStep([&ran, i](Scene& s) {
+                ran.push_back(i);
+                s.createObject("Piece" + std::to_string(i));
+                if (i == 3) s.addLoadStep([&ran](Scene&) { ran.push_back(5); });
+            });
+    });
+    Runtime rt(std::move(l));
+    rt.loadSceneNow(0);
+    auto op = rt.loadSceneAsync("Stepped");
+    op->setAllowSceneActivation(false);
+    float last = op->progress();
+    EXPECT_EQ(last, 0.0f);
+    int frames = 0;
+    while (op->progress() < 0.9f && frames < 20) {
+        rt.frame(0.02);
+        ++frames;
+        EXPECT_GT(op->progress(), last) << "frame " << frames;
+        EXPECT_LE(op->progress(), 0.9f);
+        last = op->progress();
+        if (op->progress() < 0.9f) {
+            EXPECT_EQ(rt.find("Piece1"), nullptr);
+        }
+        EXPECT_EQ(rt.activeScene()->name(), "Boot");
+    }
+    EXPECT_EQ(frames, 6);  // the builder, then one step per frame
+    EXPECT_EQ(ran, (std::vector<int>{0, 1, 2, 3, 4, 5}));
+    for (int i = 0; i < 3; ++i) {
+        rt.frame(0.02);
+        EXPECT_EQ(op->progress(), 0.9f);
+        EXPECT_EQ(rt.activeScene()->name(), "Boot");
+    }
+    op->setAllowSceneActivation(true);
+    rt.frame(0.02);
+    EXPECT_TRUE(op->isDone());
+    EXPECT_EQ(op->progress(), 1.0f);
+    EXPECT_TRUE(rt.find("Piece4"));
+
+    // An immediate load (and a plain end-of-frame load) runs every step at once.
+    ran.clear();
+    rt.loadScene("Stepped");
+    rt.frame(0.02);
+    EXPECT_EQ(ran.size(), 6u);
+    EXPECT_TRUE(rt.find("Piece4"));
+    ran.clear();
+    rt.loadSceneNow(0);
+    rt.loadSceneNow("Stepped");
+    EXPECT_EQ(ran.size(), 6u);
+}
+
 TEST(Scenes, ObjectsKeptAcrossLoadsSurvive) {
     Runtime rt(twoScenes());
     rt.loadSceneNow(0);
