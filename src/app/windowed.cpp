@@ -11,6 +11,7 @@
 #include "platform/input/input.h"
 #include "platform/input/sdl_input.h"
 #include "platform/render/renderer.h"
+#include "platform/render/sdl_url_opener.h"
 #include "platform/render/window.h"
 #include "platform/ui/layout.h"
 
@@ -37,6 +38,9 @@ int runWindowed(const Options& o) {
     window->addEventListener([sdl](const SDL_Event& e) { sdl->handleEvent(e); });
     auto& renderer = rt.addSystem(std::make_unique<pr::Renderer>(rt, *window));
     rt.addSystem(std::make_unique<pr::AudioSystem>(rt));
+    // Scripted runs (a screenshot, a fixed frame time: tests and tools) only record the addresses a
+    // store link asks for; a player's window opens them in the browser.
+    if (o.screenshotPath.empty() && !o.fixedFrameTime) pr::setUrlOpener(rt, std::make_shared<pr::SdlUrlOpener>());
     std::vector<pr::UiDrawItem> uiItems;
     renderer.addOverlay([&rt, &uiItems](pr::UiDraw& draw) { drawUiModel(rt, draw, uiItems); });
 

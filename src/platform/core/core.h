@@ -9,6 +9,7 @@
 #include "platform/core/log.h"
 #include "platform/core/math.h"
 #include "platform/core/object.h"
+#include "platform/core/open_url.h"
 #include "platform/core/random.h"
 #include "platform/core/routine.h"
 #include "platform/core/runtime.h"

@@ -40,6 +40,10 @@ void Toggle::onEnable() {
     show();
 }
 
+void Toggle::onStart() {
+    show();  // a graphic linked after the toggle was created
+}
+
 bool Toggle::handlesUiEvent(UiEventType type) const {
     return type == UiEventType::PointerClick || type == UiEventType::Submit || Selectable::handlesUiEvent(type);
 }

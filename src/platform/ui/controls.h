@@ -30,6 +30,7 @@ class Toggle : public Selectable {
     bool handlesUiEvent(UiEventType type) const override;
     void onUiEvent(const UiEventData& event) override;
     void onEnable() override;
+    void onStart() override;
 
   private:
     void show();

@@ -84,7 +84,14 @@ void ScrollRect::scrollToShow(const GameObject& object) {
         shift = -(r.yMax() - v.yMax());
     else if (r.y < v.y)
         shift = v.y - r.y;
-    if (shift != 0.0f) setScrollPosition(scroll_ + shift / k);
+    if (shift == 0.0f) return;
+    float target = scroll_ + shift / k;
+    // The first and last rows take the layout's padding with them.
+    const VerticalLayout* layout = content.get() ? content.get()->getComponent<VerticalLayout>() : nullptr;
+    const float pad = layout ? layout->padding + layout->spacing : 0.0f;
+    if (target <= pad) target = 0.0f;
+    if (target >= maxScroll() - pad) target = maxScroll();
+    setScrollPosition(target);
 }
 
 bool ScrollRect::handlesUiEvent(UiEventType type) const {

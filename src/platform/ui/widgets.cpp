@@ -50,6 +50,7 @@ Toggle& makeToggle(GameObject& parent, const std::string& name, const std::strin
     auto& t = o.addComponent<Toggle>();
     t.targetGraphic = &boxImage;
     t.graphic = &markImage;
+    t.setIsOnWithoutNotify(false);
     Text& l = label(o, "Label", text, look.text, look.fontSize, TextAnchor::MiddleLeft);
     rectTransformOf(l.gameObject()).stretch(Vec2(56.0f, 0.0f), Vec2(0.0f));
     return t;
