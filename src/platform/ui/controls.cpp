@@ -224,7 +224,7 @@ void Dropdown::show() {
         GameObject& label = runtime().createObject("Item Label", &item.transform());
         rectTransformOf(label).stretch(Vec2(10.0f * ppu, 0.0f), Vec2(6.0f * ppu, 0.0f));
         auto& text = label.addComponent<Text>();
-        text.text = (index == value_ ? "\u2713 " : "   ") + options[i];
+        text.text = (index == value_ ? "\u2022 " : "   ") + options[i];
         text.fontSize = fontSize * ppu;
         text.color = textColor;
         text.alignment = TextAnchor::MiddleLeft;
