@@ -458,9 +458,10 @@ void addRaceObjects(pr::Scene& s, const RaceSceneInfo& info) {
     countdown.txt_Countdown = pages.countdown;
     countdown.list_Txt = {"3", "2", "1", "GO!"};
     {
-        const pr::synth::SoundSet sounds = pr::synth::makeSoundSet();
-        countdown.list_Audio = {sounds.countdownBeep, sounds.countdownBeep, sounds.countdownBeep,
-                                sounds.startTone};
+        // Only the two countdown sounds: synthesising the whole set (engine loop included) held up
+        // the track's loading by tens of milliseconds.
+        const auto beep = pr::synth::countdownBeep();
+        countdown.list_Audio = {beep, beep, beep, pr::synth::startTone()};
     }
     countdown._audio = &audio;
     gmObject.addComponent<DifficultyManager>().difficulties = data.difficulties;

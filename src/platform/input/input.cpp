@@ -184,7 +184,8 @@ void InputDevices::pointerUp(int id, Vec2 pos) {
 
 void InputDevices::addText(std::string_view utf8) {
     constexpr size_t kMaxPerFrame = 4096;  // a pasted novel does not grow without bound
-    text_.append(utf8.substr(0, kMaxPerFrame - std::min(kMaxPerFrame, text_.size())));
+    const size_t room = text_.size() < kMaxPerFrame ? kMaxPerFrame - text_.size() : 0;
+    if (room > 0 && !utf8.empty()) text_.append(utf8.data(), std::min(room, utf8.size()));
 }
 
 void InputDevices::addScroll(Vec2 delta) {
