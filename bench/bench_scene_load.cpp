@@ -5,11 +5,13 @@
 //
 // Figures: the median menu frame; for the stepped load the frames it took, its longest loading frame,
 // the activation frame (the track replaces the menu: every component of the track is created) and the
-// track's first drawn frame (meshes reach the GPU); for the load at once its one frame.
+// track's first drawn frame (meshes reach the GPU); for the load at once its one frame. STEPS=1 in the
+// environment prints every loading frame.
 
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
+#include <cstdlib>
 #include <memory>
 #include <string>
 #include <vector>
@@ -108,6 +110,7 @@ bool run(const std::string& track, bool stepped, Figures& f) {
 }  // namespace
 
 int main() {
+    setenv("ALSOFT_DRIVERS", "null", 0);  // no sound device needed
     pr::VirtualDisplay display;
     std::string error;
     if (!pr::VirtualDisplay::installed() || !display.start(1280, 720, error)) {
