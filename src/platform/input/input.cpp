@@ -182,6 +182,11 @@ void InputDevices::pointerUp(int id, Vec2 pos) {
     if (id == kMousePointer) setBit(int(KeyCode::Mouse0), false);
 }
 
+void InputDevices::repeatKey(KeyCode code) {
+    const int c = int(code);
+    if (c > 0 && c < kKeyCodeLimit && held_[size_t(c)]) pressed_[size_t(c)] = true;
+}
+
 void InputDevices::addText(std::string_view utf8) {
     constexpr size_t kMaxPerFrame = 4096;  // a pasted novel does not grow without bound
     const size_t room = text_.size() < kMaxPerFrame ? kMaxPerFrame - text_.size() : 0;

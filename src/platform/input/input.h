@@ -307,6 +307,9 @@ class InputDevices {
     void pointerMove(int id, Vec2 pos);
     /// A pointer went up at pos.
     void pointerUp(int id, Vec2 pos);
+    /// The keyboard's auto-repeat of a held key: it reads as going down again at the next frame (the
+    /// SDL backend sends these only while text input is on, for editing keys held down).
+    void repeatKey(KeyCode code);
     /// Typed text (UTF-8) from the platform's text input; collected until the next frame start.
     void addText(std::string_view utf8);
     /// The mouse wheel turned: y > 0 away from the player (scroll up), x > 0 to the right; summed.

@@ -344,7 +344,15 @@ void SdlInput::handleEvent(const SDL_Event& e) {
     switch (e.type) {
         case SDL_KEYDOWN:
         case SDL_KEYUP:
-            if (e.key.repeat) break;
+            if (e.key.repeat) {
+                // Held editing keys repeat while a text field is edited (never for driving).
+                const KeyCode k = keyCodeOf(e.key.keysym.scancode);
+                if (input_.textInputActive() && e.type == SDL_KEYDOWN &&
+                    (k == KeyCode::Backspace || k == KeyCode::Delete || k == KeyCode::LeftArrow ||
+                     k == KeyCode::RightArrow))
+                    d.repeatKey(k);
+                break;
+            }
             if (KeyCode k = keyCodeOf(e.key.keysym.scancode); k != KeyCode::None)
                 d.setKey(k, e.type == SDL_KEYDOWN);
             break;

@@ -241,6 +241,17 @@ TEST(InputField, TypesUtf8AtTheCaretWithinTheLimitAndEndsTheEdit) {
     EXPECT_FALSE(f.isFocused());
     EXPECT_EQ(f.text(), "Sammy!");
     EXPECT_EQ(ends.back(), "Sammy!");
+
+    // A held Backspace repeats with the keyboard's auto-repeat.
+    w.click({640, 360});
+    w.script.press(KeyCode::Backspace);
+    w.frame();
+    w.in.devices().repeatKey(KeyCode::Backspace);
+    w.frame();
+    w.frame();  // no repeat in this frame: nothing more goes
+    w.script.release(KeyCode::Backspace);
+    w.frame();
+    EXPECT_EQ(f.text(), "Samm");
 }
 
 TEST(ScrollView, WheelDragAndSelectionScrollWithinTheContent) {
