@@ -81,7 +81,7 @@ private:
     std::vector<SceneEntry> entries_;
 };
 
-/// A background scene load. The builder runs in the frame after the request, then one queued load step
+/// A background scene load. The builder runs at the end of the frame it was asked in, then one queued step
 /// (Scene::addLoadStep) per frame, at the end of the frame. Progress grows from 0 towards 0.9 as the
 /// steps run (steps done / steps known, scaled to 0.9; a step that adds steps lowers the next figure's
 /// growth but never the figure itself), is exactly 0.9 once everything is built and while the scene waits

@@ -67,7 +67,6 @@ TEST_F(WidgetWindow, EachWidgetDrawsItsParts) {
     slider.setValue(5);
     field.setText("WWWWWWWWWWWWWWWWWWWWWWWWWWWWWW");  // far wider than the field
     Frame f = draw();
-    if (getenv("SHOTS")) window->saveScreenshot("/tmp/h13w_w1.png");
 
     // Toggles: the check mark (accent) shows inside the box only while on. Boxes: 40 × 40 at x 14.
     EXPECT_GT(share(f, 20, 146, 40, 164, Vec3(kAccent)), 0.8f);
@@ -87,7 +86,6 @@ TEST_F(WidgetWindow, EachWidgetDrawsItsParts) {
     EXPECT_LT(share(f, 20, 85, 140, 95, Vec3(0.22f, 0.24f, 0.3f)), 0.01f);
     drop.show();
     f = draw();
-    if (getenv("SHOTS")) window->saveScreenshot("/tmp/h13w_w2.png");
     EXPECT_GT(share(f, 20, 85, 140, 95, Vec3(0.22f, 0.24f, 0.3f)), 0.3f);
     drop.hide();
 
@@ -128,7 +126,6 @@ TEST_F(WidgetWindow, RawImageShowsWhatItsCameraSees) {
     RawImage& picture = makeRawImage(*canvasObject, "Car", tex);
     place(picture, 160, 90, 160, 90);
     Frame f = draw();
-    if (getenv("SHOTS")) window->saveScreenshot("/tmp/h13w_w3.png");
     EXPECT_GT(share(f, 160, 90, 320, 180, Vec3(0, 0, 1)), 0.3f);  // its sky
     EXPECT_GT(share(f, 234, 130, 246, 140, Vec3(1, 0, 0)), 0.8f);  // the box in the middle
     EXPECT_GT(share(f, 0, 0, 150, 80, Vec3(0, 0, 0)), 0.99f);     // the rest of the screen untouched
