@@ -5,6 +5,7 @@
 
 #include "platform/ui/event_system.h"
 #include "platform/ui/layout.h"
+#include "platform/ui/scroll_view.h"
 
 namespace pr {
 
@@ -180,12 +181,22 @@ void Dropdown::show() {
     const Rect r = frame.screenRect();
     const float ppu = frame.pixelsPerUnit * frame.scale.y;
     const float rowH = itemHeight * ppu, pad = 4.0f * ppu;
-    const float height = rowH * float(options.size()) + 2.0f * pad;
+    const float needed = rowH * float(options.size()) + 2.0f * pad;
     const float screenH = float(uiScreenOf(runtime()).height());
-    // Below the dropdown when it fits, else above it, else from the top of the screen.
-    float bottom = r.y - height;
-    if (bottom < 0.0f) bottom = r.yMax() + height <= screenH ? r.yMax() : std::max(0.0f, screenH - height);
-
+    // Below the dropdown when it fits, else above it, else on the side with more room, scrolling.
+    const float roomBelow = std::max(0.0f, r.y), roomAbove = std::max(0.0f, screenH - r.yMax());
+    float height = needed, bottom = r.y - needed;
+    if (needed > roomBelow) {
+        if (needed <= roomAbove) {
+            bottom = r.yMax();
+        } else if (roomBelow >= roomAbove) {
+            height = std::max(roomBelow, rowH + 2.0f * pad);
+            bottom = r.y - height;
+        } else {
+            height = std::max(roomAbove, rowH + 2.0f * pad);
+            bottom = r.yMax();
+        }
+    }
     // The list lies on a canvas of its own over everything, measured in pixels; a blocker under it
     // takes clicks outside the list and closes it.
     GameObject& root = runtime().createObject(gameObject().name() + " List");
@@ -203,14 +214,23 @@ void Dropdown::show() {
         if (Dropdown* d = self.get()) d->hide();
     });
 
+    // The options scroll when the list is taller than the room for it.
     GameObject& panel = runtime().createObject("Panel", &root.transform());
     rectTransformOf(panel).place(Vec2(0.0f), Vec2(0.0f), Vec2(r.x, bottom), Vec2(r.width, height));
     panel.addComponent<Image>().color = listColor;
+    panel.addComponent<RectMask>();
+    GameObject& content = runtime().createObject("Content", &panel.transform());
+    auto& layout = content.addComponent<VerticalLayout>();
+    layout.padding = pad;
+    layout.spacing = 2.0f;
+    auto& view = panel.addComponent<ScrollRect>();
+    view.content = &rectTransformOf(content);
+    view.scrollSensitivity = rowH;
     std::vector<Button*> items;
     for (size_t i = 0; i < options.size(); ++i) {
-        GameObject& item = runtime().createObject("Item " + std::to_string(i) + ": " + options[i], &panel.transform());
-        rectTransformOf(item).place(Vec2(0.0f, 1.0f), Vec2(0.0f, 1.0f),
-                                    Vec2(pad, -pad - rowH * float(i)), Vec2(r.width - 2.0f * pad, rowH - 2.0f));
+        GameObject& item =
+            runtime().createObject("Item " + std::to_string(i) + ": " + options[i], &content.transform());
+        rectTransformOf(item).sizeDelta = Vec2(0.0f, rowH - 2.0f);
         item.addComponent<Image>().color = itemColor;
         auto& b = item.addComponent<Button>();
         b.navigation.mode = NavigationMode::Explicit;
@@ -235,7 +255,10 @@ void Dropdown::show() {
         if (i > 0) items[i]->navigation.selectOnUp = items[i - 1];
         if (i + 1 < items.size()) items[i]->navigation.selectOnDown = items[i + 1];
     }
-    if (EventSystem* es = eventSystemOf(runtime())) es->setSelectedGameObject(&items[size_t(value_)]->gameObject());
+    layout.apply();
+    GameObject& current = items[size_t(value_)]->gameObject();
+    if (EventSystem* es = eventSystemOf(runtime())) es->setSelectedGameObject(&current);
+    view.scrollToShow(current);
 }
 
 void Dropdown::hide() {

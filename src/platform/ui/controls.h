@@ -72,8 +72,9 @@ class Slider : public Selectable {
     float value_ = 0.0f;
 };
 
-/// A choice among texts. A click, a tap or submit opens the list over everything else, with the
-/// current option selected; up and down (keys, pad) move in it, submit or a click picks an option,
+/// A choice among texts. A click, a tap or submit opens the list over everything else (below the
+/// dropdown, or above it; a list taller than the screen's room scrolls), with the current option
+/// selected and in view; up and down (keys, pad) move in it, submit or a click picks an option,
 /// cancel or a click outside closes it unchanged. The caption shows the chosen option's text.
 class Dropdown : public Selectable {
   public:

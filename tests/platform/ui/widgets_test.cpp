@@ -176,6 +176,41 @@ TEST(Dropdown, OpensWithTheChoiceSelectedAndPicksClosesOrCancels) {
     EXPECT_EQ(d.value(), 2);
 }
 
+TEST(Dropdown, ALongListFitsTheScreenAndScrollsToTheSelectedOption) {
+    Widgets w;
+    std::vector<std::string> sizes;
+    for (int i = 0; i < 40; ++i)
+        sizes.push_back(std::to_string(640 + 40 * i) + " x " + std::to_string(360 + 20 * i));
+    Dropdown& d = w.at(makeDropdown(w.c, "Resolution", sizes), {640, 300});
+    d.setValueWithoutNotify(30);
+    w.frame();
+    d.select();
+    w.tap(KeyCode::Return);
+    ASSERT_TRUE(d.isExpanded());
+    auto shown = [&](GameObject* o) {
+        const Rect r = frameOf(*o).screenRect();
+        return r.y >= 0.0f && r.yMax() <= 720.0f;
+    };
+    auto* view = w.rt.find("Panel")->getComponent<ScrollRect>();
+    ASSERT_TRUE(view);
+    const Rect panel = frameOf(view->gameObject()).screenRect();
+    EXPECT_GE(panel.y, 0.0f);
+    EXPECT_LE(panel.yMax(), 720.0f);
+    EXPECT_GT(view->maxScroll(), 0.0f);
+    ASSERT_TRUE(w.selected());
+    EXPECT_NE(w.selected()->name().find("1840 x 960"), std::string::npos);
+    const Rect item = frameOf(*w.selected()).screenRect();
+    EXPECT_TRUE(panel.contains(item.min()) && panel.contains(item.max()));
+    for (int i = 0; i < 9; ++i)
+        w.tap(KeyCode::DownArrow);
+    w.frame();
+    EXPECT_NE(w.selected()->name().find("Item 39"), std::string::npos);
+    const Rect last = frameOf(*w.selected()).screenRect();
+    EXPECT_TRUE(shown(w.selected()) && panel.contains(last.min()) && panel.contains(last.max()));
+    w.tap(KeyCode::Return);
+    EXPECT_EQ(d.value(), 39);
+}
+
 TEST(InputField, TypesUtf8AtTheCaretWithinTheLimitAndEndsTheEdit) {
     Widgets w;
     InputField& f = w.at(makeInputField(w.c, "Name", "Your name", 6), {640, 360});
