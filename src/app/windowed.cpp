@@ -59,6 +59,8 @@ int runWindowed(const Options& o) {
         pr::uiScreenOf(rt).setSize(window->width(), window->height());
         sdl->setWindowSize(window->width(), window->height());
         rt.frame(clock.nextFrameDelta());
+        if (int fps = rt.time().targetFrameRate(); fps > 0 && window->maxFps() != double(fps))
+            window->setMaxFps(double(fps));
         ++frame;
         if (input.getKeyDown(pr::KeyCode::F12))
             renderer.requestScreenshot(

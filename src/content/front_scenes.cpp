@@ -1,5 +1,6 @@
 #include "content/front_scenes.h"
 
+#include "content/ads_defs.h"
 #include "content/race_scene.h"
 #include "persistence/keys.h"
 #include "platform/prefs/prefs.h"
@@ -64,6 +65,7 @@ void buildBootScene(pr::Scene& s) {
           Vec4(1.0f, 0.78f, 0.2f, 1.0f));
     s.createObject("InitPage").addComponent<InitPage>();
     addWallet(s);
+    addAdsController(s);
 }
 
 // ---------------------------------------------------------------------------------------------------
@@ -110,6 +112,7 @@ void MenuPlaceholder::refresh() {
 
 void buildMenuPlaceholder(pr::Scene& s, const std::vector<MenuTrack>& tracks) {
     addWallet(s);
+    addAdsController(s);
     pr::GameObject& cam = s.createObject("Camera");
     cam.addComponent<pr::Camera>().clearColor = Vec4(0.08f, 0.1f, 0.16f, 1.0f);
     pr::GameObject& events = s.createObject("EventSystem");

@@ -17,6 +17,7 @@
 #include "race/countdown.h"
 #include "race/game_manager.h"
 #include "race/lap_counter.h"
+#include "content/ads_defs.h"
 #include "race/leaderboard_system.h"
 #include "race/pause_manager.h"
 #include "vehicle/cam_follow.h"
@@ -404,6 +405,7 @@ void addWallet(pr::Scene& s) {
 
 void addRaceObjects(pr::Scene& s, const RaceSceneInfo& info) {
     addWallet(s);
+    addAdsController(s);
     pr::Runtime& rt = s.runtime();
     RaceData& data = raceDataOf(rt);
 

@@ -2,6 +2,8 @@
 
 #include <string>
 
+#include "ads/ads_controller.h"
+
 namespace {
 
 constexpr int kMainMenuBuildIndex = 1;
@@ -22,22 +24,24 @@ void Menu_Manager::onStart() {
 }
 
 Menu_Manager::BannerRequest Menu_Manager::AdvertStep(const pr::CanvasGroup& page) {
-    // Placeholder until the ads controller lands: its calls (HideBanner, ShowBanner and
-    // ShowInterstitial(false)) go where marked below. Until then there is no controller to ask, and the
-    // step does what it does in any scene without one: it logs and skips the calls. Whatever those calls
-    // raise must never stop the page switch that follows.
+    // Without an ads controller (a scene run on its own, a test) the step only logs; whatever the
+    // controller does must never stop the page switch that follows.
+    AdsController* ads = AdsController::instance(runtime());
     const std::string& name = page.gameObject().name();
     BannerRequest request = BannerRequest::Leave;
     if (name == "Page_CarSelection" || name == "Page_TrackSelection") {
         runtime().log().write("Hide Banner");
-        request = BannerRequest::Hide;  // ads controller: HideBanner()
+        request = BannerRequest::Hide;
+        if (ads) ads->HideBanner();
     } else {
         runtime().log().write("show Banner");
         const pr::Scene* scene = runtime().activeScene();
-        if (scene && scene->buildIndex() == kMainMenuBuildIndex)
-            request = BannerRequest::Show;  // ads controller: ShowBanner()
+        if (scene && scene->buildIndex() == kMainMenuBuildIndex) {
+            request = BannerRequest::Show;
+            if (ads) ads->ShowBanner();
+        }
     }
-    // ads controller: ShowInterstitial(false)
+    if (ads) ads->ShowInterstitial(false);
     return request;
 }
 

@@ -29,6 +29,9 @@ public:
     /// At most this many fixed steps run in one frame; the rest of a long frame is dropped.
     int maxStepsPerFrame() const { return maxStepsPerFrame_; }
     void setMaxStepsPerFrame(int n) { maxStepsPerFrame_ = n < 1 ? 1 : n; }
+    /// The frame rate the window loop holds to (frames per second; 0 leaves the window's own cap).
+    int targetFrameRate() const { return targetFrameRate_; }
+    void setTargetFrameRate(int fps) { targetFrameRate_ = fps < 0 ? 0 : fps; }
 
 private:
     friend class Runtime;
@@ -42,6 +45,7 @@ private:
     uint64_t stepCount_ = 0;
     bool inFixedStep_ = false;
     int maxStepsPerFrame_ = 8;
+    int targetFrameRate_ = 0;
 };
 
 /// Where frame times come from.

@@ -74,6 +74,9 @@ class Window {
     void setFullscreen(bool on);
     void toggleFullscreen() { setFullscreen(!fullscreen_); }
 
+    /// Changes the frame cap (frames per second; 0 = no cap).
+    void setMaxFps(double fps) { options_.maxFps = fps < 0.0 ? 0.0 : fps; }
+    double maxFps() const { return options_.maxFps; }
     /// Shows the finished frame and waits as the frame cap asks.
     void present();
     /// Frames presented so far.
