@@ -44,6 +44,13 @@ std::shared_ptr<AudioClip> startTone();
 std::shared_ptr<AudioClip> uiClick();
 
 /// Every standard sound, made once at start-up.
+/// The menu's music: a calm tune that loops without a click.
+std::shared_ptr<AudioClip> menuTheme();
+/// The race's music: a driving tune that loops without a click.
+std::shared_ptr<AudioClip> raceMusic();
+/// The interface's "not possible" sound (a locked item, a refused choice).
+std::shared_ptr<AudioClip> uiRefusal();
+
 struct SoundSet {
     std::shared_ptr<AudioClip> engine, squeal, impact, countdownBeep, startTone, uiClick;
 };
