@@ -14,7 +14,10 @@ void ManageAudio::takeSource() {
 
 void ManageAudio::onStart() {
     takeSource();
-    if (fadeInOnStart) audioFadeIn();
+    if (fadeInOnStart) {
+        if (pr::AudioSource* a = _audio.get()) a->volume = 0.0f;  // rises from silence to its own level
+        audioFadeIn();
+    }
 }
 
 void ManageAudio::audioFadeIn() {

@@ -18,6 +18,7 @@
 #include "race/game_manager.h"
 #include "race/lap_counter.h"
 #include "content/ads_defs.h"
+#include "content/audio_objects.h"
 #include "race/leaderboard_system.h"
 #include "race/pause_manager.h"
 #include "vehicle/cam_follow.h"
@@ -233,6 +234,7 @@ RacePages buildPages(pr::Scene& s, const RaceSceneInfo& info) {
         });
         button(s, g.gameObject(), "btn_BackToMenu", "Back to menu", Vec2(0.0f, -70.0f),
                [&rt] { backToMenu(rt); });
+        addRaceAudio(s, g.gameObject());
         pages[0] = &g;
     }
     // 5: the in-race display.

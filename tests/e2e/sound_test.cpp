@@ -49,14 +49,15 @@ class RaceSound : public ::testing::Test {
         engine = car->audio_.get();
         ASSERT_TRUE(engine);
         // Everything but player 1's engine falls silent: the other cars, player 1's skid and impact
-        // sounds, the countdown's beeps.
+        // sounds, the countdown's beeps, the race's music.
         for (auto& c : gm->list_Cars)
             if (CarController* other = c.get())
                 for (pr::AudioSource* s :
                      {other->audio_.get(), other->objSkid_Sound.get(), other->obj_CarImpact_Sound.get()})
                     if (s && s != engine) s->setEnabled(false);
-        if (pr::GameObject* o = rt.find("Game_Manager"))
-            if (auto* s = o->getComponent<pr::AudioSource>()) s->setEnabled(false);
+        for (const char* name : {"Game_Manager", "Music"})
+            if (pr::GameObject* o = rt.find(name))
+                if (auto* s = o->getComponent<pr::AudioSource>()) s->setEnabled(false);
         volumes.push_back(engine->volume);
     }
 
