@@ -345,7 +345,7 @@ void CarAI::initRandomValue() {
 
 void CarAI::F_RandomCarValues() {
     if (!allowRandomValues) return;
-    pr::Random& rnd = runtime().random();
+    pr::Random& rnd = runtime().random("drivers");
     int r = rnd.range(0, 101);
     if (pr::GameObject* t = Target.get())
         t->transform().setLocalPosition(r <= successRate_BestTargetPos

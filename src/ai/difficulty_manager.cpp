@@ -8,8 +8,10 @@ namespace {
 
 using nlohmann::json;
 
+/// A list of numbers; floats lie within ±limit.
 template <class T>
-std::vector<T> list(const json& level, const char* key, const std::string& file, const std::string& where) {
+std::vector<T> list(const json& level, const char* key, const std::string& file, const std::string& where,
+                    double limit = 0.0) {
     const std::string field = where + "." + key;
     if (!level.contains(key)) throw pr::DataError(file, field, "is missing");
     const json& a = level[key];
@@ -19,20 +21,24 @@ std::vector<T> list(const json& level, const char* key, const std::string& file,
         const std::string f = field + std::string("[") + std::to_string(i) + "]";
         if constexpr (std::is_same_v<T, int>) {
             if (!a[i].is_number_integer()) throw pr::DataError(file, f, "must be a whole number");
-            const long v = a[i].get<long>();
-            if (v < 0 || v > 100) throw pr::DataError(file, f, "is a chance in percent, 0 to 100");
+            const double v = a[i].get<double>();
+            if (!(v >= 0.0 && v <= 100.0)) throw pr::DataError(file, f, "is a chance in percent, 0 to 100");
             out.push_back(int(v));
         } else {
             if (!a[i].is_number()) throw pr::DataError(file, f, "must be a number");
-            out.push_back(a[i].get<float>());
+            out.push_back(pr::checkedNumber(a[i].get<double>(), file, f, -limit, limit));
         }
     }
     return out;
 }
 
-}  // namespace
+// The ranges of a level's offsets: speeds in units per second, lateral targets in road widths, angles
+// in degrees.
+constexpr double kMaxSpeedOffset = 10.0, kMaxTarget = 10.0, kMaxAngle = 180.0;
+// Computer cars per level: generous (a race has eight grid slots).
+constexpr size_t kMaxColumns = 64;
 
-std::vector<_difficulties> readDifficulties(const std::filesystem::path& path) {
+std::vector<_difficulties> readDifficultyFile(const std::filesystem::path& path) {
     const std::string file = path.string();
     std::ifstream in(path);
     if (!in) throw pr::DataError(file, "", "cannot be opened");
@@ -52,16 +58,22 @@ std::vector<_difficulties> readDifficulties(const std::filesystem::path& path) {
         const json& l = arr[i];
         if (!l.is_object()) throw pr::DataError(file, where, "a level is an object");
         _difficulties d;
-        d.name = l.value("name", std::string());
-        d.addGlobalSpeedOffset = list<float>(l, "addGlobalSpeedOffset", file, where);
+        if (l.contains("name")) {
+            if (!l["name"].is_string()) throw pr::DataError(file, where + ".name", "must be a string");
+            d.name = l["name"].get<std::string>();
+        }
+        d.addGlobalSpeedOffset = list<float>(l, "addGlobalSpeedOffset", file, where, kMaxSpeedOffset);
         d.waypointSuccesRate = list<int>(l, "waypointSuccesRate", file, where);
-        d.waypointMinTarget = list<float>(l, "waypointMinTarget", file, where);
-        d.waypointMaxTarget = list<float>(l, "waypointMaxTarget", file, where);
+        d.waypointMinTarget = list<float>(l, "waypointMinTarget", file, where, kMaxTarget);
+        d.waypointMaxTarget = list<float>(l, "waypointMaxTarget", file, where, kMaxTarget);
         d.speedSuccesRate = list<int>(l, "speedSuccesRate", file, where);
-        d.speedOffset = list<float>(l, "speedOffset", file, where);
+        d.speedOffset = list<float>(l, "speedOffset", file, where, kMaxSpeedOffset);
         d.rotationSuccesRate = list<int>(l, "rotationSuccesRate", file, where);
-        d.rotationOffset = list<float>(l, "rotationOffset", file, where);
+        d.rotationOffset = list<float>(l, "rotationOffset", file, where, kMaxAngle);
         const size_t n = d.columns();
+        if (n > kMaxColumns)
+            throw pr::DataError(file, where + ".addGlobalSpeedOffset",
+                                "has more than " + std::to_string(kMaxColumns) + " entries");
         const std::pair<const char*, size_t> sizes[] = {{"waypointSuccesRate", d.waypointSuccesRate.size()},
                                                         {"waypointMinTarget", d.waypointMinTarget.size()},
                                                         {"waypointMaxTarget", d.waypointMaxTarget.size()},
@@ -78,4 +90,15 @@ std::vector<_difficulties> readDifficulties(const std::filesystem::path& path) {
         levels.push_back(std::move(d));
     }
     return levels;
+}
+
+}  // namespace
+
+std::vector<_difficulties> readDifficulties(const std::filesystem::path& path) {
+    try {
+        return readDifficultyFile(path);
+    } catch (const json::exception& e) {
+        // The last line against a value of a kind the checks above did not expect.
+        throw pr::DataError(path.string(), "", std::string("cannot be read: ") + e.what());
+    }
 }

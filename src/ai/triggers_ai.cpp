@@ -25,7 +25,7 @@ void TriggersAI::InitTriggersAI(const std::vector<pr::Ref<CarController>>& cars)
 void TriggersAI::onTriggerEnter(pr::Collider& other) {
     const pr::GameObject* car = carOf(other);
     if (!car || inside_[car]++ > 0) return;
-    const int r = runtime().random().range(0, 101);
+    const int r = runtime().random("drivers").range(0, 101);
     for (size_t i = 0; i < l_Cars.size() && i < l_allowRandomValue.size(); ++i) {
         CarAI* ai = l_Cars[i].get();
         if (!ai || &ai->gameObject() != car || !ai->isActiveAndEnabled()) continue;

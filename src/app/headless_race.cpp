@@ -1,6 +1,7 @@
 #include "app/headless_race.h"
 #include "app/setup.h"
 
+#include <algorithm>
 #include <chrono>
 #include <cmath>
 #include <sstream>
@@ -130,6 +131,13 @@ RaceResult runRace(pr::Runtime& rt, const Options& o) {
     LapCounter* lapCounter = nullptr;
     if (pr::GameObject* line = rt.find("StartLine_lapCounter")) lapCounter = line->getComponent<LapCounter>();
     if (lapCounter && o.laps) lapCounter->lapNumber = *o.laps;
+    // A race without cars would only run into its timeout: say why it cannot be held.
+    if (const std::string& problem = content::raceDataOf(rt).carsProblem; !problem.empty()) {
+        r.reason = "no cars for the race: " + problem;
+        r.setupFailed = true;
+        return r;
+    }
+    const double timeout = raceTimeout(o, lapCounter ? lapCounter->lapNumber : o.laps.value_or(3));
 
     TestDriver driver(rt);
     for (int p = 1; p <= o.players; ++p) {
@@ -146,11 +154,20 @@ RaceResult runRace(pr::Runtime& rt, const Options& o) {
     std::vector<bool> respawning;
     std::vector<int> respawns;
     Game_Manager* gm = nullptr;
-    while (rt.time().elapsed() - t0 < o.timeout) {
+    bool checkedGrid = false;
+    while (rt.time().elapsed() - t0 < timeout) {
         driver.update();
         rt.frame(o.frameTime);
         gm = Game_Manager::instance(rt);
         if (!gm) break;
+        if (!checkedGrid && gm->b_initDone) {
+            checkedGrid = true;
+            if (std::none_of(gm->list_Cars.begin(), gm->list_Cars.end(), [](const auto& c) { return bool(c); })) {
+                r.reason = "no car could be placed on the grid";
+                r.setupFailed = true;
+                break;
+            }
+        }
         respawning.resize(gm->list_Cars.size(), false);
         respawns.resize(gm->list_Cars.size(), 0);
         for (size_t k = 0; k < gm->list_Cars.size(); ++k) {
@@ -164,11 +181,11 @@ RaceResult runRace(pr::Runtime& rt, const Options& o) {
 
     gm = Game_Manager::instance(rt);
     r.finished = gm && gm->b_RaceIsOver;
-    if (!r.finished) {
+    if (!r.finished && !r.setupFailed) {
         std::ostringstream why;
         why << (gm ? "the race did not finish within "
                    : "the track scene has no race manager; stopped after ")
-            << o.timeout << " s of game time";
+            << timeout << " s of game time";
         r.reason = why.str();
     }
     r.lapNumber = lapCounter ? lapCounter->lapNumber : 0;
@@ -182,16 +199,20 @@ RaceResult runRace(pr::Runtime& rt, const Options& o) {
                 s.car = c->gameObject().name();
                 const auto* ai = c->getComponent<CarAI>();
                 s.driver = ai && ai->enabled() ? "computer" : "player";
-                if (const auto* t = c->getComponent<CarPathFollow>())
-                    s.laps = std::max(0, t->iLapCounter - 1);
             }
             if (lapCounter && k < lapCounter->carPosition.size()) {
                 s.finished = lapCounter->raceFinished[k];
                 s.raceTime = lapCounter->carTime[k];
-                s.position = lapCounter->carPosition[k];
+                s.laps = lapCounter->lapsCounted(int(k));
             }
             s.respawns = k < respawns.size() ? respawns[k] : 0;
             r.slots.push_back(s);
+        }
+        // The order the game shows: every car its own place, finished cars first by their times.
+        if (lapCounter && lapCounter->initDone) {
+            const std::vector<int> order = lapCounter->finalPositions();
+            for (SlotResult& s : r.slots)
+                if (size_t(s.playerNumber - 1) < order.size()) s.position = order[size_t(s.playerNumber - 1)];
         }
     }
     // A one-player race stores player 1's time when player 1 finishes.

@@ -1,3 +1,4 @@
+#include <algorithm>
 #include "app/options.h"
 #include "app/parse_number.h"
 
@@ -100,6 +101,7 @@ ParseResult parseOptions(const std::vector<std::string>& args) {
             if (!value(v) || !parseNumber(v, s) || !std::isfinite(s) || s <= 0)
                 return fail("--timeout needs a number of seconds above 0");
             o.timeout = s;
+            o.timeoutGiven = true;
             raceOption = raceOption.empty() ? a : raceOption;
         } else if (a == "--windowed") {
             o.fullscreen = false;
@@ -174,17 +176,23 @@ options:
 
 a race (pocketrace [--headless] --race --track SCENE [options]):
   --race              run one race on a track scene; headless, print its result with exit status 0
-                      when it finished, 1 when it did not (timeout), 2 for a bad option or track
+                      when it finished, 1 when it did not (timeout), 2 for a bad option or track or
+                      a race that could not be set up (for instance no cars: a malformed car file)
   --track SCENE       the track scene (see --list-scenes)
   --mode MODE         Arcade (default; eight cars) or TimeTrial (one car against the clock)
   --players N         local players, 1 (default) or 2; a test driver drives each with its bound keys
   --laps N            laps of the race (default: the track's own)
   --difficulty D      computer drivers: 0 Easy (default), 1 Medium, 2 Expert
-  --timeout S         give up after S seconds of game time (default 900)
+  --timeout S         give up after S seconds of game time (default 60 + 300 per lap)
   --json              print the result as JSON
   --verbose           keep the diagnostic log on
   -h, --help          print this text and exit
 )";
+}
+
+double raceTimeout(const Options& o, int laps) {
+    if (o.timeoutGiven) return o.timeout;
+    return 60.0 + 300.0 * double(std::max(laps, 1));
 }
 
 }  // namespace app

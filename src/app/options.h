@@ -31,6 +31,7 @@ struct Options {
     int difficulty = 0;               // --difficulty 0|1|2
     bool splitScreenVertical = true;  // --split side|stacked: two players side by side or one above the other
     double timeout = 900.0;           // --timeout SECONDS of game time
+    bool timeoutGiven = false;        // --timeout was given; otherwise raceTimeout() scales with the laps
     bool json = false;                // --json
 
     // The window.
@@ -42,6 +43,10 @@ struct Options {
 };
 
 /// Parsed options, or a one-line error.
+/// Game seconds a headless race may take before it gives up: --timeout when given, else a minute for
+/// the countdown and the start plus five minutes per lap, so any accepted --laps can finish.
+double raceTimeout(const Options& o, int laps);
+
 struct ParseResult {
     Options options;
     std::string error;  // empty when the command line was good

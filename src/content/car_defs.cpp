@@ -9,14 +9,22 @@ namespace {
 
 using nlohmann::json;
 
-float number(const json& j, const std::string& file, const std::string& field) {
+// The ranges of a car's numbers.
+constexpr double kMaxPrice = 1.0e9;                         // coins
+constexpr double kMaxDimension = 5.0;                       // body and wheel sizes
+constexpr double kMinMass = 0.01, kMaxMass = 10000.0;       // mass
+constexpr double kMaxDrag = 1000.0;                         // drag and angular drag
+constexpr double kMaxTuning = 1.0e6;                        // tuning values of the car component
+
+float number(const json& j, const std::string& file, const std::string& field, double lo, double hi) {
     if (!j.is_number()) throw pr::DataError(file, field, "must be a number");
-    return j.get<float>();
+    return pr::checkedNumber(j.get<double>(), file, field, lo, hi);
 }
 
-pr::Vec3 vec3(const json& j, const std::string& file, const std::string& field) {
+pr::Vec3 vec3(const json& j, const std::string& file, const std::string& field, double lo, double hi) {
     if (!j.is_array() || j.size() != 3) throw pr::DataError(file, field, "must be an array of 3 numbers");
-    return {number(j[0], file, field + "[0]"), number(j[1], file, field + "[1]"), number(j[2], file, field + "[2]")};
+    return {number(j[0], file, field + "[0]", lo, hi), number(j[1], file, field + "[1]", lo, hi),
+            number(j[2], file, field + "[2]", lo, hi)};
 }
 
 CarDef carFromJson(const json& c, const std::string& file, const std::string& where) {
@@ -30,27 +38,34 @@ CarDef carFromJson(const json& c, const std::string& file, const std::string& wh
     if (!name.is_string() || name.get<std::string>().empty())
         throw pr::DataError(file, where + ".name", "must be a non-empty string");
     d.name = name.get<std::string>();
-    d.displayName = c.value("displayName", d.name);
+    d.displayName = d.name;
+    if (c.contains("displayName")) {
+        if (!c["displayName"].is_string() || c["displayName"].get<std::string>().empty())
+            throw pr::DataError(file, where + ".displayName", "must be a non-empty string");
+        d.displayName = c["displayName"].get<std::string>();
+    }
     const json& price = need("price");
-    if (!price.is_number_integer() || price.get<long>() < 0)
-        throw pr::DataError(file, where + ".price", "must be a whole number of coins, 0 or more");
-    d.price = price.get<int>();
-    if (c.contains("bodyColor")) d.bodyColor = vec3(c["bodyColor"], file, where + ".bodyColor");
-    if (c.contains("accentColor")) d.accentColor = vec3(c["accentColor"], file, where + ".accentColor");
+    if (!price.is_number_integer() || !(price.get<double>() >= 0.0 && price.get<double>() <= kMaxPrice))
+        throw pr::DataError(file, where + ".price",
+                            "must be a whole number of coins from 0 to " + pr::DataError::numberText(kMaxPrice));
+    d.price = int(price.get<int64_t>());
+    if (c.contains("bodyColor")) d.bodyColor = vec3(c["bodyColor"], file, where + ".bodyColor", 0.0, 1.0);
+    if (c.contains("accentColor")) d.accentColor = vec3(c["accentColor"], file, where + ".accentColor", 0.0, 1.0);
     if (c.contains("size")) {
         const json& s = c["size"];
+        if (!s.is_object()) throw pr::DataError(file, where + ".size", "must be an object");
         std::pair<const char*, float*> dims[] = {{"length", &d.length}, {"width", &d.width}, {"height", &d.height},
                                                  {"wheelRadius", &d.wheelRadius}, {"wheelWidth", &d.wheelWidth}};
         for (auto& [key, out] : dims) {
             if (!s.contains(key)) continue;
-            *out = number(s[key], file, where + ".size." + key);
+            *out = number(s[key], file, where + ".size." + key, 0.0, kMaxDimension);
             if (*out <= 0.0f) throw pr::DataError(file, where + ".size." + key, "must be above 0");
         }
     }
-    std::pair<const char*, float*> body[] = {{"mass", &d.mass}, {"drag", &d.drag}, {"angularDrag", &d.angularDrag}};
-    for (auto& [key, out] : body)
-        if (c.contains(key)) *out = number(c[key], file, where + "." + key);
-    if (d.mass <= 0.0f) throw pr::DataError(file, where + ".mass", "must be above 0");
+    if (c.contains("mass")) d.mass = number(c["mass"], file, where + ".mass", kMinMass, kMaxMass);
+    if (c.contains("drag")) d.drag = number(c["drag"], file, where + ".drag", 0.0, kMaxDrag);
+    if (c.contains("angularDrag"))
+        d.angularDrag = number(c["angularDrag"], file, where + ".angularDrag", 0.0, kMaxDrag);
     if (c.contains("tuning")) {
         const json& t = c["tuning"];
         if (!t.is_object()) throw pr::DataError(file, where + ".tuning", "must be an object");
@@ -59,18 +74,16 @@ CarDef carFromJson(const json& c, const std::string& file, const std::string& wh
             if (it.key().rfind("curve", 0) == 0)
                 d.curves[it.key()] = pr::Curve::fromJson(it.value(), file, f);
             else if (it.value().is_array())
-                d.vectors[it.key()] = vec3(it.value(), file, f);
+                d.vectors[it.key()] = vec3(it.value(), file, f, -kMaxTuning, kMaxTuning);
             else
-                d.floats[it.key()] = number(it.value(), file, f);
+                d.floats[it.key()] = number(it.value(), file, f, -kMaxTuning, kMaxTuning);
         }
     }
     return d;
 }
 
-}  // namespace
-
-std::vector<CarDef> readCarDefs(const std::filesystem::path& path) {
-    const std::string file = path.filename().string();
+std::vector<CarDef> readCarFile(const std::filesystem::path& path) {
+    const std::string file = path.string();
     std::ifstream in(path);
     if (!in) throw pr::DataError(file, "", "cannot be read");
     json j = json::parse(in, nullptr, false);
@@ -91,4 +104,15 @@ std::vector<CarDef> readCarDefs(const std::filesystem::path& path) {
     }
     if (out.empty()) throw pr::DataError(file, "cars", "needs at least one car");
     return out;
+}
+
+}  // namespace
+
+std::vector<CarDef> readCarDefs(const std::filesystem::path& path) {
+    try {
+        return readCarFile(path);
+    } catch (const json::exception& e) {
+        // The last line against a value of a kind the checks above did not expect.
+        throw pr::DataError(path.string(), "", std::string("cannot be read: ") + e.what());
+    }
 }

@@ -43,6 +43,7 @@ RaceData& raceDataOf(pr::Runtime& rt) {
         defs = readCarDefs(dir / "cars.json");
     } catch (const pr::DataError& e) {
         rt.log().error(e.what());
+        d->carsProblem = e.what();
     }
     d->templates = std::make_unique<CarTemplates>(std::move(defs));
     d->inventoryCar = std::make_shared<InventoryCar>(loadInventoryCar(dir / kInventoryCarFile, rt.log()));
@@ -543,7 +544,7 @@ void storeRaceChoices(pr::Runtime& rt, const RaceChoices& c) {
         if (slot < c.players)
             choice = c.playerCars[size_t(slot)];
         else
-            choice = rt.random().range(0, cars);  // 0 when the slot has no list
+            choice = rt.random("grid").range(0, cars);  // 0 when the slot has no list
         prefs.setInt(keys::Player_CarLastSelection(slot), choice);
     }
 }

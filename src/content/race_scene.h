@@ -37,6 +37,8 @@ struct RaceData {
     std::shared_ptr<const InventoryGlobalPrefs> globalPrefs;
     std::shared_ptr<const DefaultInputsValues> defaultInputs;  ///< null: the built-in bindings
     std::vector<_difficulties> difficulties;
+    /// Why no car can be placed on the grid (the car file could not be read); empty when cars can.
+    std::string carsProblem;
 };
 
 /// The runtime's race data (read on first use; a file that cannot be read is reported and its defaults

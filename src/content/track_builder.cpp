@@ -157,6 +157,30 @@ void buildMarkers(pr::Scene& scene, const TrackDef& def, const CentreLine& line)
     object(scene, "RespawnOrderList", "Untagged", layers::Trigger).addComponent<respawnOrder>();
 }
 
+/// How far the start line reaches to one side (−1 left, +1 right) of the centre line: over the road, the
+/// kerbs and the run-off, into a wall that stands beside the line, else to the edge of the ground or
+/// half-way to another part of the road, whichever comes first.
+float startLineReach(const TrackDef& def, const CentreLine& line, int side, const Vec3& lo, const Vec3& hi) {
+    const trackgeo::Sample s = line.at(0.0f);
+    const float half = 0.5f * s.width, edge = half + trackgeo::kKerbWidth;
+    for (const TrackWall& w : def.walls) {
+        if (w.side != 0 && w.side != side) continue;
+        const auto [d0, d1] = line.span(w.range);
+        if (d0 <= 0.0f || d1 >= line.length()) return edge + 0.02f + w.offset + 0.06f;  // half into the wall
+    }
+    constexpr float kStep = 0.25f;
+    float reach = edge;
+    for (;;) {
+        const float next = reach + kStep;
+        const Vec3 p = s.p + s.right * (float(side) * next);
+        if (p.x < lo.x || p.x > hi.x || p.z < lo.z || p.z > hi.z) break;
+        // Nearer to another stretch of road than to this one: that stretch's run-off begins here.
+        if (line.clearance(p) < next - half - 0.3f) break;
+        reach = next;
+    }
+    return reach;
+}
+
 void buildTriggers(pr::Scene& scene, const TrackDef& def, const CentreLine& line, const Vec3& lo,
                    const Vec3& hi, float groundY) {
     const float edge = 2.0f * trackgeo::kKerbWidth;
@@ -188,10 +212,14 @@ void buildTriggers(pr::Scene& scene, const TrackDef& def, const CentreLine& line
     triggerBox(scene, "RespawnZone_Below", "RespawnZone",
                Vec3((lo.x + hi.x) * 0.5f, groundY - 4.0f, (lo.z + hi.z) * 0.5f), pr::kQuatIdentity,
                Vec3(hi.x - lo.x + 200.0f, 2.0f, hi.z - lo.z + 200.0f));
-    // The start line, where the lap counter sits.
+    // The start line, where the lap counter sits: across everything a car can drive on there, so that
+    // no car passes it uncounted, from the ground (the run-off may lie below the road) to above the cars.
     const trackgeo::Sample s = line.at(0.0f);
-    triggerBox(scene, "StartLine_lapCounter", "TriggerStart", s.p + Vec3(0.0f, 0.45f, 0.0f), alongFlat(s),
-               Vec3(s.width + edge + 0.6f, 1.0f, 0.3f));
+    const float left = startLineReach(def, line, -1, lo, hi), right = startLineReach(def, line, 1, lo, hi);
+    const float bottom = std::min(groundY, s.p.y) - 0.1f, top = s.p.y + 0.95f;
+    triggerBox(scene, "StartLine_lapCounter", "TriggerStart",
+               s.p + s.right * (0.5f * (right - left)) + Vec3(0.0f, 0.5f * (bottom + top) - s.p.y, 0.0f),
+               alongFlat(s), Vec3(left + right, top - bottom, 0.3f));
 }
 
 /// Respawn zones in a strip behind a wall: a car that finds its way round the end of a wall cannot reach

@@ -13,6 +13,17 @@ namespace {
 
 using nlohmann::json;
 
+// The ranges of a track's numbers: generous for any track a designer would draw, and small enough that
+// the builder's meshes, samples and checkpoints stay a few megabytes at most.
+constexpr float kMaxCoordinate = 500.0f;  // x and z of a control point, centres of respawn zones
+constexpr float kMaxHeight = 50.0f;       // the road's height at a control point
+constexpr float kMinWidth = 0.8f, kMaxWidth = 12.0f;
+constexpr float kMinSpacing = 0.5f, kMaxSpacing = 50.0f;
+constexpr size_t kMaxPoints = 1000;
+constexpr float kMaxLineLength = 5000.0f;  // the closed polygon of the control points
+constexpr float kMaxSize = 50.0f;          // wall heights, ramp and trigger lengths, zone sizes
+constexpr float kMaxTuning = 10000.0f;     // grip values of the surface table, AI trigger targets
+
 /// The reader of one file: knows the file's name for its messages.
 struct Reader {
     std::string file;
@@ -20,26 +31,32 @@ struct Reader {
     [[noreturn]] void fail(const std::string& field, const std::string& problem) const {
         throw pr::DataError(file, field, problem);
     }
-    float number(const json& j, const std::string& field) const {
+    /// A number from lo to hi.
+    float number(const json& j, const std::string& field, float lo, float hi) const {
         if (!j.is_number()) fail(field, "must be a number");
-        const float v = j.get<float>();
-        if (!std::isfinite(v)) fail(field, "must be a finite number");
-        return v;
+        const double v = j.get<double>();
+        if (!std::isfinite(v) || v < double(lo) || v > double(hi))
+            fail(field, "must be a number from " + pr::DataError::numberText(lo) + " to " +
+                            pr::DataError::numberText(hi));
+        return float(v);
     }
-    float positive(const json& j, const std::string& field) const {
-        const float v = number(j, field);
+    /// A number above 0, at most hi.
+    float positive(const json& j, const std::string& field, float hi) const {
+        const float v = number(j, field, -hi, hi);
         if (v <= 0.0f) fail(field, "must be above 0");
         return v;
     }
-    pr::Vec3 vec3(const json& j, const std::string& field) const {
+    pr::Vec3 vec3(const json& j, const std::string& field, float lo, float hi) const {
         if (!j.is_array() || j.size() != 3) fail(field, "must be an array of 3 numbers");
-        return {number(j[0], field + "[0]"), number(j[1], field + "[1]"), number(j[2], field + "[2]")};
+        return {number(j[0], field + "[0]", lo, hi), number(j[1], field + "[1]", lo, hi),
+                number(j[2], field + "[2]", lo, hi)};
     }
     pr::Vec3 color(const json& j, const std::string& field) const {
-        const pr::Vec3 c = vec3(j, field);
-        for (int i = 0; i < 3; ++i)
-            if (c[i] < 0.0f || c[i] > 1.0f) fail(field, "colour components run from 0 to 1");
-        return c;
+        if (!j.is_array() || j.size() != 3) fail(field, "must be an array of 3 numbers");
+        for (size_t i = 0; i < 3; ++i)
+            if (!j[i].is_number() || !(j[i].get<double>() >= 0.0 && j[i].get<double>() <= 1.0))
+                fail(field, "colour components run from 0 to 1");
+        return {j[0].get<float>(), j[1].get<float>(), j[2].get<float>()};
     }
     std::string text(const json& j, const std::string& field) const {
         if (!j.is_string() || j.get<std::string>().empty()) fail(field, "must be a non-empty string");
@@ -63,11 +80,12 @@ struct Reader {
     }
     /// A centre-line coordinate u: 0 ≤ u ≤ number of points.
     float coordinate(const json& j, const std::string& field, size_t points) const {
-        const float u = number(j, field);
-        if (u < 0.0f || u > float(points))
+        if (!j.is_number()) fail(field, "must be a number");
+        const double u = j.get<double>();
+        if (!(u >= 0.0 && u <= double(points)))
             fail(field, std::string("must lie on the centre line, 0 to ") + std::to_string(points) +
                             " (control points)");
-        return u;
+        return float(u);
     }
     TrackStretch stretch(const json& o, const std::string& field, size_t points) const {
         TrackStretch s;
@@ -95,7 +113,9 @@ std::string TrackDef::roadTag() const {
     return surfaceTable.listOfSurface.empty() ? std::string("Asphalt") : surfaceTable.listOfSurface[0]._Tag;
 }
 
-TrackDef readTrackDef(const std::filesystem::path& path) {
+namespace {
+
+TrackDef readTrackFile(const std::filesystem::path& path) {
     Reader r{path.string()};
     std::ifstream in(path);
     if (!in) r.fail("", "cannot be opened");
@@ -112,26 +132,24 @@ TrackDef readTrackDef(const std::filesystem::path& path) {
     d.file = r.file;
     d.displayName = r.text(r.need(j, "displayName", ""), "displayName");
     d.sceneName = r.text(r.need(j, "sceneName", ""), "sceneName");
-    if (j.contains("roadWidth")) d.roadWidth = r.positive(j["roadWidth"], "roadWidth");
-    if (d.roadWidth < 0.8f) r.fail("roadWidth", "must be at least 0.8 (a few car widths)");
+    if (j.contains("roadWidth")) d.roadWidth = r.number(j["roadWidth"], "roadWidth", kMinWidth, kMaxWidth);
     if (j.contains("checkpointSpacing"))
-        d.checkpointSpacing = r.positive(j["checkpointSpacing"], "checkpointSpacing");
+        d.checkpointSpacing = r.number(j["checkpointSpacing"], "checkpointSpacing", kMinSpacing, kMaxSpacing);
 
     // The centre line.
     const json& line = r.need(j, "centreLine", "");
-    if (!line.is_array() || line.size() < 4)
-        r.fail("centreLine", "must be an array of at least 4 control points");
+    if (!line.is_array() || line.size() < 4 || line.size() > kMaxPoints)
+        r.fail("centreLine", "must be an array of 4 to " + std::to_string(kMaxPoints) + " control points");
     for (size_t i = 0; i < line.size(); ++i) {
         const std::string f = std::string("centreLine[") + std::to_string(i) + "]";
         const json& p = line[i];
         if (!p.is_array() || (p.size() != 3 && p.size() != 4))
             r.fail(f, "a control point is [x, height, z] or [x, height, z, width]");
         TrackPoint tp;
-        tp.position = {r.number(p[0], f + "[0]"), r.number(p[1], f + "[1]"), r.number(p[2], f + "[2]")};
-        if (p.size() == 4) {
-            tp.width = r.positive(p[3], f + "[3]");
-            if (tp.width < 0.8f) r.fail(f + "[3]", "a road width must be at least 0.8");
-        }
+        tp.position = {r.number(p[0], f + "[0]", -kMaxCoordinate, kMaxCoordinate),
+                       r.number(p[1], f + "[1]", -kMaxHeight, kMaxHeight),
+                       r.number(p[2], f + "[2]", -kMaxCoordinate, kMaxCoordinate)};
+        if (p.size() == 4) tp.width = r.number(p[3], f + "[3]", kMinWidth, kMaxWidth);
         if (!d.points.empty() && glm::length(tp.position - d.points.back().position) < 0.05f)
             r.fail(f, "lies on the control point before it");
         d.points.push_back(tp);
@@ -139,6 +157,11 @@ TrackDef readTrackDef(const std::filesystem::path& path) {
     if (glm::length(d.points.front().position - d.points.back().position) < 0.05f)
         r.fail("centreLine", "the last control point lies on the first (the line closes by itself)");
     const size_t n = d.points.size();
+    float polygon = 0.0f;
+    for (size_t i = 0; i < n; ++i)
+        polygon += glm::length(d.points[(i + 1) % n].position - d.points[i].position);
+    if (polygon > kMaxLineLength)
+        r.fail("centreLine", "the line is longer than " + pr::DataError::numberText(kMaxLineLength) + " units");
 
     if (j.contains("walls")) {
         const json& a = r.array(j, "walls", "walls");
@@ -156,12 +179,8 @@ TrackDef readTrackDef(const std::filesystem::path& path) {
                 w.side = 0;
             else
                 r.fail(f + ".side", "must be \"left\", \"right\" or \"both\"");
-            if (a[i].contains("height")) w.height = r.positive(a[i]["height"], f + ".height");
-            if (a[i].contains("offset")) {
-                w.offset = r.number(a[i]["offset"], f + ".offset");
-                if (w.offset < 0.0f || w.offset > 10.0f)
-                    r.fail(f + ".offset", "must be 0 to 10 (units of grass)");
-            }
+            if (a[i].contains("height")) w.height = r.positive(a[i]["height"], f + ".height", kMaxSize);
+            if (a[i].contains("offset")) w.offset = r.number(a[i]["offset"], f + ".offset", 0.0f, 10.0f);
             d.walls.push_back(w);
         }
     }
@@ -192,8 +211,8 @@ TrackDef readTrackDef(const std::filesystem::path& path) {
             r.onlyKeys(a[i], f, {"at", "length", "height"});
             TrackRamp rp;
             rp.at = r.coordinate(r.need(a[i], "at", f), f + ".at", n);
-            if (a[i].contains("length")) rp.length = r.positive(a[i]["length"], f + ".length");
-            if (a[i].contains("height")) rp.height = r.positive(a[i]["height"], f + ".height");
+            if (a[i].contains("length")) rp.length = r.positive(a[i]["length"], f + ".length", kMaxSize);
+            if (a[i].contains("height")) rp.height = r.positive(a[i]["height"], f + ".height", kMaxSize);
             if (rp.height > rp.length) r.fail(f + ".height", "a ramp steeper than 45° cannot be driven");
             d.ramps.push_back(rp);
         }
@@ -206,7 +225,7 @@ TrackDef readTrackDef(const std::filesystem::path& path) {
             r.onlyKeys(a[i], f, {"at", "length", "allowRandomValue", "targets", "successRate"});
             TrackTriggerAI t;
             t.at = r.coordinate(r.need(a[i], "at", f), f + ".at", n);
-            if (a[i].contains("length")) t.length = r.positive(a[i]["length"], f + ".length");
+            if (a[i].contains("length")) t.length = r.positive(a[i]["length"], f + ".length", kMaxSize);
             const json& allow = r.need(a[i], "allowRandomValue", f);
             const json& targets = r.need(a[i], "targets", f);
             const json& rates = r.need(a[i], "successRate", f);
@@ -220,7 +239,7 @@ TrackDef readTrackDef(const std::filesystem::path& path) {
                 const std::string idx = std::string("[") + std::to_string(k) + "]";
                 if (!allow[k].is_boolean()) r.fail(f + ".allowRandomValue" + idx, "must be true or false");
                 t.allowRandomValue.push_back(allow[k].get<bool>());
-                t.targets.push_back(r.number(targets[k], f + ".targets" + idx));
+                t.targets.push_back(r.number(targets[k], f + ".targets" + idx, -kMaxTuning, kMaxTuning));
                 if (!rates[k].is_number_integer() || rates[k].get<long>() < 0 || rates[k].get<long>() > 100)
                     r.fail(f + ".successRate" + idx, "is a chance in percent, a whole number 0 to 100");
                 t.successRate.push_back(rates[k].get<int>());
@@ -235,8 +254,8 @@ TrackDef readTrackDef(const std::filesystem::path& path) {
             const std::string f = std::string("respawnZones[") + std::to_string(i) + "]";
             r.onlyKeys(a[i], f, {"center", "size"});
             TrackZone z;
-            z.center = r.vec3(r.need(a[i], "center", f), f + ".center");
-            z.size = r.vec3(r.need(a[i], "size", f), f + ".size");
+            z.center = r.vec3(r.need(a[i], "center", f), f + ".center", -kMaxCoordinate, kMaxCoordinate);
+            z.size = r.vec3(r.need(a[i], "size", f), f + ".size", -2.0f * kMaxCoordinate, 2.0f * kMaxCoordinate);
             if (z.size.x <= 0.0f || z.size.y <= 0.0f || z.size.z <= 0.0f)
                 r.fail(f + ".size", "must be above 0 on every axis");
             d.respawnZones.push_back(z);
@@ -263,11 +282,25 @@ TrackDef readTrackDef(const std::filesystem::path& path) {
             d.trees = s["trees"].get<int>();
         }
         if (s.contains("seed")) {
-            if (!s["seed"].is_number_integer()) r.fail("scenery.seed", "must be a whole number");
+            if (!s["seed"].is_number_integer() || s["seed"].get<double>() < -2147483648.0 ||
+                s["seed"].get<double>() > 2147483647.0)
+                r.fail("scenery.seed", "must be a whole number from -2147483648 to 2147483647");
             d.scenerySeed = s["seed"].get<int>();
         }
     }
     return d;
+}
+
+}  // namespace
+
+TrackDef readTrackDef(const std::filesystem::path& path) {
+    try {
+        return readTrackFile(path);
+    } catch (const nlohmann::json::exception& e) {
+        // Every field is checked above; this is the loader's last line against a value of a kind it did
+        // not expect.
+        throw pr::DataError(path.string(), "", std::string("cannot be read: ") + e.what());
+    }
 }
 
 std::vector<TrackDef> loadTrackDefs(const std::filesystem::path& folder, pr::Log& log) {

@@ -52,7 +52,9 @@ bool isPadName(const std::string& v) {
 
 }  // namespace
 
-DefaultInputsValues parseDefaultInputsValues(std::string_view text, const std::string& file) {
+namespace {
+
+DefaultInputsValues parseDefaults(std::string_view text, const std::string& file) {
     json doc = json::parse(text, nullptr, false);
     if (doc.is_discarded()) throw pr::DataError(file, "", "is not valid JSON");
     if (!doc.is_object()) throw pr::DataError(file, "", "must be an object with a ListOfInputs list");
@@ -68,6 +70,16 @@ DefaultInputsValues parseDefaultInputsValues(std::string_view text, const std::s
             {stringList(entry, "Desktop", file, where), stringList(entry, "Gamepad", file, where)});
     }
     return asset;
+}
+
+}  // namespace
+
+DefaultInputsValues parseDefaultInputsValues(std::string_view text, const std::string& file) {
+    try {
+        return parseDefaults(text, file);
+    } catch (const json::exception& e) {
+        throw pr::DataError(file, "", std::string("cannot be read: ") + e.what());
+    }
 }
 
 DefaultInputsValues loadDefaultInputsValues(const std::string& path) {

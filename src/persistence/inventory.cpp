@@ -42,9 +42,8 @@ class Fields {
     void read(std::string_view name, float& out) const {
         if (const json* v = find(name)) {
             if (!v->is_number()) throw pr::DataError(file_, at(name), "expected a number");
-            double d = v->get<double>();
-            if (!std::isfinite(float(d))) throw pr::DataError(file_, at(name), "the number is out of range");
-            out = float(d);
+            // Speed and steering offsets of the mobile switches.
+            out = pr::checkedNumber(v->get<double>(), file_, at(name), -100.0, 100.0);
         }
     }
     /// A template name: a non-empty string, or null / "" for none when `optional`.
@@ -153,11 +152,19 @@ InventoryGlobalPrefs inventoryGlobalPrefsFromJson(const json& j, const std::stri
 }
 
 InventoryCar readInventoryCar(const std::filesystem::path& file) {
-    return inventoryCarFromJson(parseFile(file), file.string());
+    try {
+        return inventoryCarFromJson(parseFile(file), file.string());
+    } catch (const json::exception& e) {
+        throw pr::DataError(file.string(), "", std::string("cannot be read: ") + e.what());
+    }
 }
 
 InventoryGlobalPrefs readInventoryGlobalPrefs(const std::filesystem::path& file) {
-    return inventoryGlobalPrefsFromJson(parseFile(file), file.string());
+    try {
+        return inventoryGlobalPrefsFromJson(parseFile(file), file.string());
+    } catch (const json::exception& e) {
+        throw pr::DataError(file.string(), "", std::string("cannot be read: ") + e.what());
+    }
 }
 
 InventoryCar loadInventoryCar(const std::filesystem::path& file, pr::Log& log) {

@@ -101,7 +101,7 @@ void Justasec::storeJar(float balance, std::vector<float> jar) {
     if (jar.size() <= size_t(S)) {
         jar.assign(L, 0.0f);
         for (float& f : jar)
-            f = float(runtime().random().range(A, B));
+            f = float(runtime().random("wallet").range(A, B));
     }
     jar[S] = balance * M;
     PlayerPrefsX::SetFloatArray(pr::prefsOf(runtime()), keys::jar, jar);
@@ -120,7 +120,7 @@ void Justasec::AddS(float j) {
 }
 
 pr::Vec3 Justasec::LockedFiller() {
-    pr::Random& r = runtime().random();
+    pr::Random& r = runtime().random("wallet");
     float x = r.range(P, Q);
     float z = r.range(P, Q);
     return {x, YL, z};

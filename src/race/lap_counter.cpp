@@ -59,6 +59,7 @@ pr::Routine LapCounter::I_InitLapCounter() {
     carTime.assign(n, 0.0f);
     raceFinished.assign(n, false);
     carPosition.assign(n, 0);
+    lapsCounted_.assign(n, 0);
 
     for (pr::GameObject* o : rt.findAllWithTag("Car")) {
         auto* cc = o->getComponent<CarController>();
@@ -174,6 +175,32 @@ void LapCounter::repairFinishOrder() {
 }
 
 // ---------------------------------------------------------------------------------------------------
+// The results' order
+
+int LapCounter::lapsCounted(int slot) const {
+    return slot >= 0 && size_t(slot) < lapsCounted_.size() ? lapsCounted_[size_t(slot)] : 0;
+}
+
+std::vector<int> LapCounter::finalPositions() const {
+    const size_t n = carPosition.size();
+    std::vector<size_t> order;
+    for (size_t k = 0; k < n; ++k)
+        if (car[k]) order.push_back(k);
+    auto distance = [this](size_t k) {
+        return double(trackLengthReference) * double(carLap[k]) + double(carProgressDistance[k]);
+    };
+    std::stable_sort(order.begin(), order.end(), [&](size_t a, size_t b) {
+        if (raceFinished[a] != raceFinished[b]) return bool(raceFinished[a]);
+        if (raceFinished[a]) return carTime[a] < carTime[b];
+        return distance(a) > distance(b);
+    });
+    std::vector<int> place(n, 0);
+    for (size_t j = 0; j < order.size(); ++j)
+        place[order[j]] = int(j) + 1;
+    return place;
+}
+
+// ---------------------------------------------------------------------------------------------------
 // The line
 
 void LapCounter::onTriggerEnter(pr::Collider& other) {
@@ -192,6 +219,12 @@ void LapCounter::onTriggerEnter(pr::Collider& other) {
             Txt_P2_Lap)
             Txt_P2_Lap->text = lapText(car[1]->iLapCounter, lapNumber);
     }
+
+    if (b_ActivateLapCounter)
+        for (int i = 0; i < n && size_t(i) < lapsCounted_.size(); ++i)
+            if (car[size_t(i)].get() == tracker)
+                lapsCounted_[size_t(i)] =
+                    std::max(lapsCounted_[size_t(i)], std::clamp(tracker->iLapCounter - 1, 0, lapNumber));
 
     if (!b_ActivateLapCounter || tracker->iLapCounter < lapNumber + 1) return;
     for (int i = 0; i < n; ++i) {

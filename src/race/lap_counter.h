@@ -3,7 +3,7 @@
 // ("StartLine_lapCounter", a trigger volume across the track).
 //
 // Sections of lap_counter.cpp: start-up sequence; every frame (clock and positions); finish-order
-// repair; the line's trigger (laps and finishes).
+// repair; the results' order; the line's trigger (laps and finishes).
 
 #include <memory>
 #include <string>
@@ -68,9 +68,20 @@ class LapCounter : public LapCounterBase {
     /// The start-up sequence: waits for the car list, then registers the cars.
     pr::Routine I_InitLapCounter();
 
+    /// Laps slot `slot` has completed as the line counted them: a lap counts when the car crosses the
+    /// line after wrapping its route, so a car shows all laps done exactly when it has finished (while
+    /// lap counting is on). 0 for an empty slot or before the start-up sequence.
+    int lapsCounted(int slot) const;
+    /// The race order as the results show it, per slot (index k for playerNumber k + 1): every car its own
+    /// place 1..M (M cars), finished cars first in the order of their times (equal times by slot), then
+    /// the cars still racing by distance covered; 0 for an empty slot. Unlike carPosition it never waits
+    /// for the finish-order repair of later frames, so it holds at any moment, the end of a race included.
+    std::vector<int> finalPositions() const;
+
   private:
     void positions(float dt);
     void repairFinishOrder();
     int slots() const { return int(carPosition.size()); }
     std::vector<progressionCompare> ranking_;
+    std::vector<int> lapsCounted_;  // per slot: laps completed at the line
 };

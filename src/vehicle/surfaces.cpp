@@ -2,6 +2,10 @@
 
 #include <nlohmann/json.hpp>
 
+namespace {
+constexpr double kMaxGrip = 10000.0;  // grip, brake and slide values of a surface record
+}  // namespace
+
 grip_Datas grip_Datas::fromJson(const nlohmann::json& j, const std::string& file, const std::string& field) {
     if (!j.is_array()) throw pr::DataError(file, field, "expected an array of surfaces");
     grip_Datas g;
@@ -13,7 +17,7 @@ grip_Datas grip_Datas::fromJson(const nlohmann::json& j, const std::string& file
         auto num = [&](const char* key, float& out) {
             if (!s.contains(key)) return;
             if (!s[key].is_number()) throw pr::DataError(file, where + "." + key, "must be a number");
-            out = s[key].get<float>();
+            out = pr::checkedNumber(s[key].get<double>(), file, where + "." + key, -kMaxGrip, kMaxGrip);
         };
         if (s.contains("tag")) {
             if (!s["tag"].is_string()) throw pr::DataError(file, where + ".tag", "must be a string");

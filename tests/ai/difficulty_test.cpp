@@ -112,7 +112,7 @@ TEST(DifficultyTable, ComputerCarsTakeTheirColumnOfTheStoredLevelAndCarOneNeverR
     CarController& one = w.computer(1, testdrive::kStart);  // its AI on, as if it were a computer car
     CarController& two = w.computer(2, testdrive::kStart + Vec3(2, 0, 0));
     CarController& nine = w.computer(9, testdrive::kStart + Vec3(4, 0, 0));  // beyond the table's 7 columns
-    Random before = w.rt.random();
+    Random before = w.rt.random("drivers");
     w.steps(1);
     // car 1: scene values, no offsets, no draws
     EXPECT_EQ(one.offsetSpeedDifficultyManager, 0.0f);
@@ -143,7 +143,7 @@ TEST(DifficultyTable, ComputerCarsTakeTheirColumnOfTheStoredLevelAndCarOneNeverR
     EXPECT_FLOAT_EQ(ai.Target->transform().localPosition().x, x);
     EXPECT_FLOAT_EQ(two.randomSpeedOffset, s);
     EXPECT_FLOAT_EQ(ai.offsetRandomEulerAngle, e);
-    EXPECT_EQ(w.rt.random().next(), twin.next());
+    EXPECT_EQ(w.rt.random("drivers").next(), twin.next());
 }
 
 TEST(DifficultyTable, RandomValuesTakeTheBestValueWhenTheDrawIsAtMostTheRate) {
@@ -162,7 +162,7 @@ TEST(DifficultyTable, RandomValuesTakeTheBestValueWhenTheDrawIsAtMostTheRate) {
         ai.successRate_BestTargetPos = ai.successRate_BestOffsetSpeed =
             ai.successRate_BestOffsetRandomEulerAngle = rate;
         for (int k = 0; k < 50; ++k) {
-            Random twin = w.rt.random();
+            Random twin = w.rt.random("drivers");
             ai.F_RandomCarValues();
             const bool bestAim = twin.range(0, 101) <= rate;
             const float x = ai.Target->transform().localPosition().x;
@@ -181,8 +181,8 @@ TEST(DifficultyTable, RandomValuesTakeTheBestValueWhenTheDrawIsAtMostTheRate) {
     // not allowed: nothing is drawn or changed
     ai.allowRandomValues = false;
     const float x = ai.Target->transform().localPosition().x;
-    Random twin = w.rt.random();
+    Random twin = w.rt.random("drivers");
     ai.F_RandomCarValues();
     EXPECT_EQ(ai.Target->transform().localPosition().x, x);
-    EXPECT_EQ(w.rt.random().next(), twin.next());
+    EXPECT_EQ(w.rt.random("drivers").next(), twin.next());
 }

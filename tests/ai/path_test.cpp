@@ -132,11 +132,11 @@ TEST(TriggersAI, ACarIsOverriddenWhenTheDrawIsAtMostItsRateAndOnlyOncePerEntry) 
     Collider& aNose = *a.Capsule_Front->getComponent<Collider>();
     for (int rate : {0, 40, 100}) {
         trigger.successRate_BestTargetPos = {rate, 100};
-        // mirror the runtime's random source to know each draw
+        // mirror the drivers' random stream to know each draw
         Random twin;
         int applied = 0, expected = 0;
         for (int entry = 0; entry < 300; ++entry) {
-            twin = w.rt.random();
+            twin = w.rt.random("drivers");
             const int r = twin.range(0, 101);
             a.carAI->allowRandomValues = true;
             a.carAI->Target->transform().setLocalPosition(Vec3(0));

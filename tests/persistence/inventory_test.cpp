@@ -51,7 +51,7 @@ TEST(Inventory, MalformedDataNamesTheFileTheFieldAndTheProblem) {
          "same cars in the same order"},
         {false, R"({"inventoryItem": [{"Car": ["A"]}]})", "inventoryItem[0].Car", "unknown field"},
         {false, R"({"b_Countdown": "yes"})", "b_Countdown", "expected true or false"},
-        {false, R"({"mobileMaxSpeedOffset": 1e300})", "mobileMaxSpeedOffset", "out of range"},
+        {false, R"({"mobileMaxSpeedOffset": 1e300})", "mobileMaxSpeedOffset", "must be a number from -100 to 100"},
         {false, R"({"b_Countdwn": false})", "b_Countdwn", "unknown field"},
         {true, R"({"inventoryItem": [{"Canvas_TestMode": 3}]})", "inventoryItem[0].Canvas_TestMode",
          "expected a template name"},

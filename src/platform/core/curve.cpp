@@ -46,7 +46,12 @@ Curve Curve::fromJson(const nlohmann::json& j, const std::string& file, const st
         std::string where = field + "[" + std::to_string(i) + "]";
         auto num = [&](const nlohmann::json& v, const char* what) {
             if (!v.is_number()) throw DataError(file, where, std::string("'") + what + "' must be a number");
-            return v.get<float>();
+            // Times, values and slopes of a curve; a step (an infinite slope) has no JSON form.
+            constexpr double kMax = 1.0e6;
+            const double d = v.get<double>();
+            if (!(d >= -kMax && d <= kMax))
+                throw DataError(file, where, std::string("'") + what + "' must be a number from -1e+06 to 1e+06");
+            return float(d);
         };
         CurveKey key;
         if (k.is_array()) {

@@ -11,6 +11,7 @@ uint64_t splitmix(uint64_t& x) {
 }  // namespace
 
 void Random::setSeed(uint64_t seed) {
+    seed_ = seed;
     s_[0] = splitmix(seed);
     s_[1] = splitmix(seed);
     if (s_[0] == 0 && s_[1] == 0) s_[1] = 1;
@@ -37,6 +38,19 @@ int Random::range(int a, int b) {
     if (a >= b) return a;
     uint64_t span = uint64_t(int64_t(b) - int64_t(a));
     return int(int64_t(a) + int64_t((uint64_t(next()) * span) >> 32));
+}
+
+Random& RandomStreams::stream(std::string_view name, uint64_t baseSeed) {
+    auto it = streams_.find(name);
+    if (it == streams_.end()) it = streams_.emplace(std::string(name), Entry{0, Random(1)}).first;
+    else if (it->second.baseSeed == baseSeed) return it->second.random;
+    // FNV-1a of the name, mixed with the base seed.
+    uint64_t h = 0xcbf29ce484222325ull;
+    for (unsigned char c : name) h = (h ^ c) * 0x100000001b3ull;
+    uint64_t x = baseSeed ^ h;
+    it->second.baseSeed = baseSeed;
+    it->second.random.setSeed(splitmix(x));
+    return it->second.random;
 }
 
 }  // namespace pr

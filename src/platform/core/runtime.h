@@ -68,6 +68,10 @@ public:
     Time& time() { return time_; }
     Log& log() { return log_; }
     Random& random() { return random_; }
+    /// The random stream `name` (for instance "drivers", "wallet", "grid"), derived from the seed of
+    /// random(): each consumer of randomness draws from its own stream, so what one draws never changes
+    /// what another gets. Seeding random() restarts every stream.
+    Random& random(std::string_view name) { return randomStreams_.stream(name, random_.seed()); }
     Tweens& tweens() { return tweens_; }
     SceneList& sceneList() { return sceneList_; }
 
@@ -217,6 +221,7 @@ private:
     Time time_;
     Log log_;
     Random random_;
+    RandomStreams randomStreams_;
     Tweens tweens_;
     SceneList sceneList_;
     std::vector<std::unique_ptr<System>> systems_;
