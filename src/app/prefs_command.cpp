@@ -212,6 +212,14 @@ int runPrefsCommand(const std::vector<std::string>& args, std::FILE* out, std::F
     });
     std::unique_ptr<pr::SqlitePrefs> store = pr::SqlitePrefs::open(path, log);
     if (!store) return 1;
+    const bool changes = r.command == "set" || r.command == "delete" || r.command == "reset";
+    if (changes && !store->readOnlyReason().empty()) {
+        std::fprintf(err, "pocketrace prefs: cannot change %s: %s\n", path.c_str(), store->readOnlyReason().c_str());
+        return 1;
+    }
+    // The store the player had is gone from view (moved aside, as the open said): whatever this command
+    // did, it did to a fresh store, and the caller must know.
+    const int status = store->movedAsideTo().empty() ? 0 : 1;
 
     if (r.command == "list") {
         for (const pr::Prefs::Entry& e : store->entries())
@@ -238,7 +246,7 @@ int runPrefsCommand(const std::vector<std::string>& args, std::FILE* out, std::F
         store->deleteAll();
         if (!store->entries().empty()) return 1;
     }
-    return 0;
+    return status;
 }
 
 }  // namespace app

@@ -10,6 +10,7 @@
 #include "app/prefs_command.h"
 #include "platform/core/log.h"
 #include "platform/prefs/prefs.h"
+#include "../platform/prefs/temp_dir.h"
 
 namespace fs = std::filesystem;
 
@@ -139,6 +140,36 @@ TEST_F(PrefsCli, BadInputIsOneLineAndChangesNothing) {
         EXPECT_EQ(r.err.rfind("pocketrace prefs: ", 0), 0u) << r.err;
         EXPECT_TRUE(sameEntries(contents(), before));
     }
+}
+
+// A store the command cannot change is said to be so, naming the file and the reason; a store it had to
+// move aside is no success either.
+TEST_F(PrefsCli, AReadOnlyStoreIsListedButNotChangedAndADamagedOneFailsTheList) {
+    ASSERT_EQ(cli({"set", "rate", "--int", "4"}).status, 0);
+    ::chmod(store.c_str(), 0444);
+    const std::string problem = prefstest::asUnprivilegedUser(dir, [&]() -> std::string {
+        std::string out;
+        const CliRun list = cli({"list"});
+        if (list.status != 0 || list.out != "rate\tint\t4\n") out += "list: " + list.out + list.err;
+        for (const std::vector<std::string>& change :
+             {std::vector<std::string>{"set", "rate", "--int", "5"}, {"delete", "rate"}, {"reset"}}) {
+            const CliRun r = cli(change);
+            if (r.status != 1 || r.err.find("cannot change " + store) == std::string::npos ||
+                r.err.find("Permission denied") == std::string::npos)
+                out += change[0] + ": " + std::to_string(r.status) + " " + r.err;
+        }
+        return out;
+    });
+    EXPECT_EQ(problem, "");
+    ::chmod(store.c_str(), 0644);
+    EXPECT_EQ(cli({"get", "rate"}).out, "int\t4\n");
+
+    std::FILE* f = std::fopen(store.c_str(), "w");
+    std::fputs("not a database", f);
+    std::fclose(f);
+    const CliRun damaged = cli({"list"});
+    EXPECT_EQ(damaged.status, 1);
+    EXPECT_NE(damaged.err.find("moved it to " + store + ".damaged-"), std::string::npos) << damaged.err;
 }
 
 TEST_F(PrefsCli, ReadingAStoreThatDoesNotExistCreatesNone) {

@@ -89,10 +89,12 @@ std::string resolvePrefsPath(std::string_view cliPath);
 /// Keys are bound as statement parameters; only this class touches SQLite.
 class SqlitePrefs final : public Prefs {
   public:
-    /// Opens or creates the store at `path` (creating its folder). A file that cannot be opened or is
-    /// damaged is moved aside under a dated name (never deleted), reported through log.error, and a
-    /// fresh store is started. Null (reported) when no store can be had at `path`, for instance when it
-    /// holds another program's database. `log` must outlive the store: later failures go to it too.
+    /// Opens or creates the store at `path` (creating its folder). A file SQLite finds to be no database
+    /// or corrupt is moved aside under a dated name (never deleted), reported through log.error, and a
+    /// fresh store is started. An intact store that cannot be written (its permissions) opens read-only:
+    /// reads give the stored values, every change is refused, and log.error says so once. Null (reported)
+    /// when no store can be had at `path`: a folder, a file that cannot be read, another program's
+    /// database; nothing is renamed then. `log` must outlive the store: later failures go to it too.
     static std::unique_ptr<SqlitePrefs> open(const std::string& path, Log& log);
     ~SqlitePrefs() override;
     SqlitePrefs(const SqlitePrefs&) = delete;
@@ -110,6 +112,10 @@ class SqlitePrefs final : public Prefs {
     std::vector<Entry> entries() const override;
     /// The database file.
     const std::string& path() const;
+    /// Why the store is read-only (the file or its folder cannot be written); empty when it is writable.
+    const std::string& readOnlyReason() const;
+    /// Where a damaged file was moved when this store was opened; empty when none was.
+    const std::string& movedAsideTo() const;
 
   private:
     struct Impl;

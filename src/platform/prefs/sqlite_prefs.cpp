@@ -13,8 +13,10 @@
 #include <pwd.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <cmath>
 #include <cstdlib>
+#include <cstring>
 #include <ctime>
 #include <filesystem>
 #include <limits>
@@ -81,17 +83,15 @@ struct ResetOnExit {
     }
 };
 
+/// Only what SQLite itself calls "not a database" or "corrupt" is damage: a file that cannot be opened,
+/// read or written for its permissions, or a path that is a folder, is left where it is.
 bool isDamageCode(int rc) {
-    switch (rc & 0xff) {
-        case SQLITE_NOTADB:
-        case SQLITE_CORRUPT:
-        case SQLITE_CANTOPEN:
-        case SQLITE_READONLY:
-        case SQLITE_FORMAT:
-            return true;
-        default:
-            return false;
-    }
+    return (rc & 0xff) == SQLITE_NOTADB || (rc & 0xff) == SQLITE_CORRUPT;
+}
+
+/// Write steps of the set-up that fail this way on a file we may read but not change.
+bool isNoWriteCode(int rc) {
+    return (rc & 0xff) == SQLITE_READONLY || (rc & 0xff) == SQLITE_CANTOPEN || (rc & 0xff) == SQLITE_PERM;
 }
 
 }  // namespace
@@ -112,6 +112,9 @@ struct SqlitePrefs::Impl {
     sqlite3* db = nullptr;
     Statement has, get, set, del, delAll, list;
     int lastCode = SQLITE_OK;  // the SQLite result that ended the last failed attempt to open
+    bool readOnly = false;     // opened for reading only: every change is refused
+    std::string readOnlyWhy;   // why the file cannot be written
+    std::string movedAside;    // where a damaged file was moved when the store was opened
 
     /// True when the last attempt failed only because another game held a lock.
     bool lastWasBusy() const {
@@ -123,7 +126,20 @@ struct SqlitePrefs::Impl {
     void report(std::string_view what) const {
         if (log) log->error("preference store " + path + ": " + std::string(what));
     }
-    std::string lastError() const { return db ? sqlite3_errmsg(db) : "out of memory"; }
+    std::string lastError() const {
+        if (!db) return "out of memory";
+        std::string e = sqlite3_errmsg(db);
+        if (const int sys = sqlite3_system_errno(db); sys != 0) e += " (" + std::string(std::strerror(sys)) + ")";
+        return e;
+    }
+    /// Why the file (or its folder, where the write-ahead log goes) cannot be written.
+    std::string whyNotWritable() const {
+        if (::access(path.c_str(), W_OK) != 0) return std::string("the file cannot be written: ") + std::strerror(errno);
+        const std::string folder = fs::path(path).parent_path().empty() ? "." : fs::path(path).parent_path().string();
+        if (::access(folder.c_str(), W_OK) != 0)
+            return "its folder " + folder + " cannot be written: " + std::strerror(errno);
+        return "the file cannot be written";
+    }
 
     /// Runs SQL that returns at most one row; `first` and `second` receive its first two columns as text.
     int exec(const char* sql, std::string* first = nullptr, std::string* second = nullptr) {
@@ -150,20 +166,28 @@ struct SqlitePrefs::Impl {
             why = what + ": " + lastError();
             return isDamageCode(rc) ? OpenOutcome::Damaged : OpenOutcome::Refused;
         };
-        int rc = sqlite3_open_v2(path.c_str(), &db,
-                                 SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_NOMUTEX, nullptr);
+        const int flags = readOnly ? SQLITE_OPEN_READONLY : SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE;
+        int rc = sqlite3_open_v2(path.c_str(), &db, flags | SQLITE_OPEN_NOMUTEX, nullptr);
         if (rc != SQLITE_OK) return fail(rc, "cannot open the file");
         sqlite3_extended_result_codes(db, 1);
         sqlite3_busy_timeout(db, kBusyTimeoutMs);
-        if (sqlite3_db_readonly(db, "main") == 1) {
-            why = "the file cannot be written";
-            return OpenOutcome::Damaged;
-        }
+        // An intact store we may only read is played read-only, never replaced.
+        auto readOnlyFromNowOn = [&] {
+            closeAll();
+            readOnly = true;
+            readOnlyWhy = whyNotWritable();
+            return tryOpen(why);
+        };
+        if (!readOnly && sqlite3_db_readonly(db, "main") == 1) return readOnlyFromNowOn();
         // One statement, so both come from the same snapshot even while another game creates the store.
         std::string ours, tables, check;
         const std::string probe = "SELECT count(*), (SELECT application_id FROM pragma_application_id) = " +
                                   std::to_string(kApplicationId) + " FROM sqlite_schema";
-        if ((rc = exec(probe.c_str(), &tables, &ours)) != SQLITE_OK) return fail(rc, "cannot read the file");
+        if ((rc = exec(probe.c_str(), &tables, &ours)) != SQLITE_OK) {
+            // A store in write-ahead mode whose folder cannot be written cannot even be read by a writer.
+            if (!readOnly && isNoWriteCode(rc)) return readOnlyFromNowOn();
+            return fail(rc, readOnly ? "cannot read the file, and " + readOnlyWhy : std::string("cannot read the file"));
+        }
         if (tables != "0" && ours != "1") {
             why = "it holds another program's database, not preferences; leaving it untouched";
             return OpenOutcome::Refused;
@@ -173,14 +197,21 @@ struct SqlitePrefs::Impl {
             why = "the file is damaged (" + check + ")";
             return OpenOutcome::Damaged;
         }
+        if (readOnly && tables == "0") {
+            why = "it holds no preferences yet and " + readOnlyWhy;
+            return OpenOutcome::Refused;
+        }
         // Only now that the file is known to be ours may anything be written to it.
         std::string mode;
-        if ((rc = exec("PRAGMA journal_mode=WAL", &mode)) != SQLITE_OK)
+        if (!readOnly && (rc = exec("PRAGMA journal_mode=WAL", &mode)) != SQLITE_OK) {
+            if (isNoWriteCode(rc) && tables != "0") return readOnlyFromNowOn();
             return fail(rc, "cannot read the file");
-        if (mode != "wal") report("write-ahead logging is not available here (journal mode " + mode + ")");
-        if ((rc = exec("PRAGMA synchronous=FULL")) != SQLITE_OK)
+        }
+        if (!readOnly && mode != "wal")
+            report("write-ahead logging is not available here (journal mode " + mode + ")");
+        if (!readOnly && (rc = exec("PRAGMA synchronous=FULL")) != SQLITE_OK)
             return fail(rc, "cannot set synchronous writes");
-        if (tables == "0") {
+        if (!readOnly && tables == "0") {
             // A new file. IMMEDIATE takes the write lock first, so two games creating it at once agree.
             if ((rc = exec("BEGIN IMMEDIATE")) != SQLITE_OK) return fail(rc, "cannot create the store");
             rc = exec(
@@ -257,9 +288,11 @@ struct SqlitePrefs::Impl {
         return false;
     }
 
-    /// Steps a statement that changes the store; reports and returns false on failure.
+    /// Steps a statement that changes the store; reports and returns false on failure. A read-only store
+    /// refuses every change without a word (it said so once when it was opened).
     bool runWrite(sqlite3_stmt* s, std::string_view what) {
         ResetOnExit r{s};
+        if (readOnly) return false;
         int rc = sqlite3_step(s);
         if (rc == SQLITE_DONE) return true;
         report("could not " + std::string(what) + ": " + lastError());
@@ -287,6 +320,10 @@ std::unique_ptr<SqlitePrefs> SqlitePrefs::open(const std::string& path, Log& log
         return nullptr;
     }
     std::error_code ec;
+    if (fs::is_directory(path, ec)) {
+        impl->report("is a folder, not a preference store; leaving it untouched");
+        return nullptr;
+    }
     fs::path parent = fs::path(path).parent_path();
     if (!parent.empty() && !fs::is_directory(parent, ec)) {
         fs::create_directories(parent, ec);
@@ -314,17 +351,30 @@ std::unique_ptr<SqlitePrefs> SqlitePrefs::open(const std::string& path, Log& log
         std::string aside = impl->moveAside();
         if (aside.empty()) return nullptr;
         impl->report("could not be used (" + why + "); moved it to " + aside + " and started a fresh store");
+        impl->movedAside = aside;
+        impl->readOnly = false;
+        impl->readOnlyWhy.clear();
         outcome = attempt();
     }
     if (outcome != OpenOutcome::Ok) {
         impl->report(why);
         return nullptr;
     }
+    if (impl->readOnly)
+        impl->report("opened read-only (" + impl->readOnlyWhy + "); changes will not be saved");
     return std::unique_ptr<SqlitePrefs>(new SqlitePrefs(std::move(impl)));
 }
 
 const std::string& SqlitePrefs::path() const {
     return impl_->path;
+}
+
+const std::string& SqlitePrefs::readOnlyReason() const {
+    return impl_->readOnlyWhy;
+}
+
+const std::string& SqlitePrefs::movedAsideTo() const {
+    return impl_->movedAside;
 }
 
 bool SqlitePrefs::hasKey(std::string_view key) const {

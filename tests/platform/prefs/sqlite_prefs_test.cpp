@@ -123,7 +123,6 @@ TEST(SqlitePrefs, DamagedFilesAreMovedAsideAndAFreshStoreStarts) {
                  bytes[i] = garbage[i % garbage.size()];
              writeFile(p, bytes);
          }},
-        {"a folder where the file should be", [&](const std::string& p) { fs::create_directory(p); }},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -131,8 +130,7 @@ TEST(SqlitePrefs, DamagedFilesAreMovedAsideAndAFreshStoreStarts) {
         RecordingLog log;
         const std::string path = d.file("prefs.sqlite");
         c.damage(path);
-        const bool wasFolder = fs::is_directory(path);
-        const std::string before = wasFolder ? "" : readFile(path);
+        const std::string before = readFile(path);
 
         auto s = pr::SqlitePrefs::open(path, log.log);
         ASSERT_TRUE(s) << log.all();
@@ -144,11 +142,61 @@ TEST(SqlitePrefs, DamagedFilesAreMovedAsideAndAFreshStoreStarts) {
         EXPECT_TRUE(std::regex_match(aside[0].filename().string(),
                                      std::regex(R"(prefs\.sqlite\.damaged-\d{8}-\d{6})")))
             << aside[0];
-        if (!wasFolder) {
-            EXPECT_TRUE(readFile(aside[0]) == before);  // kept byte for byte
-        }
+        EXPECT_TRUE(readFile(aside[0]) == before);  // kept byte for byte
+        EXPECT_EQ(s->movedAsideTo(), aside[0].string());
         ASSERT_EQ(log.lines.size(), 1u) << log.all();
         EXPECT_NE(log.lines[0].find("moved it to " + aside[0].string()), std::string::npos) << log.lines[0];
+    }
+}
+
+// Permissions and folders are no damage: an intact store that cannot be written is played read-only,
+// one that cannot be read (or a folder) is reported; nothing is ever renamed or replaced.
+TEST(SqlitePrefs, PermissionProblemsAreReportedAndNothingIsMovedAside) {
+    struct Case {
+        const char* name;
+        bool folder;     // a folder where the file should be
+        mode_t fileMode;
+        bool opens;                      // read-only, with the stored values
+        const char* said;             // the one line of the log
+    } cases[] = {
+        {"a file that cannot be written", false, 0444, true, "opened read-only (the file cannot be written"},
+        {"a file that cannot be read", false, 0000, false, "Permission denied"},
+        {"a folder where the file should be", true, 0, false, "is a folder, not a preference store"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        TempDir d;
+        const std::string problem = prefstest::asUnprivilegedUser(d.path, [&]() -> std::string {
+            const std::string path = d.file("prefs.sqlite");
+            std::string before;
+            if (c.folder) {
+                fs::create_directory(path);
+            } else {
+                pr::Log quiet;
+                auto s = pr::SqlitePrefs::open(path, quiet);
+                if (!s || !s->setInt("coins", 250)) return "could not make the store";
+                s.reset();
+                before = readFile(path);
+                ::chmod(path.c_str(), c.fileMode);
+            }
+            RecordingLog log;
+            auto s = pr::SqlitePrefs::open(path, log.log);
+            std::string out;
+            if (bool(s) != c.opens) out += std::string(s ? "opened" : "did not open") + "; ";
+            if (s && (s->getInt("coins") != 250 || s->setInt("coins", 1) || s->getInt("coins") != 250))
+                out += "read-only store did not keep its stored value; ";
+            if (s) s->deleteAll();
+            if (s && s->readOnlyReason().empty()) out += "no read-only reason; ";
+            s.reset();
+            if (log.lines.size() != 1 || log.lines[0].find(c.said) == std::string::npos)
+                out += "said: " + log.all();
+            for (auto& e : fs::directory_iterator(d.path))
+                if (e.path().filename().string().find(".damaged-") != std::string::npos) out += "moved aside; ";
+            if (!c.folder) ::chmod(path.c_str(), 0644);
+            if (!c.folder && readFile(path) != before) out += "the file changed; ";
+            return out;
+        });
+        EXPECT_EQ(problem, "");
     }
 }
 
