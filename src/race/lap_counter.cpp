@@ -186,8 +186,11 @@ std::vector<int> LapCounter::finalPositions() const {
     std::vector<size_t> order;
     for (size_t k = 0; k < n; ++k)
         if (car[k]) order.push_back(k);
+    // From the trackers themselves: a car that crossed in this frame has not been copied to carLap yet.
     auto distance = [this](size_t k) {
-        return double(trackLengthReference) * double(carLap[k]) + double(carProgressDistance[k]);
+        const CarPathFollow* t = car[k].get();
+        return double(trackLengthReference) * double(t ? t->iLapCounter : carLap[k]) +
+               double(t ? t->progressDistance : carProgressDistance[k]);
     };
     std::stable_sort(order.begin(), order.end(), [&](size_t a, size_t b) {
         if (raceFinished[a] != raceFinished[b]) return bool(raceFinished[a]);

@@ -85,6 +85,10 @@ TEST(DifficultyTable, AMalformedFileNamesTheFileAndTheField) {
         {level("[50, 50]", "[50]"), "difficulties[0].waypointSuccesRate"},
         {level("[50, 50]", "[50, 150]"), "difficulties[0].waypointSuccesRate[1]"},
         {level("[-5, -5]", R"([-5, "x"])"), "difficulties[0].rotationOffset[1]"},
+        {R"({"difficulties":[{"name":[]}]})", "difficulties[0].name"},
+        {level("[-5, -5]", "[-5, 1e300]"), "difficulties[0].rotationOffset[1]"},
+        {level("[0, 0]", "[0, 1e39]"), "difficulties[0].addGlobalSpeedOffset[1]"},
+        {level("[50, 50]", "[50, 18446744073709551615]"), "difficulties[0].waypointSuccesRate[1]"},
     };
     const fs::path dir = fs::temp_directory_path() / ("pocketrace_difficulty_" + std::to_string(::getpid()));
     fs::create_directories(dir);

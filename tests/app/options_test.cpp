@@ -52,6 +52,7 @@ TEST(CommandLine, ReadsTheRaceOptions) {
     EXPECT_EQ(o.difficulty, 2);
     EXPECT_EQ(o.seed, 7u);
     EXPECT_DOUBLE_EQ(o.timeout, 120.0);
+    EXPECT_DOUBLE_EQ(app::raceTimeout(o, 99), 120.0);  // a given timeout stands
     EXPECT_EQ(o.prefsPath, "/tmp/p.sqlite");
     EXPECT_TRUE(o.json);
 
@@ -62,6 +63,10 @@ TEST(CommandLine, ReadsTheRaceOptions) {
     EXPECT_FALSE(d.options.laps);
     EXPECT_EQ(d.options.difficulty, 0);
     EXPECT_FALSE(d.options.json);
+    // Without --timeout any accepted lap count may finish: a lap takes under two minutes at the slowest
+    // pace a race allows (2 units/s on the longest track), and the start takes seconds.
+    for (int laps : {1, 3, 20, 99})
+        EXPECT_GE(app::raceTimeout(d.options, laps), 30.0 + 120.0 * laps) << laps;
 }
 
 TEST(CommandLine, BadRaceOptionsAreOneLineErrors) {

@@ -8,7 +8,9 @@
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
 #include <string>
+#include <tuple>
 
 #include <nlohmann/json.hpp>
 
@@ -63,6 +65,29 @@ nlohmann::json race(const std::string& options, const TempDir& dir) {
     return nlohmann::json::parse(r.out, nullptr, false);
 }
 
+/// The order a result prints is honest: places 1..N each once (N cars), finished cars ahead of the
+/// others and among themselves in the order of their times, and a car shows all laps done exactly when
+/// it has finished.
+bool honestOrder(const nlohmann::json& result) {
+    const int laps = result["laps"].get<int>();
+    std::vector<std::tuple<int, bool, double>> byPlace;  // position, finished, time
+    for (const auto& s : result["slots"]) {
+        if (s["driver"] == "none") continue;
+        const bool finished = s["finished"].get<bool>();
+        byPlace.emplace_back(s["position"].get<int>(), finished, s["raceTime"].get<double>());
+        if (finished != (s["laps"].get<int>() == laps) || s["laps"].get<int>() > laps) return false;
+    }
+    std::sort(byPlace.begin(), byPlace.end());
+    for (size_t i = 0; i < byPlace.size(); ++i) {
+        if (std::get<0>(byPlace[i]) != int(i) + 1) return false;
+        if (i == 0) continue;
+        const auto &a = byPlace[i - 1], &b = byPlace[i];
+        if (!std::get<1>(a) && std::get<1>(b)) return false;                                    // unfinished ahead
+        if (std::get<1>(a) && std::get<1>(b) && std::get<2>(a) > std::get<2>(b)) return false;  // slower ahead
+    }
+    return true;
+}
+
 class RaceProgram : public testing::TestWithParam<content::TrackDef> {};
 
 }  // namespace
@@ -100,23 +125,11 @@ TEST_P(RaceProgram, ArcadeAndTimeTrialFinishSensibly) {
         EXPECT_GE(p1Position, 1);
         EXPECT_LE(p1Position, 8);
         if (std::string(mode) == "Arcade") {
-            // Every computer car races; the cars that have finished hold distinct places in the order
-            // they finished.
-            std::vector<std::pair<double, int>> finished;  // time, position
-            for (size_t k = 0; k < 8; ++k) {
-                if (k > 0) {
-                    EXPECT_EQ(slots[k]["driver"], "computer") << k;
-                }
-                EXPECT_LE(slots[k]["laps"].get<int>(), 1) << k;
-                const int place = slots[k]["position"].get<int>();
-                EXPECT_GE(place, 1) << k;
-                EXPECT_LE(place, 8) << k;
-                if (slots[k]["finished"].get<bool>())
-                    finished.emplace_back(slots[k]["raceTime"].get<double>(), place);
-            }
-            std::sort(finished.begin(), finished.end());
-            for (size_t i = 1; i < finished.size(); ++i)
-                EXPECT_LT(finished[i - 1].second, finished[i].second) << i;
+            // Every computer car races; the places are 1..8, each once, the finished cars first in the
+            // order they finished; a car shows its lap done exactly when it has finished.
+            EXPECT_TRUE(honestOrder(j)) << slots.dump();
+            for (size_t k = 1; k < 8; ++k)
+                EXPECT_EQ(slots[k]["driver"], "computer") << k;
         } else {
             EXPECT_EQ(p1Position, 1);
             for (size_t k = 1; k < 8; ++k)
@@ -131,12 +144,19 @@ INSTANTIATE_TEST_SUITE_P(EveryTrack, RaceProgram, testing::ValuesIn(tracks()),
                              return info.param.sceneName;
                          });
 
+// The same options and seed give the same race on a fresh store and on one that has seen other races
+// (its wallet, best times and choices already stored): a race draws nothing from stored state it does
+// not read.
 TEST(RaceProgramRuns, TheSameSeedGivesTheSameRace) {
     const std::vector<content::TrackDef> defs = tracks();
     ASSERT_FALSE(defs.empty());
-    TempDir a, b;
-    const std::string options = "--track " + defs.front().sceneName + " --players 2 --difficulty 2 --seed 11";
-    nlohmann::json first = race(options, a), second = race(options, b);
+    // a track whose AI triggers draw during the race
+    auto track = std::find_if(defs.begin(), defs.end(), [](const auto& d) { return !d.triggersAI.empty(); });
+    ASSERT_NE(track, defs.end());
+    TempDir fresh, used;
+    race("--track " + defs.front().sceneName + " --mode TimeTrial --seed 5", used);
+    const std::string options = "--track " + track->sceneName + " --players 2 --difficulty 2 --seed 11";
+    nlohmann::json first = race(options, fresh), second = race(options, used);
     ASSERT_TRUE(first.is_object());
     first.erase("wallSeconds");
     second.erase("wallSeconds");
@@ -164,4 +184,19 @@ TEST(RaceProgramRuns, FailuresSayWhyInOneLine) {
         EXPECT_NE(r.out.find(c.says), std::string::npos) << r.out;
         EXPECT_EQ(std::count(r.out.begin(), r.out.end(), '\n'), 1) << r.out;
     }
+    // A car file that cannot be read leaves no cars: the race cannot be set up, and says why at once
+    // instead of running into its timeout.
+    const fs::path data = dir.path / "data";
+    fs::copy(POCKETRACE_DATA_DIR, data, fs::copy_options::recursive);
+    std::ofstream(data / "cars.json") << R"({"cars":[{"name":"0","displayName":0}]})";
+    setenv("POCKETRACE_DATA_DIR", data.c_str(), 1);
+    const ProgramRun r = run("--headless --race --track " + tracks().front().sceneName + " --prefs " +
+                                 (dir.path / "prefs.sqlite").string(),
+                             "2>&1 >/dev/null");
+    unsetenv("POCKETRACE_DATA_DIR");
+    EXPECT_EQ(r.status, 2);
+    const std::string says = "pocketrace: no cars for the race: " + (data / "cars.json").string() +
+                             ": cars[0].displayName: must be a non-empty string\n";
+    ASSERT_GE(r.out.size(), says.size());
+    EXPECT_EQ(r.out.substr(r.out.size() - says.size()), says) << r.out;  // the last line, after the loader's
 }

@@ -155,6 +155,60 @@ TEST(Tracks, EveryTrackFileLoadsAndBuildsTheSceneTheRaceExpects) {
     EXPECT_TRUE(climbs && jump);  // a hilly one climbs, drops and jumps
 }
 
+// A car that runs wide at the finish still crosses the line: it spans the road, the kerbs and the run-off
+// on both sides, from the edge of the road out to the edge of the grass.
+TEST(Tracks, TheStartLineSeesACarCrossingAnywhereOnTheRunOff) {
+    struct LineWatch : Component {
+        int crossings = 0;
+        void onTriggerEnter(Collider& other) override {
+            if (RigidBody* b = other.attachedRigidBody(); b && b->gameObject().compareTag("Car")) ++crossings;
+        }
+    };
+    Log quiet;
+    for (const content::TrackDef& def : content::loadTrackDefs(kTracks, quiet)) {
+        SCOPED_TRACE(def.file);
+        TrackWorld w(def);
+        auto& watch = w.get("StartLine_lapCounter").addComponent<LineWatch>();
+        const WaypointCircuit& route = *w.get("Track_Path").getComponent<WaypointCircuit>();
+        const Vec3 start = route.GetRoutePosition(0.0f);
+        const Vec3 forward = glm::normalize(route.GetRoutePoint(0.0f).direction * Vec3(1, 0, 1));
+        const Vec3 right = glm::cross(kVecUp, forward);
+        int tried = 0;
+        for (float side : {-1.0f, 1.0f})
+            for (float grass : {0.1f, 1.5f, 4.0f, 8.0f}) {
+                const float across = 0.5f * def.widthAt(0.0f) + 0.14f + grass;
+                const Vec3 at = start + right * (side * across);
+                auto ground = w.under(at);
+                if (!ground || !ground->gameObject->compareTag("Grass")) continue;  // not run-off here
+                // the run-off of this stretch of road, not of another that passes nearer
+                float nearest = 0.0f, best = 1e9f;
+                for (float d = 0.0f; d < route.Length(); d += 0.25f) {
+                    const Vec3 p = route.GetRoutePosition(d);
+                    if (glm::length((p - at) * Vec3(1, 0, 1)) < best) best = glm::length((p - at) * Vec3(1, 0, 1)), nearest = d;
+                }
+                if (std::min(nearest, route.Length() - nearest) > 2.0f) continue;
+                SCOPED_TRACE(testing::Message() << "side " << side << ", " << grass << " units onto the grass");
+                GameObject& car = w.rt.createObject("Car_Wide");
+                car.setTag("Car");
+                car.setLayer(layers::Car);
+                car.transform().setPosition(ground->point + Vec3(0, 0.06f, 0) - forward * 1.0f);
+                car.transform().setRotation(pr::lookRotation(forward));
+                car.addComponent<BoxCollider>().setSize(Vec3(0.22f, 0.08f, 0.4f));
+                auto& body = car.addComponent<RigidBody>();
+                body.setUseGravity(false);
+                body.setVelocity(forward * 3.0f);
+                const int before = watch.crossings;
+                for (int f = 0; f < 40; ++f)
+                    w.rt.frame(0.02);
+                EXPECT_EQ(watch.crossings, before + 1);
+                w.rt.destroy(car);
+                w.rt.frame(0.02);
+                ++tried;
+            }
+        EXPECT_GE(tried, 4);  // the run-off was there to try, on both sides
+    }
+}
+
 TEST(Tracks, AMalformedFileNamesTheFileTheFieldAndTheProblem) {
     using nlohmann::json;
     struct Case {
@@ -192,6 +246,20 @@ TEST(Tracks, AMalformedFileNamesTheFileTheFieldAndTheProblem) {
          "look.sky"},
         {[](json& j) { j["lapCount"] = 3; }, "lapCount"},
         {[](json& j) { j["surfaceTable"][1]["brakeForce"] = "soft"; }, "surfaceTable[1].brakeForce"},
+        // numbers out of any sensible range: gigabytes of road, integer overflows, a builder that never ends
+        {[](json& j) { j["centreLine"][1][0] = 1e7; }, "centreLine[1][0]"},
+        {[](json& j) { j["centreLine"][2][2] = -1e10; }, "centreLine[2][2]"},
+        {[](json& j) { j["centreLine"][1][1] = 1e39; }, "centreLine[1][1]"},
+        {[](json& j) { j["checkpointSpacing"] = 1e-30; }, "checkpointSpacing"},
+        {[](json& j) { j["roadWidth"] = 1e30; }, "roadWidth"},
+        {[](json& j) { j["walls"][0]["height"] = 1e9; }, "walls[0].height"},
+        {[](json& j) { j["ramps"][0]["length"] = 1e9; }, "ramps[0].length"},
+        {[](json& j) { j["triggersAI"][0]["targets"][0] = 1e300; }, "triggersAI[0].targets[0]"},
+        {[](json& j) { j["respawnZones"][0]["center"][0] = 1e20; }, "respawnZones[0].center[0]"},
+        {[](json& j) { j["surfaceTable"][1]["gripForward"] = 1e300; }, "surfaceTable[1].gripForward"},
+        {[](json& j) { j["scenery"] = {{"seed", int64_t(1) << 40}}; }, "scenery.seed"},
+        {[](json& j) { j["scenery"] = {{"trees", uint64_t(-1)}}; }, "scenery.trees"},
+        {[](json& j) { j["walls"][0]["from"] = 1e30; }, "walls[0].from"},
     };
     const fs::path dir = fs::temp_directory_path() / ("pocketrace_tracks_" + std::to_string(::getpid()));
     fs::create_directories(dir);

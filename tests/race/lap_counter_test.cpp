@@ -3,6 +3,8 @@
 // set as its path tracker would have it.
 #include <gtest/gtest.h>
 
+#include <random>
+
 #include "race/race_time.h"
 #include "race_fixture.h"
 
@@ -179,5 +181,66 @@ TEST(LapCounter, FinishOrderRepairSeparatesTiesByTime) {
         }
         w.frames(1);
         EXPECT_EQ(lc.carPosition, c.expected);
+    }
+}
+
+// Whatever happens in the last frames — cars crossing the line in the same frame, the race ending the
+// moment the players are through, before any repair of the finish order — the order the results show
+// gives every car its own place, the finished ones first by their times, the rest by distance covered,
+// and a car has all laps done exactly when it has finished.
+TEST(LapCounter, TheResultsOrderIsAlwaysAPermutationWithTheFinishedCarsFirstByTime) {
+    std::mt19937 rng(12);
+    for (int race = 0; race < 40; ++race) {
+        SCOPED_TRACE(race);
+        RaceWorld w(players(1 + race % 2), 2);
+        w.load();
+        w.frames(2);
+        LapCounter& lc = w.lapCounter();
+        lc.startTimer = true;
+        if (lc.trackLengthReference == 0.0f) lc.trackLengthReference = 25.0f;  // the stadium has no route
+        const float lap = lc.trackLengthReference;
+        std::vector<float> progress(8);
+        for (int n = 1; n <= 8; ++n) {
+            progress[size_t(n - 1)] = std::uniform_real_distribution<float>(0.0f, 0.9f * lap)(rng);
+            w.car(n)->getComponent<CarPathFollow>()->progressDistance = progress[size_t(n - 1)];
+        }
+        w.frames(1);
+        std::vector<int> wraps(8, 0);
+        // distance covered, as the trackers (which move on by themselves) report it
+        auto covered = [&](size_t k) {
+            const CarPathFollow* t = w.car(int(k) + 1)->getComponent<CarPathFollow>();
+            return lap * float(t->iLapCounter) + t->progressDistance;
+        };
+        auto check = [&](const char* when) {
+            SCOPED_TRACE(when);
+            const std::vector<int> place = lc.finalPositions();
+            std::vector<int> slotAt(9, -1);
+            for (int k = 0; k < 8; ++k) {
+                ASSERT_GE(place[size_t(k)], 1);
+                ASSERT_LE(place[size_t(k)], 8);
+                ASSERT_EQ(slotAt[size_t(place[size_t(k)])], -1) << "two cars in place " << place[size_t(k)];
+                slotAt[size_t(place[size_t(k)])] = k;
+                EXPECT_EQ(lc.lapsCounted(k) == lc.lapNumber, bool(lc.raceFinished[size_t(k)])) << k;
+            }
+            for (int p = 2; p <= 8; ++p) {
+                const size_t a = size_t(slotAt[size_t(p - 1)]), b = size_t(slotAt[size_t(p)]);
+                EXPECT_FALSE(!lc.raceFinished[a] && lc.raceFinished[b]) << "unfinished ahead of finished, place " << p;
+                if (lc.raceFinished[a] && lc.raceFinished[b]) EXPECT_LE(lc.carTime[a], lc.carTime[b]) << p;
+                if (!lc.raceFinished[a] && !lc.raceFinished[b]) EXPECT_GE(covered(a), covered(b)) << p;
+            }
+        };
+        // Bursts of crossings: some cars complete a lap, some finish, several in one frame, with equal
+        // times in a frame; the results are read right after a burst as well as frames later.
+        for (int burst = 0; burst < 6; ++burst) {
+            const int crossings = std::uniform_int_distribution<int>(1, 4)(rng);
+            for (int c = 0; c < crossings; ++c) {
+                const int n = std::uniform_int_distribution<int>(1, 8)(rng);
+                wraps[size_t(n - 1)] = std::min(wraps[size_t(n - 1)] + 1, 2);
+                cross(w, n, wraps[size_t(n - 1)]);
+            }
+            check("right after the crossings");
+            w.frames(std::uniform_int_distribution<int>(0, 2)(rng));
+            check("frames later");
+        }
     }
 }
