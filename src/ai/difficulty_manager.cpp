@@ -1,6 +1,8 @@
 #include "ai/difficulty_manager.h"
 
 #include <fstream>
+#include <sstream>
+#include <string_view>
 
 #include <nlohmann/json.hpp>
 
@@ -38,16 +40,9 @@ constexpr double kMaxSpeedOffset = 10.0, kMaxTarget = 10.0, kMaxAngle = 180.0;
 // Computer cars per level: generous (a race has eight grid slots).
 constexpr size_t kMaxColumns = 64;
 
-std::vector<_difficulties> readDifficultyFile(const std::filesystem::path& path) {
-    const std::string file = path.string();
-    std::ifstream in(path);
-    if (!in) throw pr::DataError(file, "", "cannot be opened");
-    json j;
-    try {
-        in >> j;
-    } catch (const json::exception& e) {
-        throw pr::DataError(file, "", std::string("is not valid JSON: ") + e.what());
-    }
+std::vector<_difficulties> difficultiesFromText(std::string_view text, const std::string& file) {
+    json j = json::parse(text, nullptr, false);
+    if (j.is_discarded()) throw pr::DataError(file, "", "is not valid JSON");
     if (!j.is_object() || !j.contains("difficulties") || !j["difficulties"].is_array() ||
         j["difficulties"].empty())
         throw pr::DataError(file, "difficulties", "must be a non-empty array of levels");
@@ -94,11 +89,19 @@ std::vector<_difficulties> readDifficultyFile(const std::filesystem::path& path)
 
 }  // namespace
 
-std::vector<_difficulties> readDifficulties(const std::filesystem::path& path) {
+std::vector<_difficulties> parseDifficulties(std::string_view text, const std::string& file) {
     try {
-        return readDifficultyFile(path);
+        return difficultiesFromText(text, file);
     } catch (const json::exception& e) {
         // The last line against a value of a kind the checks above did not expect.
-        throw pr::DataError(path.string(), "", std::string("cannot be read: ") + e.what());
+        throw pr::DataError(file, "", std::string("cannot be read: ") + e.what());
     }
+}
+
+std::vector<_difficulties> readDifficulties(const std::filesystem::path& path) {
+    std::ifstream in(path, std::ios::binary);
+    if (!in) throw pr::DataError(path.string(), "", "cannot be opened");
+    std::ostringstream text;
+    text << in.rdbuf();
+    return parseDifficulties(text.str(), path.string());
 }

@@ -4,6 +4,7 @@
 
 #include <filesystem>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "platform/core/core.h"
@@ -37,3 +38,5 @@ inline constexpr const char* kDifficultyFile = "difficulty.json";
 /// level must have all eight lists, all of one length. Throws pr::DataError naming the file, the field
 /// and the problem.
 std::vector<_difficulties> readDifficulties(const std::filesystem::path& file);
+/// Reads the levels from the text of a file named `file` (for messages); throws as readDifficulties.
+std::vector<_difficulties> parseDifficulties(std::string_view text, const std::string& file);

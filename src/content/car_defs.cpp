@@ -1,5 +1,7 @@
 // Reading car definitions from JSON.
 #include <fstream>
+#include <sstream>
+#include <string_view>
 
 #include <nlohmann/json.hpp>
 
@@ -82,11 +84,8 @@ CarDef carFromJson(const json& c, const std::string& file, const std::string& wh
     return d;
 }
 
-std::vector<CarDef> readCarFile(const std::filesystem::path& path) {
-    const std::string file = path.string();
-    std::ifstream in(path);
-    if (!in) throw pr::DataError(file, "", "cannot be read");
-    json j = json::parse(in, nullptr, false);
+std::vector<CarDef> carsFromText(std::string_view text, const std::string& file) {
+    json j = json::parse(text, nullptr, false);
     if (j.is_discarded()) throw pr::DataError(file, "", "is not valid JSON");
     if (!j.is_object() || !j.contains("cars") || !j["cars"].is_array())
         throw pr::DataError(file, "cars", "must be an array of cars");
@@ -108,11 +107,19 @@ std::vector<CarDef> readCarFile(const std::filesystem::path& path) {
 
 }  // namespace
 
-std::vector<CarDef> readCarDefs(const std::filesystem::path& path) {
+std::vector<CarDef> parseCarDefs(std::string_view text, const std::string& file) {
     try {
-        return readCarFile(path);
+        return carsFromText(text, file);
     } catch (const json::exception& e) {
         // The last line against a value of a kind the checks above did not expect.
-        throw pr::DataError(path.string(), "", std::string("cannot be read: ") + e.what());
+        throw pr::DataError(file, "", std::string("cannot be read: ") + e.what());
     }
+}
+
+std::vector<CarDef> readCarDefs(const std::filesystem::path& path) {
+    std::ifstream in(path, std::ios::binary);
+    if (!in) throw pr::DataError(path.string(), "", "cannot be read");
+    std::ostringstream text;
+    text << in.rdbuf();
+    return parseCarDefs(text.str(), path.string());
 }

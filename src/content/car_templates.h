@@ -6,6 +6,7 @@
 #include <map>
 #include <memory>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "platform/core/core.h"
@@ -24,8 +25,11 @@ struct CarDef {
     std::map<std::string, pr::Curve> curves;       ///< curve fields
 };
 
-/// Reads data/cars.json; throws pr::DataError naming the file, the field and the problem.
+/// Reads data/cars.json; throws pr::DataError naming the file (its path as given), the field and the
+/// problem.
 std::vector<CarDef> readCarDefs(const std::filesystem::path& file);
+/// Reads car definitions from the text of a file named `file` (for messages); throws as readCarDefs.
+std::vector<CarDef> parseCarDefs(std::string_view text, const std::string& file);
 
 /// The game's car templates by name, built from the car definitions.
 class CarTemplates {

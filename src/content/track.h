@@ -8,6 +8,7 @@
 
 #include <filesystem>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "platform/core/core.h"
@@ -109,6 +110,8 @@ class TrackSky : public pr::Component {
 
 /// Reads one track file; throws pr::DataError naming the file, the field and the problem.
 TrackDef readTrackDef(const std::filesystem::path& file);
+/// Reads a track from the text of a file named `file` (for messages); throws as readTrackDef.
+TrackDef parseTrackDef(std::string_view text, const std::string& file);
 
 /// Reads every *.json in `folder` in file-name order. A file that cannot be read, or whose scene name an
 /// earlier file already has, is reported through `log.error` and left out.

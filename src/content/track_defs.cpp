@@ -3,6 +3,8 @@
 #include <cmath>
 #include <fstream>
 #include <set>
+#include <sstream>
+#include <string_view>
 
 #include <nlohmann/json.hpp>
 
@@ -115,16 +117,10 @@ std::string TrackDef::roadTag() const {
 
 namespace {
 
-TrackDef readTrackFile(const std::filesystem::path& path) {
-    Reader r{path.string()};
-    std::ifstream in(path);
-    if (!in) r.fail("", "cannot be opened");
-    json j;
-    try {
-        in >> j;
-    } catch (const json::exception& e) {
-        r.fail("", std::string("is not valid JSON: ") + e.what());
-    }
+TrackDef trackFromText(std::string_view text, const std::string& file) {
+    Reader r{file};
+    json j = json::parse(text, nullptr, false);
+    if (j.is_discarded()) r.fail("", "is not valid JSON");
     r.onlyKeys(j, "",
                {"displayName", "sceneName", "roadWidth", "checkpointSpacing", "centreLine", "walls",
                 "surfaces", "surfaceTable", "ramps", "triggersAI", "respawnZones", "look", "scenery"});
@@ -293,14 +289,22 @@ TrackDef readTrackFile(const std::filesystem::path& path) {
 
 }  // namespace
 
-TrackDef readTrackDef(const std::filesystem::path& path) {
+TrackDef parseTrackDef(std::string_view text, const std::string& file) {
     try {
-        return readTrackFile(path);
+        return trackFromText(text, file);
     } catch (const nlohmann::json::exception& e) {
         // Every field is checked above; this is the loader's last line against a value of a kind it did
         // not expect.
-        throw pr::DataError(path.string(), "", std::string("cannot be read: ") + e.what());
+        throw pr::DataError(file, "", std::string("cannot be read: ") + e.what());
     }
+}
+
+TrackDef readTrackDef(const std::filesystem::path& path) {
+    std::ifstream in(path, std::ios::binary);
+    if (!in) throw pr::DataError(path.string(), "", "cannot be opened");
+    std::ostringstream text;
+    text << in.rdbuf();
+    return parseTrackDef(text.str(), path.string());
 }
 
 std::vector<TrackDef> loadTrackDefs(const std::filesystem::path& folder, pr::Log& log) {
