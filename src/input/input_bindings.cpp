@@ -118,18 +118,23 @@ BindingSet readBindings(const pr::Prefs& prefs) {
 }
 
 bool writeBindings(pr::Prefs& prefs, const BindingSet& bindings, pr::Log& log) {
-    bool all = true;
+    // One line for the lot: a store that refuses one binding (read-only, say) refuses them all.
+    int failed = 0;
+    std::string first;
     for (int p = 1; p <= kBindingPlayers; ++p) {
         for (BindingDevice device : kWriteDevices) {
             for (int a = 0; a < kBindingActionCount; ++a) {
                 const std::string key = bindingKey(p, device, BindingAction(a));
                 if (prefs.setString(key, bindings.at(p, device, BindingAction(a)))) continue;
-                log.error("preferences: could not store the control binding " + key);
-                all = false;
+                if (failed++ == 0) first = key;
             }
         }
     }
-    return all;
+    if (failed == 1) log.error("preferences: could not store the control binding " + first);
+    if (failed > 1)
+        log.error("preferences: could not store " + std::to_string(failed) + " control bindings (the first " +
+                  first + ")");
+    return failed == 0;
 }
 
 BindingSet InputsData(pr::Prefs& prefs, const DefaultInputsValues& asset, pr::Log& log) {

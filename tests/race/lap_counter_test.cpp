@@ -225,8 +225,12 @@ TEST(LapCounter, TheResultsOrderIsAlwaysAPermutationWithTheFinishedCarsFirstByTi
             for (int p = 2; p <= 8; ++p) {
                 const size_t a = size_t(slotAt[size_t(p - 1)]), b = size_t(slotAt[size_t(p)]);
                 EXPECT_FALSE(!lc.raceFinished[a] && lc.raceFinished[b]) << "unfinished ahead of finished, place " << p;
-                if (lc.raceFinished[a] && lc.raceFinished[b]) EXPECT_LE(lc.carTime[a], lc.carTime[b]) << p;
-                if (!lc.raceFinished[a] && !lc.raceFinished[b]) EXPECT_GE(covered(a), covered(b)) << p;
+                if (lc.raceFinished[a] && lc.raceFinished[b]) {
+                    EXPECT_LE(lc.carTime[a], lc.carTime[b]) << p;
+                }
+                if (!lc.raceFinished[a] && !lc.raceFinished[b]) {
+                    EXPECT_GE(covered(a), covered(b)) << p;
+                }
             }
         };
         // Bursts of crossings: some cars complete a lap, some finish, several in one frame, with equal

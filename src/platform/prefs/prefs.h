@@ -92,7 +92,8 @@ class SqlitePrefs final : public Prefs {
     /// Opens or creates the store at `path` (creating its folder). A file SQLite finds to be no database
     /// or corrupt is moved aside under a dated name (never deleted), reported through log.error, and a
     /// fresh store is started. An intact store that cannot be written (its permissions) opens read-only:
-    /// reads give the stored values, every change is refused, and log.error says so once. Null (reported)
+    /// it plays from a copy of the stored values, this run's changes apply to the copy only (each set
+    /// returns false: nothing is kept), and log.error says so once. Null (reported)
     /// when no store can be had at `path`: a folder, a file that cannot be read, another program's
     /// database; nothing is renamed then. `log` must outlive the store: later failures go to it too.
     static std::unique_ptr<SqlitePrefs> open(const std::string& path, Log& log);

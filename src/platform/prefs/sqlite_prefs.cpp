@@ -115,6 +115,9 @@ struct SqlitePrefs::Impl {
     bool readOnly = false;     // opened for reading only: every change is refused
     std::string readOnlyWhy;   // why the file cannot be written
     std::string movedAside;    // where a damaged file was moved when the store was opened
+    // A read-only store plays from a copy of its values in memory: this run's changes apply there (and
+    // are lost at exit), the file is never written.
+    std::unique_ptr<MemoryPrefs> session;
 
     /// True when the last attempt failed only because another game held a lock.
     bool lastWasBusy() const {
@@ -360,9 +363,18 @@ std::unique_ptr<SqlitePrefs> SqlitePrefs::open(const std::string& path, Log& log
         impl->report(why);
         return nullptr;
     }
-    if (impl->readOnly)
-        impl->report("opened read-only (" + impl->readOnlyWhy + "); changes will not be saved");
-    return std::unique_ptr<SqlitePrefs>(new SqlitePrefs(std::move(impl)));
+    std::unique_ptr<SqlitePrefs> store(new SqlitePrefs(std::move(impl)));
+    if (store->impl_->readOnly) {
+        auto session = std::make_unique<MemoryPrefs>();
+        for (const Entry& e : store->entries()) {
+            if (e.kind == Kind::Int) session->setInt(e.key, e.intValue);
+            else if (e.kind == Kind::Float) session->setFloat(e.key, e.floatValue);
+            else session->setString(e.key, e.stringValue);
+        }
+        store->impl_->session = std::move(session);
+        store->impl_->report("opened read-only (" + store->impl_->readOnlyWhy + "); changes will not be saved");
+    }
+    return store;
 }
 
 const std::string& SqlitePrefs::path() const {
@@ -378,12 +390,14 @@ const std::string& SqlitePrefs::movedAsideTo() const {
 }
 
 bool SqlitePrefs::hasKey(std::string_view key) const {
+    if (impl_->session) return impl_->session->hasKey(key);
     sqlite3_stmt* s = impl_->has.s;
     ResetOnExit r{s};
     return impl_->readRow(s, key);
 }
 
 int32_t SqlitePrefs::getInt(std::string_view key) const {
+    if (impl_->session) return impl_->session->getInt(key);
     sqlite3_stmt* s = impl_->get.s;
     ResetOnExit r{s};
     if (!impl_->readRow(s, key) || sqlite3_column_int(s, 0) != kKindInt) return 0;
@@ -393,6 +407,7 @@ int32_t SqlitePrefs::getInt(std::string_view key) const {
 }
 
 float SqlitePrefs::getFloat(std::string_view key) const {
+    if (impl_->session) return impl_->session->getFloat(key);
     sqlite3_stmt* s = impl_->get.s;
     ResetOnExit r{s};
     if (!impl_->readRow(s, key) || sqlite3_column_int(s, 0) != kKindFloat) return 0.0f;
@@ -401,6 +416,7 @@ float SqlitePrefs::getFloat(std::string_view key) const {
 }
 
 std::string SqlitePrefs::getString(std::string_view key) const {
+    if (impl_->session) return impl_->session->getString(key);
     sqlite3_stmt* s = impl_->get.s;
     ResetOnExit r{s};
     if (!impl_->readRow(s, key) || sqlite3_column_int(s, 0) != kKindString) return {};
@@ -409,11 +425,14 @@ std::string SqlitePrefs::getString(std::string_view key) const {
     return std::string(reinterpret_cast<const char*>(text), size_t(sqlite3_column_bytes(s, 1)));
 }
 
+// On a read-only store a change lasts for this run only: it is not kept, so the set reports false.
 bool SqlitePrefs::setInt(std::string_view key, int32_t value) {
+    if (impl_->session) return impl_->session->setInt(key, value) && false;
     return impl_->put(key, kKindInt, [&](sqlite3_stmt* s) { sqlite3_bind_int(s, 3, value); });
 }
 
 bool SqlitePrefs::setFloat(std::string_view key, float value) {
+    if (impl_->session) return impl_->session->setFloat(key, value) && false;
     return impl_->put(key, kKindFloat, [&](sqlite3_stmt* s) {
         if (std::isnan(value))
             sqlite3_bind_null(s, 3);
@@ -423,21 +442,25 @@ bool SqlitePrefs::setFloat(std::string_view key, float value) {
 }
 
 bool SqlitePrefs::setString(std::string_view key, std::string_view value) {
+    if (impl_->session) return impl_->session->setString(key, value) && false;
     return impl_->put(key, kKindString, [&](sqlite3_stmt* s) {
         sqlite3_bind_text(s, 3, value.data(), int(value.size()), SQLITE_STATIC);
     });
 }
 
 void SqlitePrefs::deleteKey(std::string_view key) {
+    if (impl_->session) return impl_->session->deleteKey(key);
     impl_->bindKey(impl_->del.s, key);
     impl_->runWrite(impl_->del.s, "delete '" + std::string(key) + "'");
 }
 
 void SqlitePrefs::deleteAll() {
+    if (impl_->session) return impl_->session->deleteAll();
     impl_->runWrite(impl_->delAll.s, "delete every key");
 }
 
 std::vector<Prefs::Entry> SqlitePrefs::entries() const {
+    if (impl_->session) return impl_->session->entries();
     std::vector<Entry> out;
     sqlite3_stmt* s = impl_->list.s;
     ResetOnExit r{s};

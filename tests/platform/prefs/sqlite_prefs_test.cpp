@@ -183,11 +183,17 @@ TEST(SqlitePrefs, PermissionProblemsAreReportedAndNothingIsMovedAside) {
             auto s = pr::SqlitePrefs::open(path, log.log);
             std::string out;
             if (bool(s) != c.opens) out += std::string(s ? "opened" : "did not open") + "; ";
-            if (s && (s->getInt("coins") != 250 || s->setInt("coins", 1) || s->getInt("coins") != 250))
-                out += "read-only store did not keep its stored value; ";
+            // read-only: the stored value plays; a change lasts for this run only and says it was not kept
+            if (s && s->getInt("coins") != 250) out += "the stored value is not read; ";
+            if (s && (s->setInt("coins", 1) || s->getInt("coins") != 1)) out += "a change does not play; ";
             if (s) s->deleteAll();
             if (s && s->readOnlyReason().empty()) out += "no read-only reason; ";
             s.reset();
+            if (c.opens) {
+                pr::Log quiet;
+                auto again = pr::SqlitePrefs::open(path, quiet);
+                if (!again || again->getInt("coins") != 250) out += "the run's changes reached the file; ";
+            }
             if (log.lines.size() != 1 || log.lines[0].find(c.said) == std::string::npos)
                 out += "said: " + log.all();
             for (auto& e : fs::directory_iterator(d.path))
