@@ -8,7 +8,10 @@
 //     Capsule_Front, Capsule_Rear, BodyCollider     solid colliders
 //     Roof                      upside-down trigger (ColliderCarOnBack) with CheckCarOnHisBack
 //     Nose, ForcePoint, CamTarget, Pivot_CarCheck_FrontRight/RearRight, PivotCarSelection
-//     Sound_Engine, Sound_Skid, Sound_Impact, Nos, Exaust
+//     Grp_Front / Bumper_Front / Ray_SlowCar    the nose ray (SlowDownCar, three levels below the root)
+//     Front_Ray_SlowCar         the nose's ground ray of the skid marks
+//     Sound_Engine, a_Skid (the squeal), Sound_Impact, Nos, Exaust
+//   The root also carries `impact` (impact response, sparks and dust) and `ZNK_Skid` (skid marks).
 #include <array>
 
 #include "ai/car_ai.h"
@@ -19,7 +22,9 @@
 #include "platform/render/particles.h"
 #include "platform/render/render.h"
 #include "vehicle/car_controller.h"
+#include "vehicle/impact.h"
 #include "vehicle/respawn.h"
+#include "vehicle/skid.h"
 
 namespace {
 
@@ -46,6 +51,39 @@ const pr::ObjectTemplate& respawnCloudTemplate() {
                                               fx.playOnAwake = true;
                                           }};
     return cloud;
+}
+
+/// A one-shot burst of an impact (sparks or dust) that goes once its particles have died.
+pr::ObjectTemplate burstTemplate(const char* name, pr::ParticleSettings (*settings)()) {
+    return pr::ObjectTemplate{name, [settings](pr::GameObject& o) {
+                                  o.setTag("ParticleSystem");
+                                  o.setLayer(layers::IgnoreRaycast);
+                                  auto& fx = o.addComponent<pr::ParticleEffect>();
+                                  fx.settings = settings();
+                                  fx.looping = false;
+                                  fx.destroyWhenDone = true;
+                                  fx.playOnAwake = true;
+                              }};
+}
+
+const pr::ObjectTemplate& sparksTemplate() {
+    static const pr::ObjectTemplate t = burstTemplate("Impact_Sparks", &pr::ParticleSettings::sparks);
+    return t;
+}
+
+const pr::ObjectTemplate& dustTemplate() {
+    static const pr::ObjectTemplate t = burstTemplate("Impact_Dust", &pr::ParticleSettings::dust);
+    return t;
+}
+
+/// A skid mark: a dark strip left on the road behind a wheel (tagged so that it pauses with the race).
+const pr::ObjectTemplate& skidTrailTemplate() {
+    static const pr::ObjectTemplate t{"SkidTrail", [](pr::GameObject& o) {
+                                          o.setTag("ParticleSystem");
+                                          o.setLayer(layers::IgnoreRaycast);
+                                          o.addComponent<SkidTrail>();
+                                      }};
+    return t;
 }
 
 /// How strongly a computer car swerves from an obstacle, by proximity (0 at the rays' reach, 1 touching):
@@ -250,7 +288,7 @@ void buildCar(pr::GameObject& root, const CarDef& d) {
     };
     car.audio_ = &sound("Sound_Engine", true, 1.0f);
     car.audio_->clip = clips.engine;
-    car.objSkid_Sound = &sound("Sound_Skid", true, 0.6f);
+    car.objSkid_Sound = &sound("a_Skid", true, 0.6f);
     car.objSkid_Sound->clip = clips.squeal;
     car.objSkid_Sound->playOnAwake = true;  // a muted loop that the drift unmutes
     car.obj_CarImpact_Sound = &sound("Sound_Impact", false, car.impactVolumeMax);
@@ -268,6 +306,24 @@ void buildCar(pr::GameObject& root, const CarDef& d) {
     smoke.playOnAwake = true;
     car.Nos = &nos;
     car.Exaust = &exhaust;
+
+    // The nose ray that brakes a car pressing into a wall, and the skid marks' nose ground ray.
+    pr::GameObject& grpFront = child(root, "Grp_Front", Vec3(0, 0, L * 0.5f + 0.005f));
+    pr::GameObject& bumper = child(grpFront, "Bumper_Front");
+    pr::GameObject& noseRay = child(bumper, "Ray_SlowCar");
+    auto& slow = noseRay.addComponent<SlowDownCar>();
+    slow.refObj = &noseRay;
+    slow.myLayer = pr::layerBit(layers::Wall) | pr::layerBit(layers::Default);
+    child(root, "Front_Ray_SlowCar", Vec3(0, 0, L * 0.5f + 0.01f));
+
+    auto& hit = root.addComponent<impact>();
+    hit.Sparks = &sparksTemplate();
+    hit.Dust = &dustTemplate();
+    auto& skid = root.addComponent<ZNK_Skid>();
+    skid.ObjTrail = &skidTrailTemplate();
+    // A new trail sits on the ground under its wheel: the wheel holders hang at wheelY, the ground at
+    // rest about a wheel radius below them.
+    skid.OffsetYPosition = car.SpringHeight - R;
 }
 
 CarTemplates::CarTemplates(std::vector<CarDef> defs) : defs_(std::move(defs)) {

@@ -11,6 +11,7 @@
 #include "race/lap_counter.h"
 #include "vehicle/cam_follow.h"
 #include "vehicle/car_controller.h"
+#include "vehicle/skid.h"
 
 namespace {
 
@@ -34,13 +35,15 @@ void PauseManager::PauseGame() {
     }
     for (pr::GameObject* o : rt.findAllWithTag("CarCamera"))
         if (auto* cam = o->getComponent<Cam_Follow>()) cam->Pause();
-    for (pr::GameObject* o : rt.findAllWithTag("ParticleSystem"))
+    for (pr::GameObject* o : rt.findAllWithTag("ParticleSystem")) {
         if (auto* p = o->getComponent<pr::ParticleEffect>()) {
             if (p->isPlaying())
                 p->pause();
             else
                 p->play();
         }
+        if (auto* t = o->getComponent<SkidTrail>()) t->Pause();
+    }
     if (pr::GameObject* line = rt.find("StartLine_lapCounter"))
         if (auto* l = line->getComponent<LapCounter>()) l->Pause();
 }

@@ -9,6 +9,8 @@
 //   car_step.cpp        ZNK_carV1, the physics step: commands, body roll, suspension, landing (first half);
 //                       grip, drive, drift, pitch, yaw, speed limit, slow-car grip, stuck timer (second half)
 //   car_input.cpp       bindings from the preference store, key-name lookup, touch buttons
+//   impact.cpp          the collision sound (the impact response and nose ray are impact.h, the skid
+//                       marks skid.h)
 
 #include <array>
 #include <string>
@@ -162,6 +164,9 @@ public:
     void onStart() override;
     void onPhysicsStep() override;
     void onTriggerEnter(pr::Collider& other) override;
+    /// The collision sound (impact.cpp): against a car at impactVolumeMax from 5 units/s (× v × 0.2
+    /// below); against anything else × v × 0.1 below 5 units/s and nothing from 5.
+    void onContactBegin(const pr::Collision& collision) override;
 
     // ---- Operations ----
     /// Toggles the pause: freezes the body and the sounds, or releases them.

@@ -62,6 +62,47 @@ ParticleSettings ParticleSettings::cloud() {
     return s;
 }
 
+ParticleSettings ParticleSettings::sparks() {
+    ParticleSettings s;
+    s.rate = 0.0f;
+    s.burst = 14;
+    s.duration = 0.05f;
+    s.lifetime = 0.28f;
+    s.lifetimeVariation = 0.4f;
+    s.speed = 1.4f;
+    s.speedVariation = 0.5f;
+    s.spread = 70.0f;
+    s.direction = {0.0f, 1.0f, 0.0f};
+    s.gravity = {0.0f, -6.0f, 0.0f};
+    s.startSize = 0.035f;
+    s.endSize = 0.01f;
+    s.startColor = {1.0f, 0.95f, 0.6f, 1.0f};
+    s.endColor = {1.0f, 0.45f, 0.1f, 0.0f};
+    s.additive = true;
+    s.maxParticles = 16;
+    return s;
+}
+
+ParticleSettings ParticleSettings::dust() {
+    ParticleSettings s;
+    s.rate = 0.0f;
+    s.burst = 10;
+    s.duration = 0.05f;
+    s.lifetime = 0.9f;
+    s.speed = 0.4f;
+    s.spread = 80.0f;
+    s.direction = {0.0f, 1.0f, 0.0f};
+    s.emitRadius = 0.05f;
+    s.gravity = {0.0f, -0.2f, 0.0f};
+    s.drag = 2.0f;
+    s.startSize = 0.08f;
+    s.endSize = 0.3f;
+    s.startColor = {0.72f, 0.62f, 0.46f, 0.7f};
+    s.endColor = {0.8f, 0.72f, 0.58f, 0.0f};
+    s.maxParticles = 12;
+    return s;
+}
+
 void ParticleEffect::onCreate() {
     if (playOnAwake) play();
 }
@@ -198,7 +239,10 @@ void ParticleEffect::simulate(float dt) {
         emitDebt_ -= float(n);
         emit(n, from, now);
     }
-    if (!emitting_ && particles_.empty()) playing_ = false;
+    if (!emitting_ && particles_.empty()) {
+        playing_ = false;
+        if (destroyWhenDone && !looping) runtime().destroy(gameObject());
+    }
 }
 
 }  // namespace pr

@@ -48,6 +48,10 @@ struct ParticleSettings {
     static ParticleSettings smoke();
     /// A one-shot ball of white cloud that swells and fades: respawns and pops.
     static ParticleSettings cloud();
+    /// A one-shot spray of short-lived yellow-white sparks: metal against metal.
+    static ParticleSettings sparks();
+    /// A one-shot low puff of dust that spreads and settles: a knock off the road.
+    static ParticleSettings dust();
 };
 
 /// One live particle (world space).
@@ -63,6 +67,8 @@ class ParticleEffect : public Component {
   public:
     bool playOnAwake = false;
     bool looping = true;
+    /// A one-shot destroys its object once its last particle has died (impact bursts).
+    bool destroyWhenDone = false;
     ParticleSettings settings;
     /// Seed of the effect's own random numbers (0: derived from the object). The effect never draws
     /// from the runtime's random source, so the game's random sequence does not depend on effects.

@@ -1,0 +1,189 @@
+// Skid marks: the championship switch, the trail object and the car's skid component.
+#include "vehicle/skid.h"
+
+#include <algorithm>
+
+#include "ai/car_ai.h"
+#include "platform/physics/physics.h"
+#include "vehicle/car_controller.h"
+
+namespace {
+constexpr uint32_t kAllLayers = 0xFFFFFFFFu;
+
+/// The first object named `name` below `root` (inactive ones included), depth first.
+pr::GameObject* findChild(pr::GameObject& root, std::string_view name) {
+    for (pr::Transform* c : root.transform().children()) {
+        if (c->gameObject().name() == name) return &c->gameObject();
+        if (pr::GameObject* g = findChild(c->gameObject(), name)) return g;
+    }
+    return nullptr;
+}
+}  // namespace
+
+bool globalSkidMarkOn(pr::Runtime& rt) {
+    pr::GameObject* manager = rt.find("championshipManager");
+    if (!manager) return true;
+    const auto* option = manager->getComponent<GlobalSkidMarkOption>();
+    return !option || option->globalSkidMark();
+}
+
+// ---------------------------------------------------------------------------------------------------
+// The trail
+
+void SkidTrail::onCreate() {
+    mesh_ = std::make_shared<pr::Mesh>();
+    mesh_->dynamic = true;
+    material_ = pr::Material::make(color, false);
+    material_->transparent = true;
+    material_->doubleSided = true;
+    material_->depthOffset = 2.0f;
+    auto& r = gameObject().getComponent<pr::MeshRenderer>() ? *gameObject().getComponent<pr::MeshRenderer>()
+                                                            : gameObject().addComponent<pr::MeshRenderer>();
+    r.mesh = mesh_;
+    r.material = material_;
+    points_.reserve(size_t(std::max(maxPoints, 2)));
+}
+
+void SkidTrail::mark(const pr::Vec3& groundPoint, const pr::Vec3& normal) {
+    if (!attached_) return;
+    if (!points_.empty() && glm::length(groundPoint - points_.back().position) < minSpacing) {
+        rebuild();  // the object moved with the wheel: the strip's local corners change
+        return;
+    }
+    if (int(points_.size()) >= maxPoints) points_.erase(points_.begin());
+    points_.push_back({groundPoint, normal});
+    rebuild();
+}
+
+void SkidTrail::detach() {
+    if (!attached_) return;
+    attached_ = false;
+    age_ = 0.0f;
+    transform().setParent(nullptr, true);
+    if (points_.size() < 2) runtime().destroy(gameObject());
+}
+
+void SkidTrail::onFrame() {
+    if (attached_ || b_Pause) return;
+    age_ += runtime().time().deltaTime();
+    if (age_ >= holdSeconds + fadeSeconds) {
+        runtime().destroy(gameObject());
+        return;
+    }
+    if (age_ > holdSeconds) {
+        const float left = 1.0f - (age_ - holdSeconds) / std::max(fadeSeconds, 1e-3f);
+        material_->color.a = color.a * std::clamp(left, 0.0f, 1.0f);
+    }
+}
+
+void SkidTrail::rebuild() {
+    pr::Mesh& m = *mesh_;
+    m.clear();
+    if (points_.size() < 2) {
+        m.markChanged();
+        return;
+    }
+    const pr::Transform& t = transform();
+    const float half = width * 0.5f;
+    for (size_t i = 0; i < points_.size(); ++i) {
+        const Point& p = points_[i];
+        const pr::Vec3 along = i + 1 < points_.size() ? points_[i + 1].position - p.position
+                                                      : p.position - points_[i - 1].position;
+        pr::Vec3 side = pr::safeNormalize(glm::cross(p.normal, along));
+        if (side == pr::kVecZero) side = pr::kVecRight;
+        for (float s : {-half, half}) {
+            m.positions.push_back(t.inverseTransformPoint(p.position + side * s));
+            m.normals.push_back(t.inverseTransformDirection(p.normal));
+        }
+        if (i == 0) continue;
+        const uint32_t a = uint32_t(2 * (i - 1)), b = a + 1, c = a + 2, d = a + 3;
+        m.indices.insert(m.indices.end(), {a, c, b, b, c, d});
+    }
+    m.markChanged();
+}
+
+// ---------------------------------------------------------------------------------------------------
+// The car's skid component
+
+void ZNK_Skid::onStart() {
+    if (!Auto) return;
+    if (pr::GameObject* s = findChild(gameObject(), "a_Skid"))
+        if (auto* src = s->getComponent<pr::AudioSource>()) carSkidSound = src;
+    if (pr::GameObject* f = findChild(gameObject(), "Front_Ray_SlowCar")) Front_Ray = f;
+    if (!carController) carController = getComponent<CarController>();
+    if (!carAI) carAI = getComponent<CarAI>();
+    Grp_Wheels.clear();
+    listCurrentTrail.clear();
+    if (CarController* car = carController.get()) {
+        for (auto& w : car->Wheel_X_Rotate) {
+            pr::GameObject* wheel = w.get();
+            if (!wheel || !wheel->transform().parent()) continue;
+            Grp_Wheels.push_back(&wheel->transform().parent()->gameObject());
+            listCurrentTrail.push_back(nullptr);
+        }
+        rayDistance = car->SpringHeight;
+    }
+}
+
+void ZNK_Skid::newTrails() {
+    std::erase_if(trails_, [](const pr::Ref<pr::GameObject>& t) { return !t || t->destroyRequested(); });
+    const size_t wheels = Grp_Wheels.size();
+    while (!trails_.empty() && trails_.size() + wheels > size_t(std::max(maxTrails, int(wheels)))) {
+        if (pr::GameObject* old = trails_.front().get()) runtime().destroy(*old);
+        trails_.erase(trails_.begin());
+    }
+    for (size_t i = 0; i < wheels; ++i) {
+        pr::GameObject* wheel = Grp_Wheels[i].get();
+        if (!wheel) continue;
+        pr::GameObject& trail = runtime().instantiate(*ObjTrail, &wheel->transform());
+        const float y = trail.transform().localPosition().y;
+        trail.transform().setLocalPosition(pr::Vec3(0.0f, y - rayDistance + OffsetYPosition, 0.0f));
+        listCurrentTrail[i] = &trail;
+        trails_.push_back(&trail);
+    }
+}
+
+void ZNK_Skid::onPhysicsStep() {
+    CarController* car = carController.get();
+    pr::AudioSource* squeal = carSkidSound.get();
+    if (!car || !squeal || car->b_Pause) return;
+    // 1. Computer cars squeal exactly while their AI absorbs an impact.
+    CarAI* ai = carAI.get();
+    if (ai && ai->enabled()) {
+        if (ai->b_Impact && squeal->mute)
+            squeal->mute = false;
+        else if (!ai->b_Impact && !squeal->mute)
+            squeal->mute = true;
+    }
+    // 2. The squeal has just started: a new trail under every wheel.
+    const bool audible = !squeal->mute;
+    if (audible && lastFrameSkid && ObjTrail) newTrails();
+    pr::PhysicsWorld* world = pr::physicsOf(runtime());
+    if (!world) return;
+    // 3. The nose on the ground.
+    bool front = false;
+    if (pr::GameObject* f = Front_Ray.get()) {
+        const pr::Transform& ft = f->transform();
+        front = world->raycast(ft.position(), -ft.up(), rayDistance, kAllLayers).has_value();
+    }
+    // 4. Each trail follows its wheel, or is left behind.
+    for (size_t i = 0; i < Grp_Wheels.size(); ++i) {
+        pr::GameObject* wheel = Grp_Wheels[i].get();
+        SkidTrail* trail = listCurrentTrail[i] ? listCurrentTrail[i]->getComponent<SkidTrail>() : nullptr;
+        std::optional<pr::RaycastHit> hit;
+        if (wheel) {
+            const pr::Transform& wt = wheel->transform();
+            hit = world->raycast(wt.position(), -wt.up(), rayDistance, kAllLayers);
+        }
+        const bool stays = hit && audible && (!Front_Ray || front);
+        if (stays) {
+            if (trail) trail->mark(hit->point, hit->normal);
+        } else if (listCurrentTrail[i]) {
+            if (trail) trail->detach();
+            else listCurrentTrail[i]->transform().setParent(nullptr, true);
+            listCurrentTrail[i] = nullptr;
+        }
+    }
+    // 5.
+    lastFrameSkid = squeal->mute;
+}

@@ -1,0 +1,97 @@
+#pragma once
+// Skid marks: `ZNK_Skid` lays a new trail behind every wheel each time the car's squeal starts; a trail
+// follows its wheel while the wheel and the nose touch the ground and the squeal lasts, and is left in
+// the world otherwise. A `SkidTrail` is a dark strip on the road that stays for `holdSeconds` once
+// left behind, fades over `fadeSeconds` and then destroys its object; each car keeps at most
+// `ZNK_Skid::maxTrails` trails alive, so however long a race runs the number of marks stays bounded.
+
+#include <array>
+#include <memory>
+#include <vector>
+
+#include "platform/audio/audio.h"
+#include "platform/core/core.h"
+#include "platform/render/render.h"
+
+class CarAI;
+class CarController;
+
+/// The switch a championship manager offers for skid marks (its `b_GlobalSkidMark`). The championship
+/// manager on the object "championshipManager" implements it.
+class GlobalSkidMarkOption {
+  public:
+    virtual ~GlobalSkidMarkOption() = default;
+    /// False: the game lays no skid marks.
+    virtual bool globalSkidMark() const = 0;
+};
+
+/// Whether the game lays skid marks: false only when a championship manager exists and its
+/// `b_GlobalSkidMark` is off. Without a championship manager skid marks are on.
+bool globalSkidMarkOn(pr::Runtime& rt);
+
+/// One skid mark: a strip along the points the car's skid component gives it while it is attached.
+class SkidTrail : public pr::Component {
+  public:
+    float width = 0.04f;       ///< across the strip
+    float minSpacing = 0.04f;  ///< a new point once the wheel has moved this far
+    int maxPoints = 160;       ///< the oldest points go beyond this
+    float holdSeconds = 4.0f;  ///< full strength once left behind
+    float fadeSeconds = 2.0f;  ///< then fades out and destroys its object
+    pr::Vec4 color{0.07f, 0.07f, 0.08f, 0.55f};
+    bool b_Pause = false;
+
+    void onCreate() override;
+    void onFrame() override;
+
+    /// Adds a point on the ground (world space) where the wheel touches it.
+    void mark(const pr::Vec3& groundPoint, const pr::Vec3& normal);
+    /// Leaves the trail where it is: it starts to age from now. One without points goes at once.
+    void detach();
+    /// Toggles the pause (the fade stands still).
+    void Pause() { b_Pause = !b_Pause; }
+
+    bool attached() const { return attached_; }
+    /// Seconds since it was left behind (0 while attached).
+    float age() const { return age_; }
+    size_t pointCount() const { return points_.size(); }
+
+  private:
+    void rebuild();
+    struct Point {
+        pr::Vec3 position;
+        pr::Vec3 normal;
+    };
+    std::vector<Point> points_;
+    std::shared_ptr<pr::Mesh> mesh_;
+    std::shared_ptr<pr::Material> material_;
+    bool attached_ = true;
+    float age_ = 0.0f;
+};
+
+/// The skid-mark layer of a car, on its root object.
+class ZNK_Skid : public pr::Component {
+  public:
+    bool Auto = true;
+    float rayDistance = 0.3f;      ///< the car's SpringHeight when Auto
+    float OffsetYPosition = 0.16f;  ///< height of a new trail above the ray's reach
+    pr::Ref<pr::AudioSource> carSkidSound;  ///< the audio source of the child "a_Skid"
+    const pr::ObjectTemplate* ObjTrail = nullptr;
+    bool lastFrameSkid = false;
+    std::vector<pr::Ref<pr::GameObject>> Grp_Wheels;
+    std::vector<pr::Ref<pr::GameObject>> listCurrentTrail;
+    pr::Ref<CarController> carController;
+    pr::Ref<CarAI> carAI;
+    pr::Ref<pr::GameObject> Front_Ray;  ///< the child "Front_Ray_SlowCar"; optional
+    /// At most this many of the car's trails live at once; the oldest go first.
+    int maxTrails = 48;
+
+    void onStart() override;
+    void onPhysicsStep() override;
+
+    /// The trails of this car still in the world, oldest first.
+    const std::vector<pr::Ref<pr::GameObject>>& trails() const { return trails_; }
+
+  private:
+    void newTrails();
+    std::vector<pr::Ref<pr::GameObject>> trails_;
+};
