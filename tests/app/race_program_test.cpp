@@ -200,3 +200,32 @@ TEST(RaceProgramRuns, FailuresSayWhyInOneLine) {
     ASSERT_GE(r.out.size(), says.size());
     EXPECT_EQ(r.out.substr(r.out.size() - says.size()), says) << r.out;  // the last line, after the loader's
 }
+
+namespace {
+class TrackOfItsOwnCharacter : public testing::TestWithParam<std::string> {};
+}  // namespace
+
+// The loose-surface, the high-and-jumping and the narrow icy track: an eight-car race finishes at every
+// level, the player's test driver never needs a respawn and no computer car more than one.
+TEST_P(TrackOfItsOwnCharacter, EightCarsFinishAtEveryDifficulty) {
+    TempDir dir;
+    for (int d = 0; d < 3; ++d) {
+        SCOPED_TRACE("difficulty " + std::to_string(d));
+        const nlohmann::json j =
+            race("--track " + GetParam() + " --difficulty " + std::to_string(d) + " --seed 5", dir);
+        ASSERT_TRUE(j.is_object());
+        EXPECT_TRUE(j["finished"].get<bool>());
+        EXPECT_EQ(j["difficulty"], d);
+        const auto& slots = j["slots"];
+        ASSERT_EQ(slots.size(), 8u);
+        EXPECT_TRUE(slots[0]["finished"].get<bool>());
+        EXPECT_EQ(slots[0]["respawns"], 0);
+        for (size_t k = 1; k < 8; ++k) {
+            EXPECT_EQ(slots[k]["driver"], "computer") << k;
+            EXPECT_LE(slots[k]["respawns"].get<int>(), 1) << k;
+        }
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(NewTracks, TrackOfItsOwnCharacter,
+                         testing::Values("Track_DustBowl", "Track_Ridge", "Track_Frost"));
