@@ -67,7 +67,7 @@ struct GameRun {
     bool hasShot = false;
 };
 
-GameRun runGame(const std::string& raceArgs, int frames) {
+GameRun runGame(const std::string& raceArgs, int frames, const std::string& track = "Track_Meadow") {
     GameRun run;
     std::string folder = (fs::temp_directory_path() / "pocketrace-e2e-XXXXXX").string();
     if (!mkdtemp(folder.data())) {
@@ -76,7 +76,7 @@ GameRun runGame(const std::string& raceArgs, int frames) {
     }
     const fs::path png = fs::path(folder) / "shot.png";
     const std::string cmd = "cd '" + folder + "' && ALSOFT_DRIVERS=null '" + POCKETRACE_BINARY +
-                            "' --race --track Track_Meadow " + raceArgs + " --size " +
+                            "' --race --track " + track + " " + raceArgs + " --size " +
                             std::to_string(kWidth) + "x" + std::to_string(kHeight) + " --frame-time " +
                             kFrameTime + " --after-frames " + std::to_string(frames) + " --screenshot '" +
                             png.string() + "' --prefs '" + (fs::path(folder) / "prefs.sqlite").string() +
@@ -153,8 +153,8 @@ class GameWindow : public ::testing::Test {
         body = playerOneBodyColour();
     }
     /// Runs the game and checks that it wrote a picture of the window's size.
-    GameRun run(const std::string& raceArgs, int frames) {
-        GameRun r = runGame(raceArgs, frames);
+    GameRun run(const std::string& raceArgs, int frames, const std::string& track = "Track_Meadow") {
+        GameRun r = runGame(raceArgs, frames, track);
         EXPECT_EQ(r.status, 0) << r.output;
         EXPECT_TRUE(r.hasShot) << r.output;
         if (r.hasShot) {
@@ -216,3 +216,34 @@ TEST_F(GameWindow, TwoPlayersOneAboveTheOtherShowTwoViews) {
     EXPECT_GT(s.difference({0.25f, 0.0f, 0.75f, 0.5f}, {0.25f, 0.5f, 0.75f, 1.0f}), 0.05f);
     expectDisplayBlock(s, kP1Block, "player 1's block");
 }
+
+namespace {
+
+/// A colour of a track file's look.
+Rgb lookColour(const nlohmann::json& track, const char* which) {
+    const auto& c = track.at("look").at(which);
+    return {c.at(0).get<float>(), c.at(1).get<float>(), c.at(2).get<float>()};
+}
+
+class NewTrackWindow : public GameWindow, public ::testing::WithParamInterface<std::string> {};
+
+}  // namespace
+
+// Each new track on screen at the grid, in its own colours: its sky above, its road below, the
+// player's car in front of the camera.
+TEST_P(NewTrackWindow, TheGridShowsTheTracksOwnLook) {
+    const auto track = nlohmann::json::parse(std::ifstream(fs::path(POCKETRACE_DATA_DIR) / "tracks" / GetParam()));
+    GameRun r = run("", kCountdownFrames, track.at("sceneName").get<std::string>());
+    if (!r.hasShot) return;
+    const Screenshot& s = r.shot;
+    EXPECT_GT(s.share({0.3f, 0.0f, 0.7f, 0.25f}, isLitColour(lookColour(track, "sky"))), 0.15f) << "its sky";
+    EXPECT_GT(s.share({0.0f, 0.6f, 1.0f, 1.0f}, isLitColour(lookColour(track, "road"))), 0.25f) << "its road";
+    EXPECT_GT(s.share(kCarInView, isLitColour(body)), 0.03f) << "the player's car";
+    expectDisplayBlock(s, kP1Block, "player 1's block");
+}
+
+INSTANTIATE_TEST_SUITE_P(LooseHighAndNarrow, NewTrackWindow,
+                         ::testing::Values("04_dustbowl.json", "05_ridge.json", "06_frost.json"),
+                         [](const ::testing::TestParamInfo<std::string>& info) {
+                             return info.param.substr(3, info.param.size() - 8);
+                         });
