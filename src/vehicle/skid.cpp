@@ -160,6 +160,12 @@ void ZNK_Skid::onPhysicsStep() {
     if (audible && lastFrameSkid && ObjTrail) newTrails();
     pr::PhysicsWorld* world = pr::physicsOf(runtime());
     if (!world) return;
+    // Silent with no trail attached: the rays could change nothing.
+    if (!audible && std::none_of(listCurrentTrail.begin(), listCurrentTrail.end(),
+                                 [](const pr::Ref<pr::GameObject>& t) { return bool(t); })) {
+        lastFrameSkid = true;
+        return;
+    }
     // 3. The nose on the ground.
     bool front = false;
     if (pr::GameObject* f = Front_Ray.get()) {
