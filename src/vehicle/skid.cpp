@@ -41,7 +41,13 @@ void SkidTrail::onCreate() {
                                                             : gameObject().addComponent<pr::MeshRenderer>();
     r.mesh = mesh_;
     r.material = material_;
-    points_.reserve(size_t(std::max(maxPoints, 2)));
+    // Room for a typical squeal (a computer car's lasts 0.25 s, a dozen points), so laying one does not
+    // grow the arrays step by step.
+    const size_t typical = size_t(std::clamp(maxPoints, 2, 48));
+    points_.reserve(typical);
+    mesh_->positions.reserve(2 * typical);
+    mesh_->normals.reserve(2 * typical);
+    mesh_->indices.reserve(6 * typical);
 }
 
 void SkidTrail::mark(const pr::Vec3& groundPoint, const pr::Vec3& normal) {
