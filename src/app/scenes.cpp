@@ -4,6 +4,7 @@
 #include <memory>
 
 #include "content/front_scenes.h"
+#include "content/menu/menu_scene.h"
 #include "content/race_scene.h"
 #include "content/test_scene.h"
 #include "content/track.h"
@@ -26,10 +27,7 @@ const std::vector<content::TrackDef>& trackDefs() {
 pr::SceneList makeSceneList() {
     pr::SceneList list;
     list.add("Boot", content::buildBootScene);
-    std::vector<content::MenuTrack> menu;
-    for (const content::TrackDef& def : trackDefs())
-        menu.push_back({def.displayName, def.sceneName});
-    list.add("Menu", [menu](pr::Scene& s) { content::buildMenuPlaceholder(s, menu); });
+    list.add("Menu", [](pr::Scene& s) { content::buildMenuScene(s, trackDefs()); });
     for (const content::TrackDef& def : trackDefs()) {
         const content::TrackDef* track = &def;
         list.add(def.sceneName, [track](pr::Scene& s) {
@@ -41,6 +39,7 @@ pr::SceneList makeSceneList() {
             });
         });
     }
+    list.add("ZNK_Lobby", content::buildLobbyPlaceholder);
     list.add("TestScene", content::buildTestScene);
     return list;
 }

@@ -1,9 +1,10 @@
 #pragma once
 // The scene list: every scene the game can load, by build index.
 //   0 "Boot"   the boot screen (InitPage)
-//   1 "Menu"   the main menu (a placeholder until the front end is built)
+//   1 "Menu"   the main menu
 //   2…         one scene per track, by the track's scene name
-//   then       "TestScene", a scene that exercises the loop
+//   then       "ZNK_Lobby", the online lobby (a placeholder until online play is built), and
+//              "TestScene", a scene that exercises the loop
 
 #include <string>
 #include <string_view>

@@ -6,6 +6,7 @@
 #include "platform/ui/elements.h"
 #include "platform/ui/layout.h"
 #include "platform/ui/selectable.h"
+#include "platform/ui/sprites.h"
 
 namespace app {
 namespace {
@@ -45,6 +46,25 @@ void drawCaret(pr::UiDraw& draw, const pr::UiRect& box, const pr::Text& text, co
     draw.fillRect({x, y, std::max(2.0f, style.size * 0.08f), lineH}, style.color);
 }
 
+/// The texture of a named picture, made once per picture version; null for no picture.
+std::shared_ptr<pr::Texture> spriteTexture(pr::Runtime& rt, const std::string& name) {
+    if (name.empty()) return nullptr;
+    const pr::SpritePicture* pic = pr::spritesOf(rt).find(name);
+    if (!pic) return nullptr;
+    if (!pic->drawerCache || pic->drawerVersion != pic->version) {
+        auto tex = std::make_shared<pr::Texture>();
+        tex->width = pic->width;
+        tex->height = pic->height;
+        tex->channels = 4;
+        tex->pixels = pic->rgba;
+        tex->repeat = false;
+        tex->markChanged();
+        pic->drawerCache = tex;
+        pic->drawerVersion = pic->version;
+    }
+    return std::static_pointer_cast<pr::Texture>(pic->drawerCache);
+}
+
 }  // namespace
 
 void drawUiModel(pr::Runtime& rt, pr::UiDraw& draw, std::vector<pr::UiDrawItem>& scratch) {
@@ -74,7 +94,7 @@ void drawUiModel(pr::Runtime& rt, pr::UiDraw& draw, std::vector<pr::UiDrawItem>&
                 draw.fillRect({box.x - m, box.y - m, box.width + 2 * m, box.height + 2 * m},
                               pr::Vec4(1.0f, 0.85f, 0.2f, item.color.a));
             }
-            draw.image(box, nullptr, item.color, image->fillAmount);
+            draw.image(box, spriteTexture(rt, image->sprite), item.color, image->fillAmount);
         }
     }
     draw.clearClip();

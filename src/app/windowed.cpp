@@ -7,6 +7,7 @@
 #include "app/scenes.h"
 #include "app/setup.h"
 #include "app/ui_bridge.h"
+#include "frontend/app_links.h"
 #include "platform/audio/audio_system.h"
 #include "platform/input/input.h"
 #include "platform/input/sdl_input.h"
@@ -34,6 +35,10 @@ int runWindowed(const Options& o) {
 
     pr::Runtime rt(makeSceneList());
     setUpRuntime(rt, o);
+    AppLinks& links = appLinksOf(rt);
+    links.quit = [&window] { window->requestQuit(); };
+    // The store pages: recorded in the links and logged; the window's open-address call goes here.
+    links.openAddress = [&rt](const std::string& address) { rt.log().write("store page: " + address); };
     std::shared_ptr<pr::SdlInput> sdl = pr::SdlInput::install(rt);
     window->addEventListener([sdl](const SDL_Event& e) { sdl->handleEvent(e); });
     auto& renderer = rt.addSystem(std::make_unique<pr::Renderer>(rt, *window));

@@ -1,12 +1,5 @@
 #pragma once
-// The boot screen (build index 0) and the "Menu" scene (build index 1).
-//
-// PLACEHOLDER: until the main menu is built, "Menu" is a plain page that lists the tracks and starts a
-// race: it stores the choices the front end would store (mode, players, difficulty, cars) and loads the
-// chosen track scene.
-
-#include <string>
-#include <vector>
+// The boot screen (build index 0). The main menu ("Menu", build index 1) is content/menu/menu_scene.h.
 
 #include "platform/core/core.h"
 #include "platform/ui/ui.h"
@@ -15,38 +8,5 @@ namespace content {
 
 /// Builds the boot screen: InitPage waits two seconds, then opens the menu.
 void buildBootScene(pr::Scene& scene);
-
-/// A track the placeholder menu offers.
-struct MenuTrack {
-    std::string displayName;
-    std::string sceneName;
-};
-
-/// The placeholder menu's state: the choices it stores before a race. Writes 0 to "WeAreOnTrack" on
-/// creation, as the main menu does.
-class MenuPlaceholder : public pr::Component {
-  public:
-    std::vector<MenuTrack> tracks;
-    std::string mode = "Arcade";
-    int players = 1;
-    int difficulty = 0;
-    pr::Ref<pr::Text> modeLabel, playersLabel, difficultyLabel;  ///< the labels of the three buttons
-
-    void onCreate() override;
-    /// Arcade ↔ TimeTrial (a time trial has one player).
-    void NextMode();
-    /// 1 ↔ 2 players (Arcade only).
-    void NextPlayers();
-    /// Easy → Medium → Expert → Easy.
-    void NextDifficulty();
-    /// Stores the choices and loads the track scene.
-    void StartRace(const std::string& sceneName);
-
-  private:
-    void refresh();
-};
-
-/// Builds the placeholder menu with one start button per track.
-void buildMenuPlaceholder(pr::Scene& scene, const std::vector<MenuTrack>& tracks);
 
 }  // namespace content

@@ -76,6 +76,19 @@ struct TrackLook {
     pr::Vec3 wall{0.96f, 0.96f, 0.98f};
 };
 
+/// A row of a track's default time-trial leaderboard.
+struct TrackLeaderRow {
+    std::string name;  ///< up to five characters, no comma
+    int timeMs = 0;    ///< the lap-race time in milliseconds
+};
+
+/// How the main menu's track table shows the track.
+struct TrackMenuData {
+    bool unlockedFromStart = true;              ///< false: opened by a championship or the reward
+    std::vector<TrackLeaderRow> leaderboard;    ///< written on the game's first start
+    pr::Vec2 backgroundScale{1.0f, 1.0f};       ///< x and y scale of the background picture
+};
+
 /// One track as the designer describes it.
 struct TrackDef {
     std::string file;         ///< where it was read from
@@ -93,6 +106,7 @@ struct TrackDef {
     float checkpointSpacing = 2.5f;  ///< route distance between checkpoints
     int trees = 40;
     int scenerySeed = 1;
+    TrackMenuData menu;
 
     /// Width of the road at u (control-point widths interpolated).
     float widthAt(float u) const;

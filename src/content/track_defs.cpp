@@ -98,6 +98,40 @@ struct Reader {
     }
 };
 
+/// The track table's display data: "menu": {"unlockedFromStart", "leaderboard": [{"name", "time"}],
+/// "backgroundScale": [x, y]}.
+void readMenuData(const Reader& r, const json& m, TrackMenuData& out) {
+    r.onlyKeys(m, "menu", {"unlockedFromStart", "leaderboard", "backgroundScale"});
+    if (m.contains("unlockedFromStart")) {
+        if (!m["unlockedFromStart"].is_boolean()) r.fail("menu.unlockedFromStart", "must be true or false");
+        out.unlockedFromStart = m["unlockedFromStart"].get<bool>();
+    }
+    if (m.contains("leaderboard")) {
+        const json& a = r.array(m, "leaderboard", "menu.leaderboard");
+        if (a.size() > 10) r.fail("menu.leaderboard", "holds at most 10 rows");
+        for (size_t i = 0; i < a.size(); ++i) {
+            const std::string f = "menu.leaderboard[" + std::to_string(i) + "]";
+            r.onlyKeys(a[i], f, {"name", "time"});
+            TrackLeaderRow row;
+            row.name = r.text(r.need(a[i], "name", f), f + ".name");
+            // The stored board separates its fields with commas.
+            if (row.name.size() > 5 || row.name.find(',') != std::string::npos)
+                r.fail(f + ".name", "is up to five characters, without a comma");
+            const json& t = r.need(a[i], "time", f);
+            if (!t.is_number_integer() || t.get<long long>() < 1 || t.get<long long>() > 3600000)
+                r.fail(f + ".time", "is a time in milliseconds, a whole number 1 to 3600000");
+            row.timeMs = t.get<int>();
+            out.leaderboard.push_back(row);
+        }
+    }
+    if (m.contains("backgroundScale")) {
+        const json& v = m["backgroundScale"];
+        if (!v.is_array() || v.size() != 2) r.fail("menu.backgroundScale", "must be an array of 2 numbers");
+        out.backgroundScale = {r.positive(v[0], "menu.backgroundScale[0]"),
+                               r.positive(v[1], "menu.backgroundScale[1]")};
+    }
+}
+
 }  // namespace
 
 float TrackDef::widthAt(float u) const {
@@ -123,7 +157,7 @@ TrackDef trackFromText(std::string_view text, const std::string& file) {
     if (j.is_discarded()) r.fail("", "is not valid JSON");
     r.onlyKeys(j, "",
                {"displayName", "sceneName", "roadWidth", "checkpointSpacing", "centreLine", "walls",
-                "surfaces", "surfaceTable", "ramps", "triggersAI", "respawnZones", "look", "scenery"});
+                "surfaces", "surfaceTable", "ramps", "triggersAI", "respawnZones", "look", "scenery", "menu"});
     TrackDef d;
     d.file = r.file;
     d.displayName = r.text(r.need(j, "displayName", ""), "displayName");
@@ -284,6 +318,7 @@ TrackDef trackFromText(std::string_view text, const std::string& file) {
             d.scenerySeed = s["seed"].get<int>();
         }
     }
+    if (j.contains("menu")) readMenuData(r, j["menu"], d.menu);
     return d;
 }
 

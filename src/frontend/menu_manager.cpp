@@ -1,12 +1,19 @@
 #include "frontend/menu_manager.h"
 
+#include <cmath>
 #include <string>
 
 #include "ads/ads_controller.h"
+#include "frontend/app_links.h"
+#include "persistence/justasec.h"
+#include "persistence/keys.h"
+#include "platform/prefs/prefs.h"
 
 namespace {
 
 constexpr int kMainMenuBuildIndex = 1;
+constexpr int kRateWindowStart = 5;  // the main-menu start from which the rate window shows
+constexpr int kRated = 10;           // "rate" once the player chose to rate
 
 }  // namespace
 
@@ -19,9 +26,45 @@ void Menu_Manager::onStart() {
     for (int i = 0; i < int(List_GroupCanvas.size()); ++i)
         if (pr::CanvasGroup* p = page(i); p && p->gameObject().activeSelf()) {
             CurrentPage = i;
-            return;
+            break;
         }
+    const pr::Scene* scene = runtime().activeScene();
+    if (!scene || scene->buildIndex() != kMainMenuBuildIndex || &gameObject().scene() != scene) return;
+    pr::Prefs& prefs = pr::prefsOf(runtime());
+    const int rate = prefs.getInt(keys::rate);
+    if (rate <= kRateWindowStart - 1) {
+        runtime().log().write("Rate Increase " + std::to_string(rate));
+        prefs.setInt(keys::rate, rate + 1);
+    }
+    if (prefs.getInt(keys::rate) == kRateWindowStart && RateWindow) RateWindow->setActive(true);
+    if (Justasec::Instance(runtime())) SetCoins();
 }
+
+void Menu_Manager::onEnable() {
+    pr::Ref<Menu_Manager> self(this);
+    pricesetHandle_ = Justasec::Priceset(runtime()).subscribe([self] {
+        if (self) self->SetCoins();
+    });
+}
+
+void Menu_Manager::onDisable() {
+    Justasec::Priceset(runtime()).unsubscribe(pricesetHandle_);
+    pricesetHandle_ = 0;
+}
+
+void Menu_Manager::SetCoins() {
+    Justasec* wallet = Justasec::Instance(runtime());
+    if (!Coins || !wallet) return;
+    Coins->text = std::to_string(std::llround(wallet->getd()));
+}
+
+void Menu_Manager::RateUs() {
+    pr::prefsOf(runtime()).setInt(keys::rate, kRated);
+    if (RateWindow) RateWindow->setActive(false);
+    openStorePage(runtime(), appLinksOf(runtime()).storePages.gamePage);
+}
+
+void Menu_Manager::NewRelease() { openStorePage(runtime(), appLinksOf(runtime()).storePages.promotedGamePage); }
 
 Menu_Manager::BannerRequest Menu_Manager::AdvertStep(const pr::CanvasGroup& page) {
     // Without an ads controller (a scene run on its own, a test) the step only logs; whatever the

@@ -2,14 +2,28 @@
 // Menu_Manager: the page manager of every screen. A screen is a list of pages (canvas groups), one
 // shown at a time, switched by number or by page.
 
+#include <string>
 #include <vector>
 
 #include "platform/core/core.h"
 #include "platform/ui/ui.h"
 
-/// The page manager. The main menu's coin display and rate window join it with the main menu.
+/// The page manager, with the main menu's coin display and rate-the-game window.
 class Menu_Manager : public pr::Component {
   public:
+    // ---- The main menu's side ----
+    /// The coin balance display (whole coins); refreshed whenever the wallet's balance is set.
+    pr::Ref<pr::Text> Coins;
+    /// The rate-the-game window, shown at every main-menu start from the fifth on until the player rates.
+    pr::Ref<pr::GameObject> RateWindow;
+
+    /// Shows the wallet's balance in Coins.
+    void SetCoins();
+    /// The player chose to rate the game: the window never shows again, and the game's store page opens.
+    void RateUs();
+    /// Opens the store page of the promoted game.
+    void NewRelease();
+
     /// The pages; a page number is an index into this list.
     std::vector<pr::Ref<pr::CanvasGroup>> List_GroupCanvas;
     /// The index of the page shown.
@@ -27,10 +41,16 @@ class Menu_Manager : public pr::Component {
     /// The advert step for `page`: logs, and returns what it asks of the banner.
     BannerRequest AdvertStep(const pr::CanvasGroup& page);
 
-    /// Before the first frame: the page shown is the first listed page whose object is active.
+    /// Before the first frame: the page shown is the first listed page whose object is active; in the main
+    /// menu the launch counter "rate" advances, the rate window shows from its fifth start, and the coins.
     void onStart() override;
+    /// Listens to the wallet's Priceset while enabled.
+    void onEnable() override;
+    void onDisable() override;
 
   private:
+    uint64_t pricesetHandle_ = 0;
+
     void SwitchPage(pr::CanvasGroup* from, pr::CanvasGroup& to);
     pr::Routine WaitAfterSwitch();
     pr::CanvasGroup* page(int number) const;

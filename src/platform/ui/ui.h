@@ -13,6 +13,7 @@
 //   input_field.h   InputField (typed text)
 //   scroll_view.h   ScrollRect, VerticalLayout
 //   widgets.h       the controls built with their parts and the default look
+//   sprites.h       pictures by name for Image::sprite
 //
 // docs/platform-ui.md describes the model and the choices behind it.
 
@@ -27,3 +28,4 @@
 #include "platform/ui/scroll_view.h"
 #include "platform/ui/selectable.h"
 #include "platform/ui/widgets.h"
+#include "platform/ui/sprites.h"

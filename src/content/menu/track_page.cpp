@@ -1,0 +1,99 @@
+// Page 2, the track page: the shown track's background, three thumbnails with the browse arrows, its
+// name and lock, the difficulty (or, in Time Trial, the best times), the reward unlock and play.
+#include "content/menu/menu_pages.h"
+#include "content/menu/menu_style.h"
+
+namespace content::menu {
+
+using pr::Vec2;
+using pr::Vec4;
+
+pr::GameObject& buildTrackPage(MenuBuild& b) {
+    pr::Scene& s = b.s;
+    // Named so that the page manager hides the banner advert on it.
+    pr::GameObject& p = page(s, b.canvas, "Page_TrackSelection", "");
+    MainMenu& table = b.table;
+    UIButtons& ui = b.trackButtons;
+
+    pr::Image& background = picture(s, p, "S_CurrentBackground", "", Vec2(0.0f), Vec2(100.0f));
+    background.gameObject().getComponent<pr::RectTransform>()->stretch();
+    table.S_CurrentBackground = &background.gameObject();
+    // The title goes over the background, so it is added after it.
+    label(s, p, "Page_TrackSelection_Title", "Choose a track", Vec2(0.0f, 300.0f), Vec2(900.0f, 64.0f), 46.0f);
+    auto& back = backButton(s, p);
+    (void)back;
+
+    auto& last = picture(s, p, "S_LastScene", "", Vec2(-440.0f, 95.0f), Vec2(224.0f, 140.0f));
+    last.color = Vec4(0.75f, 0.75f, 0.75f, 1.0f);
+    auto& current = picture(s, p, "S_CurrentScene", "", Vec2(0.0f, 95.0f), Vec2(448.0f, 280.0f));
+    auto& next = picture(s, p, "S_NextScene", "", Vec2(440.0f, 95.0f), Vec2(224.0f, 140.0f));
+    next.color = last.color;
+    table.S_LastScene = &last.gameObject();
+    table.S_CurrentScene = &current.gameObject();
+    table.S_NextScene = &next.gameObject();
+
+    auto& prevBtn = button(s, p, "btn_LastScene", "<", Vec2(-278.0f, 95.0f), Vec2(72.0f, 96.0f),
+                           b.on<UIButtons>(ui, [](UIButtons& u) { u.LastScene(); }));
+    auto& nextBtn = button(s, p, "btn_NextScene", ">", Vec2(278.0f, 95.0f), Vec2(72.0f, 96.0f),
+                           b.on<UIButtons>(ui, [](UIButtons& u) { u.NextScene(); }));
+    (void)prevBtn;
+    (void)nextBtn;
+
+    auto& name = label(s, p, "TextTableName", "", Vec2(0.0f, -85.0f), Vec2(900.0f, 56.0f), 42.0f, colours::accent);
+    table.TextTableName = &name;
+
+    // The lock: a veil over the thumbnail and, below, the reward unlock; shown only for a locked track.
+    pr::GameObject& lock = s.createObject("ButtonLock", &p.transform());
+    lock.addComponent<pr::RectTransform>().stretch();
+    panel(s, lock, "Lock_Veil", Vec2(0.0f, 95.0f), Vec2(448.0f, 280.0f), Vec4(0.02f, 0.03f, 0.07f, 0.72f));
+    label(s, lock, "txt_Locked", "Locked", Vec2(0.0f, 125.0f), Vec2(440.0f, 60.0f), 48.0f, colours::text);
+    label(s, lock, "txt_LockedHow", "Win a championship to open it", Vec2(0.0f, 65.0f), Vec2(440.0f, 36.0f),
+          22.0f, colours::muted);
+    button(s, lock, "btn_Reward", "Unlock now", Vec2(0.0f, -250.0f), Vec2(300.0f, 70.0f),
+           b.on<UIButtons>(ui, [](UIButtons& u) {
+               u.ShowRewardedAd();
+               u.F_Reward();
+           }));
+    table.ButtonLock = &lock;
+
+    // Difficulty (Arcade, Championship) or best times (Time Trial): the entry shows the one that fits.
+    auto& diffCaption = label(s, p, "txt_DifficultyCaption", "Computer cars", Vec2(-420.0f, -180.0f),
+                              Vec2(300.0f, 30.0f), 22.0f, colours::muted);
+    auto& diff = button(s, p, "btn_Difficulty", "", Vec2(-420.0f, -250.0f), Vec2(300.0f, 70.0f),
+                        b.on<UIButtons>(ui, [](UIButtons& u) { u.chooseDifficulty(); }));
+    ui.TextDifficulty = &buttonText(diff);
+    b.init.difficulty_01 = &diffCaption.gameObject();
+    b.init.difficulty_02 = &diff.gameObject();
+
+    auto& shadow = panel(s, p, "LeaderboardShadow", Vec2(-420.0f, -215.0f), Vec2(320.0f, 140.0f));
+    auto& board = button(s, p, "btn_Leaderboard", "Best times", Vec2(-420.0f, -250.0f), Vec2(300.0f, 70.0f),
+                         b.on<UIButtons>(ui, [](UIButtons& u) { u.UIButtonUpdateLeaderboardSystem(); }));
+    label(s, shadow.gameObject(), "txt_LeaderboardPlaceholder", "Best-times display soon", Vec2(0.0f, 45.0f),
+          Vec2(310.0f, 30.0f), 20.0f, colours::placeholder);
+    b.init.leaderboard = &board.gameObject();
+    b.init.leaderboardShadow = &shadow.gameObject();
+
+    auto& play = button(s, p, "btn_Play", "Race!", Vec2(420.0f, -250.0f), Vec2(300.0f, 74.0f),
+                        b.on<UIButtons>(ui, [](UIButtons& u) { u.LoadASceneWhenPlayIsPressed_MainMenu(); }),
+                        ButtonKind::Strong);
+
+    auto* mp = p.getComponent<MenuPage>();
+    mp->firstSelected = &play.gameObject();
+    // Back leads to the car page, whose displays are set for the mode first.
+    pr::Ref<TrackSelection> selection(&b.trackSelection);
+    auto toCars = b.goTo(kCarPage);
+    mp->onBack = [selection, toCars] {
+        if (selection) selection->BackFromTrackSelection();
+        toCars();
+    };
+    pr::Ref<MainMenuInit> init(&b.init);
+    pr::Ref<MainMenu> tableRef(&table);
+    mp->onShow = [init, tableRef] {
+        if (init) init->ShowModeObjects();
+        if (tableRef) tableRef->ShowTrack(tableRef->CurrentScene);
+    };
+    b.init.Case01_FirstSelectedObject = &play.gameObject();
+    return p;
+}
+
+}  // namespace content::menu
