@@ -63,6 +63,11 @@ ParseResult parseOptions(const std::vector<std::string>& args) {
         } else if (a == "--prefs") {
             if (!value(v) || v.empty()) return fail("--prefs needs a file path");
             o.prefsPath = v;
+        } else if (a == "--menu-page") {
+            int n = -1;
+            if (!value(v) || !parseNumber(v, n) || n < 0 || n > 99)
+                return fail("--menu-page needs a page number, 0 to 99");
+            o.menuPage = n;
         } else if (a == "--race") {
             o.race = true;
         } else if (a == "--track") {
@@ -172,6 +177,7 @@ options:
   --seed S            seed of the random source (default 1)
   --prefs PATH        the preference store to use (default: $POCKETRACE_PREFS, else
                       $XDG_DATA_HOME/pocketrace/prefs.sqlite or ~/.local/share/pocketrace/prefs.sqlite)
+  --menu-page N       the main menu opens on page N (0 hub, 1 modes, 2 tracks, 10 loading; for testers)
   --list-scenes       print the scene list and exit
 
 a race (pocketrace [--headless] --race --track SCENE [options]):

@@ -21,6 +21,7 @@ struct Options {
     double frameTime = 1.0 / 60.0;  // --frame-time DT (headless; a window only when given)
     bool fixedFrameTime = false;    // --frame-time was given: a window runs on it instead of the real clock
     std::string prefsPath;          // --prefs PATH
+    int menuPage = -1;              // --menu-page N: the main menu opens on page N (-1: as it chooses)
 
     // A headless race (--race): the choices the front end would store, and when to give up.
     bool race = false;                // --race

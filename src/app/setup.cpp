@@ -3,6 +3,7 @@
 #include <cstdio>
 
 #include "app/scenes.h"
+#include "frontend/main_menu_init.h"
 #include "content/race_scene.h"
 #include "platform/input/input.h"
 #include "platform/physics/physics.h"
@@ -53,7 +54,11 @@ bool startFirstScene(pr::Runtime& rt, const Options& o) {
         std::fprintf(stderr, "pocketrace: unknown scene '%s' (see --list-scenes)\n", scene.c_str());
         return false;
     }
-    return rt.loadSceneNow(scene);
+    if (!rt.loadSceneNow(scene)) return false;
+    if (o.menuPage >= 0)
+        if (pr::GameObject* entry = rt.find("MainMenuInit"))
+            if (auto* init = entry->getComponent<MainMenuInit>()) init->openOnPage = o.menuPage;
+    return true;
 }
 
 }  // namespace app

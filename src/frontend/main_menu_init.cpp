@@ -28,6 +28,10 @@ pr::Routine MainMenuInit::F_Init() {
         page = kTrackPage;
         select = Case01_FirstSelectedObject.get();
     }
+    if (openOnPage >= 0) {
+        page = openOnPage;
+        select = nullptr;  // the page selects its own first control
+    }
     if (menuManager) menuManager->GoToOtherPageWithHisNumber(page);
     if (eventSystem && select) eventSystem->setSelectedGameObject(select);
     prefs.setInt(keys::WeAreOnTrack, 0);

@@ -22,6 +22,8 @@ class MainMenuInit : public pr::Component {
     /// Resets the championship manager's run (current track 0, no points). PLACEHOLDER until the
     /// championship manager exists: it sets this when it is created; unset, there is no run to reset.
     std::function<void()> resetChampionshipRun;
+    /// A tester's switch: when 0 or more, the entry opens this page instead of choosing one.
+    int openOnPage = -1;
 
     void onCreate() override;
     /// The entry sequence: waits for the end of the frame, then resets and chooses the page.

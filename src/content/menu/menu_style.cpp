@@ -105,7 +105,7 @@ pr::Text& placeholderNote(pr::Scene& s, pr::GameObject& parent, const std::strin
 
 pr::Button& backButton(pr::Scene& s, pr::GameObject& pageObject, const std::string& name) {
     pr::Ref<pr::GameObject> pageRef(&pageObject);
-    return button(s, pageObject, name, "Back", Vec2(-480.0f, -300.0f), Vec2(200.0f, 60.0f), [pageRef] {
+    return button(s, pageObject, name, "Back", Vec2(-525.0f, 300.0f), Vec2(170.0f, 60.0f), [pageRef] {
         if (!pageRef) return;
         pr::GameObject* canvas = pageRef->runtime().find("Canvas_MainMenu");
         Menu_Manager* pages = canvas ? canvas->getComponent<Menu_Manager>() : nullptr;

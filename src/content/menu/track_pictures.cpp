@@ -136,7 +136,7 @@ void registerTrackPictures(pr::Runtime& rt, const std::vector<TrackDef>& tracks)
             sprites.set(thumbnailName(def), p.width, p.height, std::move(p.rgba));
         }
         if (!sprites.has(backgroundName(def))) {
-            Picture p = drawTrackPicture(def, 480, 270, 0.45f);
+            Picture p = drawTrackPicture(def, 480, 270, 0.38f);
             sprites.set(backgroundName(def), p.width, p.height, std::move(p.rgba));
         }
     }
