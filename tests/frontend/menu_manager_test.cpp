@@ -245,3 +245,36 @@ TEST(ChangeButtonNavigation, ReplacesOneNeighbourAndKeepsTheRest) {
     EXPECT_EQ(btn.navigation.selectOnUp.get(), nullptr);
     change.ZNK_NewButtonNavigation(nullptr, &target, "Up");  // nothing to change
 }
+
+// ---- The main menu's small rules ----
+
+#include "frontend/app_links.h"
+#include "frontend/main_menu.h"
+#include "frontend/ui_buttons.h"
+
+TEST(MainMenuTable, TheDefaultBoardIsStoredInTheLeaderboardFormatWithItsFinalComma) {
+    _LeadName lead;
+    lead.Names = {"A", "B"};
+    lead.Score = {61000, 62000};
+    EXPECT_EQ(defaultLeaderboardText(lead), "A,61000,,61000,B,62000,,62000,");
+    EXPECT_EQ(defaultLeaderboardText(_LeadName{}), "");
+    EXPECT_EQ(difficultyLabel(0), "Easy");
+    EXPECT_EQ(difficultyLabel(2), "Expert");
+    EXPECT_EQ(difficultyLabel(3), "");
+}
+
+TEST(StorePages, OnlyWebAddressesAreOpenedAndEveryRequestIsRecorded) {
+    EXPECT_TRUE(isOpenableAddress("https://play.google.com/store/apps/details?id=x"));
+    EXPECT_TRUE(isOpenableAddress("http://example.org/"));
+    for (const char* bad : {"", "https://", "file:///etc/passwd", "javascript:alert(1)", "https://a b",
+                            "https://a\nb", "market://details?id=x", "/usr/bin/xterm"})
+        EXPECT_FALSE(isOpenableAddress(bad)) << bad;
+    Runtime rt;
+    rt.log().setSink([](std::string_view) {});
+    std::vector<std::string> opened;
+    appLinksOf(rt).openAddress = [&](const std::string& a) { opened.push_back(a); };
+    openStorePage(rt, "file:///etc/passwd");
+    openStorePage(rt, "https://example.org/game");
+    EXPECT_EQ(opened, std::vector<std::string>{"https://example.org/game"});
+    EXPECT_EQ(appLinksOf(rt).openedAddresses, opened);
+}

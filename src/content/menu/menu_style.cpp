@@ -105,12 +105,16 @@ pr::Text& placeholderNote(pr::Scene& s, pr::GameObject& parent, const std::strin
 
 pr::Button& backButton(pr::Scene& s, pr::GameObject& pageObject, const std::string& name) {
     pr::Ref<pr::GameObject> pageRef(&pageObject);
-    return button(s, pageObject, name, "Back", Vec2(-525.0f, 300.0f), Vec2(170.0f, 60.0f), [pageRef] {
+    pr::Button& b = button(s, pageObject, name, "Back", Vec2(0.0f), Vec2(170.0f, 60.0f), [pageRef] {
         if (!pageRef) return;
         pr::GameObject* canvas = pageRef->runtime().find("Canvas_MainMenu");
         Menu_Manager* pages = canvas ? canvas->getComponent<Menu_Manager>() : nullptr;
         if (auto* p = pageRef->getComponent<MenuPage>(); p && pages) p->Back(*pages);
     });
+    // In the top left corner of the screen, whatever its shape, clear of the selection frame.
+    b.gameObject().getComponent<pr::RectTransform>()->place(Vec2(0.0f, 1.0f), Vec2(0.0f, 1.0f), Vec2(24.0f, -22.0f),
+                                                            Vec2(170.0f, 60.0f));
+    return b;
 }
 
 }  // namespace content::menu
