@@ -3,7 +3,14 @@
 // page, back, and its layout at the window sizes the game supports.
 #include "menu_test_world.h"
 
+#include <unistd.h>
+
+#include <filesystem>
+#include <fstream>
+
 #include "frontend/app_links.h"
+
+namespace fs = std::filesystem;
 
 using menutest::World;
 using namespace content::menu;
@@ -322,4 +329,42 @@ TEST(MenuLayout, EveryPageFitsTheScreenAtEverySupportedSize) {
             EXPECT_GE(texts, page == kReservedPage ? 2 : 3) << "page " << page;  // its texts, the coins, back
         }
     }
+}
+
+TEST(MainMenuHub, TheOnlineButtonStoresTheModeAndTheLobbyLeadsBack) {
+    World w;
+    w.click("btn_Online");
+    EXPECT_EQ(w.prefs().getString(keys::Which_GameMode), "OnlineMultiPlayer");
+    EXPECT_EQ(w.page(), kLoadingPage);
+    EXPECT_EQ(w.text("txt_LoadingWhat"), "Online lobby");
+    w.frame(4);
+    ASSERT_EQ(w.rt.activeScene()->name(), "ZNK_Lobby");
+    pr::ScriptedInput in(w.rt);
+    in.tap(pr::KeyCode::Escape);
+    w.frame(4);
+    ASSERT_EQ(w.rt.activeScene()->name(), "Menu");
+    w.frame(2);
+    EXPECT_EQ(w.page(), kHubPage);
+}
+
+TEST(StorePagesFile, ReadsBothAddressesAndKeepsTheDefaultsForABadFile) {
+    const fs::path file = fs::temp_directory_path() / ("pocketrace_store_" + std::to_string(::getpid()) + ".json");
+    pr::Log log;
+    std::vector<std::string> errors;
+    log.setSink([&](std::string_view l) { errors.emplace_back(l); });
+    const StorePages defaults;
+    EXPECT_EQ(content::loadStorePages(file, log).gamePage, defaults.gamePage);  // no file: no complaint
+    EXPECT_TRUE(errors.empty());
+    std::ofstream(file) << R"({"gamePage": "https://example.org/a", "promotedGamePage": "https://example.org/b"})";
+    const StorePages read = content::loadStorePages(file, log);
+    EXPECT_EQ(read.gamePage, "https://example.org/a");
+    EXPECT_EQ(read.promotedGamePage, "https://example.org/b");
+    for (const char* bad : {R"({"gamePage": "file:///bin/sh"})", R"({"shop": "https://x.org"})", "[1]", "{"}) {
+        std::ofstream(file) << bad;
+        errors.clear();
+        const StorePages kept = content::loadStorePages(file, log);
+        EXPECT_EQ(kept.gamePage, defaults.gamePage) << bad;
+        EXPECT_EQ(errors.size(), 1u) << bad;
+    }
+    fs::remove(file);
 }
