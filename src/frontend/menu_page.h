@@ -4,7 +4,8 @@
 //   MenuInput  on the event system's object: Escape or either player's pad Back button (east, by default)
 //              goes back a page or closes the open window; either player's pad Validate button (south)
 //              presses the selected button; a direction or confirm key with nothing selected (after a
-//              press on empty space) selects the page's first control again.
+//              press on empty space) selects the page's first control again; a direction tapped and let
+//              go within one slow frame still moves the selection.
 
 #include <functional>
 #include <vector>

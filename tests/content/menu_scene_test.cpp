@@ -278,10 +278,18 @@ TEST(ModePage, ChoicesAreStoredAndTheConfirmButtonFollowsTheMode) {
     EXPECT_EQ(w.page(), kModePage);
 }
 
-TEST(MenuBack, EscapeAndThePadsEastButtonGoBackAPage) {
+TEST(MenuBack, EscapeAndThePadsEastButtonGoBackAPageAndQuickTapsMove) {
     World w;
     pr::ScriptedInput in(w.rt);
     in.connectPad("Pad");
+    // A tap shorter than a frame still moves the selection.
+    ASSERT_EQ(w.selected(), "btn_OnePlayer");
+    in.tap(pr::KeyCode::DownArrow);
+    w.frame();
+    EXPECT_EQ(w.selected(), "btn_TwoPlayers");
+    in.tap(pr::joystickButton(1, 7));
+    w.frame();
+    EXPECT_EQ(w.selected(), "btn_Settings");
     w.click("btn_Settings");
     w.click("btn_Sound");
     ASSERT_EQ(w.page(), kSoundPage);
