@@ -37,8 +37,6 @@ int runWindowed(const Options& o) {
     setUpRuntime(rt, o);
     AppLinks& links = appLinksOf(rt);
     links.quit = [&window] { window->requestQuit(); };
-    // The store pages: recorded in the links and logged; the window's open-address call goes here.
-    links.openAddress = [&rt](const std::string& address) { rt.log().write("store page: " + address); };
     std::shared_ptr<pr::SdlInput> sdl = pr::SdlInput::install(rt);
     window->addEventListener([sdl](const SDL_Event& e) { sdl->handleEvent(e); });
     auto& renderer = rt.addSystem(std::make_unique<pr::Renderer>(rt, *window));

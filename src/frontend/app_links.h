@@ -1,7 +1,7 @@
 #pragma once
-// What the menus ask of the program around them: open a store page in the player's browser, close the
-// application. The program installs the real handlers (the window's); without them — headless, in tests —
-// an address is recorded and never opened, and quitting is recorded.
+// What the menus ask of the program around them: open a store page in the player's browser (through the
+// runtime's address opener, platform/core/open_url.h: headless and in tests it only records), and close
+// the application (the window installs the handler; without one, quitting is only recorded).
 
 #include <functional>
 #include <string>
@@ -15,18 +15,12 @@ struct StorePages {
     std::string promotedGamePage = "https://play.google.com/store/apps/details?id=org.pocketrace.rally";
 };
 
-/// True for an address the menu may hand to the system: http:// or https://, with no spaces or control
-/// characters (anything else could start a program or open a local file).
-bool isOpenableAddress(const std::string& address);
-
 /// The runtime's links to the program (one per runtime: appLinksOf).
 struct AppLinks {
     StorePages storePages;
-    /// Opens an address; unset: only recorded.
-    std::function<void(const std::string&)> openAddress;
     /// Closes the application; unset: only recorded.
     std::function<void()> quit;
-    /// Every address asked for, in order (opened or not).
+    /// Every store page asked for, in order (opened or not).
     std::vector<std::string> openedAddresses;
     bool quitAsked = false;
 };
@@ -34,8 +28,8 @@ struct AppLinks {
 /// The runtime's links (created on first use, with no handlers).
 AppLinks& appLinksOf(pr::Runtime& rt);
 
-/// Asks for an address to be opened: refused (logged) when it is not openable; recorded, then opened
-/// through the installed handler.
+/// Records the address and opens it through the runtime's address opener (which refuses, and logs, any
+/// address but http:// and https://).
 void openStorePage(pr::Runtime& rt, const std::string& address);
 
 /// Asks the application to close.

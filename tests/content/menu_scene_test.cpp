@@ -9,6 +9,7 @@
 #include <fstream>
 
 #include "frontend/app_links.h"
+#include "platform/core/open_url.h"
 
 namespace fs = std::filesystem;
 
@@ -125,6 +126,10 @@ TEST(MainMenuHub, ThePromotionOpensThePromotedGamesPageAndQuitAsksToClose) {
     const AppLinks& links = appLinksOf(w.rt);
     ASSERT_EQ(links.openedAddresses.size(), 1u);
     EXPECT_EQ(links.openedAddresses[0], links.storePages.promotedGamePage);
+    // Headless, the runtime's address opener records instead of opening.
+    auto* recorder = dynamic_cast<pr::RecordingUrlOpener*>(&pr::urlOpenerOf(w.rt));
+    ASSERT_NE(recorder, nullptr);
+    EXPECT_EQ(recorder->opened, links.openedAddresses);
     EXPECT_TRUE(links.quitAsked);
 }
 
@@ -235,9 +240,17 @@ TEST(TrackPage, LoadingShowsTheLoadingPageAndCountsToAHundred) {
     w.click("btn_Play");
     EXPECT_EQ(w.page(), kLoadingPage);
     EXPECT_EQ(w.text("txt_LoadingWhat"), "Track B");
-    for (int i = 0; i < 10 && w.rt.activeScene()->name() == "Menu"; ++i) w.frame();
+    for (int i = 0; i < 400 && w.rt.activeScene()->name() == "Menu"; ++i) w.frame();
     EXPECT_EQ(w.rt.activeScene()->name(), "Track_B");
-    EXPECT_EQ(readouts, (std::vector<std::string>{"Loading 0%", "Loading 100%"}));
+    ASSERT_GE(readouts.size(), 2u);
+    EXPECT_EQ(readouts.front(), "Loading 0%");
+    EXPECT_EQ(readouts.back(), "Loading 100%");
+    int last = -1;
+    for (const std::string& r : readouts) {  // the figure only grows
+        const int percent = std::stoi(r.substr(8));
+        EXPECT_GE(percent, last) << r;
+        last = percent;
+    }
 }
 
 TEST(ModePage, ChoicesAreStoredAndTheConfirmButtonFollowsTheMode) {

@@ -249,6 +249,7 @@ TEST(ChangeButtonNavigation, ReplacesOneNeighbourAndKeepsTheRest) {
 // ---- The main menu's small rules ----
 
 #include "frontend/app_links.h"
+#include "platform/core/open_url.h"
 #include "frontend/main_menu.h"
 #include "frontend/ui_buttons.h"
 
@@ -263,18 +264,14 @@ TEST(MainMenuTable, TheDefaultBoardIsStoredInTheLeaderboardFormatWithItsFinalCom
     EXPECT_EQ(difficultyLabel(3), "");
 }
 
-TEST(StorePages, OnlyWebAddressesAreOpenedAndEveryRequestIsRecorded) {
-    EXPECT_TRUE(isOpenableAddress("https://play.google.com/store/apps/details?id=x"));
-    EXPECT_TRUE(isOpenableAddress("http://example.org/"));
-    for (const char* bad : {"", "https://", "file:///etc/passwd", "javascript:alert(1)", "https://a b",
-                            "https://a\nb", "market://details?id=x", "/usr/bin/xterm"})
-        EXPECT_FALSE(isOpenableAddress(bad)) << bad;
+TEST(StorePages, StorePagesGoThroughTheAddressOpenerAndEveryRequestIsRecorded) {
     Runtime rt;
     rt.log().setSink([](std::string_view) {});
-    std::vector<std::string> opened;
-    appLinksOf(rt).openAddress = [&](const std::string& a) { opened.push_back(a); };
+    auto opener = std::make_shared<RecordingUrlOpener>();
+    setUrlOpener(rt, opener);
     openStorePage(rt, "file:///etc/passwd");
     openStorePage(rt, "https://example.org/game");
-    EXPECT_EQ(opened, std::vector<std::string>{"https://example.org/game"});
-    EXPECT_EQ(appLinksOf(rt).openedAddresses, opened);
+    EXPECT_EQ(opener->opened, std::vector<std::string>{"https://example.org/game"});
+    EXPECT_EQ(appLinksOf(rt).openedAddresses,
+              (std::vector<std::string>{"file:///etc/passwd", "https://example.org/game"}));
 }

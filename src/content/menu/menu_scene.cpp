@@ -12,6 +12,7 @@
 #include "content/menu/track_pictures.h"
 #include "content/race_scene.h"
 #include "frontend/load_a_scene.h"
+#include "platform/core/open_url.h"
 #include "platform/render/render.h"
 
 namespace content {
@@ -173,7 +174,7 @@ StorePages loadStorePages(const std::filesystem::path& file, pr::Log& log) {
                                : it.key() == "promotedGamePage" ? &read.promotedGamePage
                                                                 : nullptr;
             if (!out) throw std::runtime_error(it.key() + ": is not a field of this object");
-            if (!it.value().is_string() || !isOpenableAddress(it.value().get<std::string>()))
+            if (!it.value().is_string() || !pr::isOpenableUrl(it.value().get<std::string>()))
                 throw std::runtime_error(it.key() + ": must be an http:// or https:// address");
             *out = it.value().get<std::string>();
         }
