@@ -128,7 +128,8 @@ void MenuInput::onFrame() {
         if (auto* b = selected->getComponent<pr::Button>()) b->click();
         return;
     }
+    // Only from buttons: a slider or a list takes its own left and right.
     if (const pr::MoveDirection tap = quickTap(in); tap != pr::MoveDirection::None && events->sendNavigationEvents)
-        if (auto* s = selected->getComponent<pr::Selectable>(); s && s->isActiveAndEnabled())
+        if (auto* s = selected->getComponent<pr::Button>(); s && s->isActiveAndEnabled())
             if (pr::Selectable* next = s->findSelectableOn(tap)) events->setSelectedGameObject(&next->gameObject());
 }

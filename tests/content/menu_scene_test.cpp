@@ -389,3 +389,22 @@ TEST(StorePagesFile, ReadsBothAddressesAndKeepsTheDefaultsForABadFile) {
     }
     fs::remove(file);
 }
+
+TEST(SoundPage, TheVolumeSliderIsSelectedAndMovesWithTheArrows) {
+    World w;
+    w.click("btn_Settings");
+    w.click("btn_Sound");
+    ASSERT_EQ(w.selected(), "Slider_Volume");
+    auto& slider = w.get<pr::Slider>("Slider_Volume");
+    const float before = slider.value();
+    pr::ScriptedInput in(w.rt);
+    in.press(pr::KeyCode::LeftArrow);
+    w.frame(3);
+    in.release(pr::KeyCode::LeftArrow);
+    w.frame();
+    EXPECT_LT(slider.value(), before);
+    EXPECT_EQ(w.selected(), "Slider_Volume");
+    in.tap(pr::KeyCode::RightArrow);  // a quick tap does not leave the slider either
+    w.frame();
+    EXPECT_EQ(w.selected(), "Slider_Volume");
+}

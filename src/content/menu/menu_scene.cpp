@@ -114,8 +114,10 @@ void buildMenuScene(pr::Scene& s, const std::vector<TrackDef>& tracks) {
         pages.List_GroupCanvas.emplace_back(p.getComponent<pr::CanvasGroup>());
     }
     // The sound page holds the master volume's slider and mute toggle.
-    addMenuAudio(s, pages.List_GroupCanvas[menu::kSoundPage] ? &pages.List_GroupCanvas[menu::kSoundPage]->gameObject()
-                                                              : nullptr);
+    pr::GameObject& soundPage = pages.List_GroupCanvas[menu::kSoundPage]->gameObject();
+    addMenuAudio(s, &soundPage);
+    if (pr::Transform* slider = soundPage.transform().find("Slider_Volume"))
+        soundPage.getComponent<MenuPage>()->firstSelected = &slider->gameObject();
     pages.Coins = &coinDisplay(s, canvas);
     pr::GameObject& rateWindow = menu::buildRateWindow(b);
     pages.RateWindow = &rateWindow;
