@@ -127,8 +127,8 @@ void readMenuData(const Reader& r, const json& m, TrackMenuData& out) {
     if (m.contains("backgroundScale")) {
         const json& v = m["backgroundScale"];
         if (!v.is_array() || v.size() != 2) r.fail("menu.backgroundScale", "must be an array of 2 numbers");
-        out.backgroundScale = {r.positive(v[0], "menu.backgroundScale[0]"),
-                               r.positive(v[1], "menu.backgroundScale[1]")};
+        out.backgroundScale = {r.positive(v[0], "menu.backgroundScale[0]", 4.0f),
+                               r.positive(v[1], "menu.backgroundScale[1]", 4.0f)};
     }
 }
 

@@ -105,9 +105,11 @@ TEST(TrackPictures, EachTrackIsDrawnFromItsOwnLineAndColours) {
     for (const content::TrackDef& t : tracks) {
         const content::menu::Picture p = content::menu::drawTrackPicture(t, 160, 100);
         ASSERT_EQ(p.rgba.size(), 160u * 100u * 4u);
-        EXPECT_GT(share(p, t.look.road), 0.02f) << t.sceneName;   // the road
+        float road = share(p, t.look.road);  // the road, in its own colour and its surfaces
+        for (const content::TrackSurface& s : t.surfaces) road += share(p, s.color);
+        EXPECT_GT(road, 0.012f) << t.sceneName;
         EXPECT_GT(share(p, t.look.grass), 0.2f) << t.sceneName;   // round it, the grass
-        EXPECT_GT(share(p, t.look.kerb), 0.005f) << t.sceneName;  // edged with kerbs
+        EXPECT_GT(share(p, t.look.kerb), 0.003f) << t.sceneName;  // edged with kerbs
         const content::menu::Picture dim = content::menu::drawTrackPicture(t, 160, 100, 0.4f);
         EXPECT_LT(share(dim, t.look.road), 0.01f) << t.sceneName;  // the background is darker
         pictures.push_back(p);

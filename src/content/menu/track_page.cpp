@@ -49,31 +49,32 @@ pr::GameObject& buildTrackPage(MenuBuild& b) {
     label(s, lock, "txt_Locked", "Locked", Vec2(0.0f, 125.0f), Vec2(440.0f, 60.0f), 48.0f, colours::text);
     label(s, lock, "txt_LockedHow", "Win a championship to open it", Vec2(0.0f, 65.0f), Vec2(440.0f, 36.0f),
           22.0f, colours::muted);
-    button(s, lock, "btn_Reward", "Unlock now", Vec2(0.0f, -250.0f), Vec2(300.0f, 70.0f),
+    button(s, lock, "btn_Reward", "Unlock now", Vec2(0.0f, -228.0f), Vec2(300.0f, 70.0f),
            b.on<UIButtons>(ui, [](UIButtons& u) {
                u.ShowRewardedAd();
                u.F_Reward();
            }));
     table.ButtonLock = &lock;
 
-    // Difficulty (Arcade, Championship) or best times (Time Trial): the entry shows the one that fits.
-    auto& diffCaption = label(s, p, "txt_DifficultyCaption", "Computer cars", Vec2(-420.0f, -180.0f),
+    // Difficulty (Arcade, Championship) or best times (Time Trial): the entry shows the one that fits. The
+    // bottom row stays clear of a banner advert at the bottom of the screen.
+    auto& diffCaption = label(s, p, "txt_DifficultyCaption", "Computer cars", Vec2(-420.0f, -160.0f),
                               Vec2(300.0f, 30.0f), 22.0f, colours::muted);
-    auto& diff = button(s, p, "btn_Difficulty", "", Vec2(-420.0f, -250.0f), Vec2(300.0f, 70.0f),
+    auto& diff = button(s, p, "btn_Difficulty", "", Vec2(-420.0f, -228.0f), Vec2(300.0f, 70.0f),
                         b.on<UIButtons>(ui, [](UIButtons& u) { u.chooseDifficulty(); }));
     ui.TextDifficulty = &buttonText(diff);
     b.init.difficulty_01 = &diffCaption.gameObject();
     b.init.difficulty_02 = &diff.gameObject();
 
-    auto& shadow = panel(s, p, "LeaderboardShadow", Vec2(-420.0f, -215.0f), Vec2(320.0f, 140.0f));
-    auto& board = button(s, p, "btn_Leaderboard", "Best times", Vec2(-420.0f, -250.0f), Vec2(300.0f, 70.0f),
+    auto& shadow = panel(s, p, "LeaderboardShadow", Vec2(-420.0f, -193.0f), Vec2(320.0f, 140.0f));
+    auto& board = button(s, p, "btn_Leaderboard", "Best times", Vec2(-420.0f, -228.0f), Vec2(300.0f, 70.0f),
                          b.on<UIButtons>(ui, [](UIButtons& u) { u.UIButtonUpdateLeaderboardSystem(); }));
     label(s, shadow.gameObject(), "txt_LeaderboardPlaceholder", "Best-times display soon", Vec2(0.0f, 45.0f),
           Vec2(310.0f, 30.0f), 20.0f, colours::placeholder);
     b.init.leaderboard = &board.gameObject();
     b.init.leaderboardShadow = &shadow.gameObject();
 
-    auto& play = button(s, p, "btn_Play", "Race!", Vec2(420.0f, -250.0f), Vec2(300.0f, 74.0f),
+    auto& play = button(s, p, "btn_Play", "Race!", Vec2(420.0f, -228.0f), Vec2(300.0f, 74.0f),
                         b.on<UIButtons>(ui, [](UIButtons& u) { u.LoadASceneWhenPlayIsPressed_MainMenu(); }),
                         ButtonKind::Strong);
 

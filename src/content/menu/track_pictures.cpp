@@ -39,6 +39,16 @@ float hash01(uint32_t v) {
     return float(v & 0xffffff) / float(0x1000000);
 }
 
+/// The colour of the road at centre-line coordinate u: its own, or that of the surface stretch there.
+pr::Vec3 surfaceColour(const TrackDef& def, float u) {
+    for (const TrackSurface& s : def.surfaces) {
+        const bool inside = s.range.from < s.range.to ? (u >= s.range.from && u < s.range.to)
+                                                      : (u >= s.range.from || u < s.range.to);
+        if (inside) return s.color;
+    }
+    return def.look.road;
+}
+
 }  // namespace
 
 std::string thumbnailName(const TrackDef& def) { return "Track_" + def.sceneName + "_Thumbnail"; }
@@ -99,10 +109,11 @@ Picture drawTrackPicture(const TrackDef& def, int width, int height, float dim) 
             const auto& sa = samples[i];
             const auto& sb = samples[(i + 1) % samples.size()];
             const pr::Vec2 a = toPixel(sa.p), b = toPixel(sb.p);
-            const float half = 0.5f * std::max(sa.width, sb.width) * scale;
+            // At least a few pixels of road, so a long track still reads in a small picture.
+            const float half = std::max(0.5f * std::max(sa.width, sb.width) * scale, 1.6f);
             const float reach = pass == 0 ? half + kerb * scale * 1.6f : pass == 1 ? half : std::max(0.8f, scale * 0.05f);
             if (pass == 2 && (i / 2) % 2) continue;  // dashes
-            const pr::Vec3 colour = pass == 0 ? look.kerb : pass == 1 ? look.road : look.line;
+            const pr::Vec3 colour = pass == 0 ? look.kerb : pass == 1 ? surfaceColour(def, sa.u) : look.line;
             const int x0 = int(std::floor(std::min(a.x, b.x) - reach)), x1 = int(std::ceil(std::max(a.x, b.x) + reach));
             const int y0 = int(std::floor(std::min(a.y, b.y) - reach)), y1 = int(std::ceil(std::max(a.y, b.y) + reach));
             for (int y = std::max(0, y0); y <= std::min(height - 1, y1); ++y)
