@@ -100,7 +100,8 @@ void UIButtons::LoadASceneWhenPlayIsPressed_MainMenu() {
         MainMenu* table = obj_MainMenu.get();
         if (!table || table->trackCount() == 0) return;
         const int c = std::clamp(table->CurrentScene, 0, table->trackCount() - 1);
-        startRoutine("F_LoadTrack", F_LoadTrack(table->SceneName[size_t(c)]));
+        // One load at a time: a second press while loading changes nothing.
+        if (!isRoutineRunning("F_LoadTrack")) startRoutine("F_LoadTrack", F_LoadTrack(table->SceneName[size_t(c)]));
         return;
     }
     Unlock_A_Lock();
@@ -113,14 +114,14 @@ void UIButtons::Unlock_A_Lock() {
     if (table->TextTableName) table->TextTableName->text = table->TableName[size_t(c)];
     const std::string key = keys::trackLock(table->SceneName[size_t(c)]);
     pr::Prefs& prefs = pr::prefsOf(runtime());
-    if (!table->ButtonLock || (prefs.hasKey(key) && prefs.getString(key) == keys::Unlocked))
-        startRoutine("F_LoadTrack", F_LoadTrack(table->SceneName[size_t(c)]));
+    if (!table->ButtonLock || (prefs.hasKey(key) && prefs.getString(key) == keys::Unlocked)) {
+        if (!isRoutineRunning("F_LoadTrack")) startRoutine("F_LoadTrack", F_LoadTrack(table->SceneName[size_t(c)]));
+    }
     else
         runtime().log().write(kLockedLine);
 }
 
 pr::Routine UIButtons::F_LoadTrack(std::string sceneName) {
-    if (loading_) co_return;  // one load at a time: a second press while loading changes nothing
     if (menuManager) menuManager->GoToOtherPageWithHisNumber(kLoadingPage);
     co_await pr::endOfFrame();
     loading_ = runtime().loadSceneAsync(sceneName);

@@ -237,7 +237,9 @@ TEST(TrackPage, LoadingShowsTheLoadingPageAndCountsToAHundred) {
     auto& rec = w.rt.createObject("Recorder").addComponent<TextRecorder>();
     rec.text = w.object("LoadingText")->getComponent<pr::Text>();
     rec.out = &readouts;
-    w.click("btn_Play");
+    w.trackButtons().LoadASceneWhenPlayIsPressed_MainMenu();
+    w.trackButtons().LoadASceneWhenPlayIsPressed_MainMenu();  // pressed twice: still one load
+    w.frame();
     EXPECT_EQ(w.page(), kLoadingPage);
     EXPECT_EQ(w.text("txt_LoadingWhat"), "Track B");
     for (int i = 0; i < 400 && w.rt.activeScene()->name() == "Menu"; ++i) w.frame();
