@@ -1,6 +1,7 @@
 // A player from the boot screen to a race through the real main menu, in a headless runtime with the
 // game's scene list: with the keyboard only, with gamepad 1 only, and with the mouse. Each picks Arcade,
-// the second track and a difficulty, and the race must start on that track with that difficulty.
+// the second track and a difficulty, and the race must start on that track with that difficulty; the
+// mouse player then goes back to the menu from the race and lands on the track page.
 #include <gtest/gtest.h>
 
 #include <functional>
@@ -177,4 +178,13 @@ TEST(MenuFlow, AMousePlayerPicksArcadeATrackAndADifficulty) {
     EXPECT_EQ(difficultyText(g), "Easy");
     g.clickAt("btn_Play");
     g.expectRaceStarted(app::trackSceneNames().at(1), 0);
+    // The pause page's way back returns to the track page, where the Arcade player left off.
+    pr::GameObject* back = g.rt.activeScene()->findAnyObject("btn_BackToMenu");
+    ASSERT_NE(back, nullptr);
+    back->getComponent<pr::Button>()->invokeOnClick();
+    ASSERT_TRUE(g.until([&] { return g.scene() == "Menu"; }, 60));
+    g.frames(3);
+    EXPECT_EQ(g.page(), 2);
+    EXPECT_EQ(g.selected(), "btn_Play");
+    EXPECT_EQ(g.prefs->getInt(keys::LastTableLoaded), 1);
 }
