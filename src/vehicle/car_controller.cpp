@@ -169,6 +169,7 @@ void CarController::CheckSurface() {
         if (LastSuface != int(i)) {
             CoeffZWhenCarIsSlow = list[i].CoeffZWhenCarIsSlow;
             BrakeForce = list[i].BrakeForce;
+            GripForward = list[i].GripForward;
         }
         LastSuface = int(i);
         return;
@@ -176,6 +177,7 @@ void CarController::CheckSurface() {
     if (LastSuface != 0) {
         CoeffZWhenCarIsSlow = list[0].CoeffZWhenCarIsSlow;
         BrakeForce = list[0].BrakeForce;
+        GripForward = list[0].GripForward;
         LastSuface = 0;
     }
 }

@@ -78,6 +78,9 @@ public:
     float refCoeffZ_Min = 0.5f;
     float refCoeffZ_Max = 1.5f;
     float CoeffZWhenCarIsSlow = 10.0f;
+    /// Share of the drive force the ground passes on (1 on the road, less off it); the surface table's
+    /// `GripForward` of the ground under the car, copied with its other values.
+    float GripForward = 1.0f;
     pr::Vec3 com{0.0f};
     float BodyRotationValue = 5.0f;
     bool onlineNoFakeRotation = false;
