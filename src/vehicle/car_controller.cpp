@@ -94,6 +94,8 @@ void CarController::DeactivateCar() {
         if (o) o->setActive(false);
     if (ColliderCarOnBack) ColliderCarOnBack->setEnabled(false);
     if (Grp_BodyPlusBlobShadow) Grp_BodyPlusBlobShadow->setActive(false);
+    for (auto& w : Wheel_X_Rotate)  // the wheels are not part of the body group: they vanish with it
+        if (w) w->setActive(false);
 }
 
 void CarController::ActivateCar() {
@@ -109,6 +111,8 @@ pr::Routine CarController::I_ActivateCar() {
         if (o) o->setActive(true);
     if (ColliderCarOnBack) ColliderCarOnBack->setEnabled(true);
     if (Grp_BodyPlusBlobShadow) Grp_BodyPlusBlobShadow->setActive(true);
+    for (auto& w : Wheel_X_Rotate)
+        if (w) w->setActive(true);
     co_await pr::nextFrame();
 }
 

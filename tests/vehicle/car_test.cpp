@@ -326,7 +326,7 @@ TEST(CarSurfaces, RecordZeroCountsAsAppliedAndPatchesSwapTheGrip) {
     EXPECT_EQ(car.LastSuface, 1);
     EXPECT_EQ(car.BrakeForce, 20.0f);
     EXPECT_EQ(car.CoeffZWhenCarIsSlow, 4.0f);
-    EXPECT_EQ(car.GripForward, 0.33f);  // grass passes on a third of the drive force
+    EXPECT_EQ(car.GripForward, 0.6f);  // on grass the car drives itself to 60 % of its top speed
     car.transform().setPosition(testdrive::kStart + Vec3(0, 0.08f, 0));
     w.steps(2);
     EXPECT_EQ(car.LastSuface, 0);
