@@ -235,7 +235,10 @@ bool respawnSpotTaken(const CarController& car) {
     world->overlapBox(t.position(), pr::Vec3(0.1f, 0.5f, 0.5f), t.rotation(), pr::kAllLayers, found);
     for (const pr::Collider* c : found) {
         const pr::GameObject* other = carOf(*c);
-        if (other && other != &car.gameObject()) return true;
+        if (!other || other == &car.gameObject()) continue;
+        // A car that has finished coasts out of the way of the race and never holds up a respawn.
+        const CarController* otherCar = other->getComponent<CarController>();
+        if (!otherCar || !otherCar->raceIsFinished) return true;
     }
     return false;
 }
