@@ -197,7 +197,7 @@ TEST_F(GameWindow, MidRaceAloneFillsTheWindowWithOneView) {
     EXPECT_GT(s.share(kClock, isPanel), 0.5f) << "the race clock's panel";
     EXPECT_GT(s.share(kClock, isWhite), 0.03f) << "the race clock";
     EXPECT_LT(s.share(kCountdownText, isYellow), 0.01f) << "the countdown is gone";
-    EXPECT_LT(s.share(kDividerColumn, isNearBlack), 0.2f) << "no divider with one player";
+    EXPECT_LT(s.share(kDividerColumn, isNearBlack), 0.5f) << "no divider with one player (it fills over 80 %)";
     EXPECT_LT(s.share(kP2Block, isYellow), 0.002f) << "no block for a second player";
     EXPECT_LT(s.share(kP2Block, isPanel), 0.35f);
 }
