@@ -17,6 +17,18 @@ namespace content {
 void buildBootScene(pr::Scene& scene);
 
 /// A track the placeholder menu offers.
+/// The boot screen's loader: reads the game's data and makes its sounds one step per frame while the
+/// boot screen waits, and shows how far it has come on a bar with the step's name.
+class BootLoader : public pr::Component {
+public:
+    pr::Ref<pr::Image> bar;   ///< filled to the share of steps done
+    pr::Ref<pr::Text> label;  ///< "Loading cars… 25 %", then "Ready"
+    int done = 0;             ///< steps finished
+    static constexpr int kSteps = 3;
+
+    void onFrame() override;
+};
+
 struct MenuTrack {
     std::string displayName;
     std::string sceneName;
