@@ -295,7 +295,8 @@ RacePages buildPages(pr::Scene& s, const RaceSceneInfo& info) {
                                       Vec2(230.0f, 56.0f), kHudPanel);
         out.clock = &text(s, clockPanel.gameObject(), "Txt_Timer", "00:000", centre, Vec2(0.0f),
                           Vec2(220.0f, 50.0f), 40.0f);
-        out.countdown = &shadedText(s, g.gameObject(), "Txt_Countdown", "", Vec2(0.0f, 60.0f),
+        // Above the player's car, so the car and its marker stay in sight on the grid.
+        out.countdown = &shadedText(s, g.gameObject(), "Txt_Countdown", "", Vec2(0.0f, 170.0f),
                                     Vec2(360.0f, 190.0f), Vec2(340.0f, 180.0f), 150.0f);
         // Each player's respawn hint, at the bottom middle of that player's view.
         for (int p = 1; p <= 2; ++p) {

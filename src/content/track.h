@@ -93,6 +93,10 @@ struct TrackDef {
     float checkpointSpacing = 2.5f;  ///< route distance between checkpoints
     int trees = 40;
     int scenerySeed = 1;
+    /// The scenery's theme: which props stand round the track ("meadow", "harbour" or "hilltop").
+    std::string sceneryTheme = "meadow";
+    /// How many of the theme's props (fences, containers, rocks, …) are placed.
+    int props = 20;
 
     /// Width of the road at u (control-point widths interpolated).
     float widthAt(float u) const;

@@ -149,7 +149,7 @@ void expectDisplayBlock(const Screenshot& s, const Region& block, const char* wh
 const Region kP1Block{24.0f / kWidth, 20.0f / kHeight, 274.0f / kWidth, 180.0f / kHeight};
 const Region kP2Block{1006.0f / kWidth, 20.0f / kHeight, 1256.0f / kWidth, 180.0f / kHeight};
 const Region kClock{525.0f / kWidth, 20.0f / kHeight, 755.0f / kWidth, 76.0f / kHeight};
-const Region kCountdownText{540.0f / kWidth, 220.0f / kHeight, 740.0f / kWidth, 380.0f / kHeight};
+const Region kCountdownText{540.0f / kWidth, 110.0f / kHeight, 740.0f / kWidth, 270.0f / kHeight};
 const Region kDividerColumn{637.0f / kWidth, 0.12f, 643.0f / kWidth, 1.0f};  // below the clock
 const Region kWhole{0.0f, 0.0f, 1.0f, 1.0f};
 
