@@ -108,30 +108,31 @@ void RaceCarLooks::markCars() {
     if (!any) return;  // the race set-up has not made the cars yet
     marked_ = true;
 
-    std::vector<Vec3> taken(kPlayerColours.begin(), kPlayerColours.end());
+    std::vector<Vec3> taken;  // the colours of the local players: their markers and their cars
     std::vector<CarController*> computers;
     for (size_t i = 0; i < gm->list_Cars.size(); ++i) {
         CarController* car = gm->list_Cars[i].get();
         if (!car) continue;
         if (isLocalPlayerCar(*car) && i < kPlayerColours.size()) {
             addMarker(*car, kPlayerColours[i]);
+            taken.push_back(kPlayerColours[i]);
             if (const CarDef* def = data ? data->templates->def(car->gameObject().name()) : nullptr)
                 taken.push_back(def->bodyColor);
         } else {
             computers.push_back(car);
         }
     }
+    const std::vector<Vec3> players = taken;
     // A computer car in a player's colours takes the palette colour furthest from every colour in use.
     for (CarController* car : computers) {
         const CarDef* def = data ? data->templates->def(car->gameObject().name()) : nullptr;
         if (!def) continue;
-        if (nearest(def->bodyColor, taken) >= kTooClose) continue;
+        if (nearest(def->bodyColor, players) >= kTooClose) continue;
         const Vec3* best = &kComputerPalette[0];
         for (const Vec3& p : kComputerPalette)
             if (nearest(p, taken) > nearest(*best, taken)) best = &p;
         paintCarBody(car->gameObject(), *def, *best);
-        // Later cars keep away from this colour too, unless the palette runs out of distinct colours.
-        if (nearest(*best, taken) > kTooClose * 1.5f) taken.push_back(*best);
+        taken.push_back(*best);  // later repainted cars take other colours while the palette lasts
     }
 }
 
