@@ -1,5 +1,7 @@
 // The car tuning report: drives every car template on the test-drive scene and prints how it settles,
-// accelerates, turns, climbs, holds on a slope and brakes, against the targets of a responsive toy racer.
+// accelerates, turns, climbs, holds on a slope and brakes, against the targets of a responsive toy racer;
+// then, on a second table, how it feels on a keyboard: the speed after short throttle presses, the speed
+// held by tapping, the heading change of a short steering tap, the turn when slow, and the speed on grass.
 #include <cmath>
 #include <cstdio>
 #include <string>
@@ -45,6 +47,124 @@ struct Drive {
 };
 
 const char* mark(bool ok) { return ok ? "ok " : "MISS"; }
+
+/// Holds the car's speed at `speed` along its own direction of travel (a cruise control that never
+/// turns the velocity, so headings are the car's own).
+void cruise(Drive& d, float speed) {
+    const Vec3 v = d.car->rb->velocity();
+    const float len = glm::length(v);
+    if (len > 0.05f) d.car->rb->setVelocity(v / len * speed);
+}
+
+/// The car's heading about the vertical axis, in degrees.
+float heading(const Drive& d) {
+    const Vec3 f = d.car->transform().forward();
+    return std::atan2(f.x, f.z) * kRadToDeg;
+}
+
+/// Keyboard feel of one car.
+struct Feel {
+    float kmh025 = 0, kmh05 = 0, kmh1 = 0;  // speed after holding the throttle this long
+    float tapKmh = 0;                       // speed held by tapping the throttle 0.1 s on, 0.1 s off
+    float tapThird = 0, tapTop = 0;         // heading change of a 0.1 s steering press, degrees
+    float slowRadius = 0;                   // turning radius at full lock at a third of top speed, car lengths
+    float grassKmh = 0;                     // speed held on grass at full throttle after arriving at top speed
+};
+
+float kmh(float unitsPerSecond) { return unitsPerSecond / 5.0f * 220.0f; }
+
+Feel measureFeel(const ObjectTemplate& tmpl, const CarDef& def) {
+    Feel f;
+    {  // Short presses from a standstill.
+        Drive d(tmpl, Vec3(16, 0, -19), 0);
+        for (int i = 0; i < 50; ++i) d.step();
+        d.keys->press(KeyCode::UpArrow);
+        for (int i = 1; i <= 50; ++i) {
+            d.step();
+            if (i == 12 || i == 13) f.kmh025 += 0.5f * kmh(d.speed());  // 0.25 s lies between steps 12 and 13
+            if (i == 25) f.kmh05 = kmh(d.speed());
+            if (i == 50) f.kmh1 = kmh(d.speed());
+        }
+    }
+    {  // Tapping: 0.1 s on, 0.1 s off, for 6 s; the mean speed over the last 2 s.
+        Drive d(tmpl, Vec3(16, 0, -19), 0);
+        for (int i = 0; i < 50; ++i) d.step();
+        double sum = 0;
+        int n = 0;
+        for (int i = 0; i < 300; ++i) {
+            if (i % 10 == 0) d.keys->press(KeyCode::UpArrow);
+            if (i % 10 == 5) d.keys->release(KeyCode::UpArrow);
+            d.step();
+            if (i >= 200) {
+                sum += d.speed();
+                ++n;
+            }
+        }
+        f.tapKmh = kmh(float(sum / n));
+    }
+    auto steeringTap = [&](float speed) {  // 0.1 s of right steering at a held speed, heading after 1 s
+        Drive d(tmpl, Vec3(16, 0, -19), 0);
+        for (int i = 0; i < 50; ++i) d.step();
+        d.keys->press(KeyCode::UpArrow);
+        d.car->rb->setVelocity(d.car->transform().forward() * speed);
+        for (int i = 0; i < 25; ++i) {  // the yaw ramp sets in while rolling
+            d.step();
+            cruise(d, speed);
+        }
+        const float h0 = heading(d);
+        d.keys->press(KeyCode::RightArrow);
+        for (int i = 0; i < 50; ++i) {
+            if (i == 5) d.keys->release(KeyCode::RightArrow);
+            d.step();
+            cruise(d, speed);
+        }
+        float turned = heading(d) - h0;
+        if (turned > 180) turned -= 360;
+        if (turned < -180) turned += 360;
+        return std::fabs(turned);
+    };
+    float top = 0;
+    {
+        Drive d(tmpl, Vec3(16, 0, -19), 0);
+        top = d.car->topSpeed();
+    }
+    f.tapThird = steeringTap(top / 3.0f);
+    f.tapTop = steeringTap(top);
+    {  // Full right lock at a third of top speed: radius of the circle the car drives.
+        Drive d(tmpl, Vec3(0, 0, -8), 0);
+        for (int i = 0; i < 50; ++i) d.step();
+        const float speed = top / 3.0f;
+        d.car->rb->setVelocity(d.car->transform().forward() * speed);
+        d.keys->press(KeyCode::UpArrow);
+        d.keys->press(KeyCode::RightArrow);
+        for (int i = 0; i < 50; ++i) {
+            d.step();
+            cruise(d, speed);
+        }
+        const float h0 = heading(d);
+        float turned = 0, last = h0;
+        for (int i = 0; i < 50; ++i) {
+            d.step();
+            cruise(d, speed);
+            float dh = heading(d) - last;
+            if (dh > 180) dh -= 360;
+            if (dh < -180) dh += 360;
+            turned += dh;
+            last = heading(d);
+        }
+        const float rate = std::fabs(turned) * kDegToRad;  // radians per second (1 s measured)
+        f.slowRadius = rate > 1e-3f ? speed / rate / def.length : 1e9f;
+    }
+    {  // Onto the grass patch at top speed, full throttle: the speed after 2 s on it.
+        Drive d(tmpl, testdrive::kGrassPatch + Vec3(-9, 0, 0), 90);
+        for (int i = 0; i < 25; ++i) d.step();
+        d.keys->press(KeyCode::UpArrow);
+        d.car->rb->setVelocity(d.car->transform().forward() * top);
+        for (int i = 0; i < 100; ++i) d.step();
+        f.grassKmh = kmh(d.speed());
+    }
+    return f;
+}
 
 }  // namespace
 
@@ -146,6 +266,37 @@ int main() {
                       mark(climbs && holds));
         std::snprintf(c5, sizeof c5, "%.2f %s", brakeLengths, mark(brakeLengths >= 0 && brakeLengths <= 3.0));
         std::printf("%-8s %-9.2f | %-18s | %-16s | %-22s | %-20s | %-16s\n", def.name.c_str(), top, c1, c2, c3, c4, c5);
+    }
+
+    // Keyboard feel. Targets, as shares of the car's own top speed T (km/h):
+    //   throttle held 0.25 s >= 20 km/h (a short press moves the car visibly), 0.5 s 0.3..0.75 T, 1 s >= 0.7 T;
+    //   tapping 0.1 s on / 0.1 s off holds 0.15..0.6 T (a partial speed);
+    //   a 0.1 s steering tap turns 0.5..2.5 degrees at T/3 and at T (a line held with short presses);
+    //   full lock at T/3 drives a circle of at most 3 car lengths radius (tight turns when slow);
+    //   on grass at full throttle the car falls to at most 0.7 T.
+    std::printf("\nkeyboard feel (km/h; T = top speed)\n");
+    std::printf("%-8s %-6s | %-12s | %-12s | %-12s | %-14s | %-14s | %-14s | %-14s | %-14s\n", "car", "T",
+                "0.25 s", "0.5 s", "1 s", "tapping", "tap steer T/3", "tap steer T", "lock T/3", "grass");
+    for (const CarDef& def : templates.defs()) {
+        const ObjectTemplate& tmpl = *templates.find(def.name);
+        float top = 0;
+        {
+            Drive d(tmpl, Vec3(16, 0, -19), 0);
+            top = d.car->topSpeed();
+        }
+        const float T = kmh(top);
+        const Feel f = measureFeel(tmpl, def);
+        char a[32], b[32], c[32], t[32], s3[32], st[32], r[32], g[32];
+        std::snprintf(a, sizeof a, "%5.1f %s", f.kmh025, mark(f.kmh025 >= 20.0f));
+        std::snprintf(b, sizeof b, "%5.1f %s", f.kmh05, mark(f.kmh05 >= 0.3f * T && f.kmh05 <= 0.75f * T));
+        std::snprintf(c, sizeof c, "%5.1f %s", f.kmh1, mark(f.kmh1 >= 0.7f * T));
+        std::snprintf(t, sizeof t, "%5.1f %s", f.tapKmh, mark(f.tapKmh >= 0.15f * T && f.tapKmh <= 0.6f * T));
+        std::snprintf(s3, sizeof s3, "%4.2f deg %s", f.tapThird, mark(f.tapThird >= 0.5f && f.tapThird <= 2.5f));
+        std::snprintf(st, sizeof st, "%4.2f deg %s", f.tapTop, mark(f.tapTop >= 0.5f && f.tapTop <= 2.5f));
+        std::snprintf(r, sizeof r, "%4.2f L %s", f.slowRadius, mark(f.slowRadius <= 3.0f));
+        std::snprintf(g, sizeof g, "%5.1f %s", f.grassKmh, mark(f.grassKmh <= 0.7f * T));
+        std::printf("%-8s %-6.0f | %-12s | %-12s | %-12s | %-14s | %-14s | %-14s | %-14s | %-14s\n",
+                    def.name.c_str(), T, a, b, c, t, s3, st, r, g);
     }
     return 0;
 }

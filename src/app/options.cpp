@@ -123,6 +123,9 @@ ParseResult parseOptions(const std::vector<std::string>& args) {
         } else if (a == "--screenshot") {
             if (!value(v) || v.empty()) return fail("--screenshot needs a file path");
             o.screenshotPath = v;
+        } else if (a == "--ui-boxes") {
+            if (!value(v) || v.empty()) return fail("--ui-boxes needs a file path");
+            o.uiBoxesPath = v;
         } else if (a == "--after-frames") {
             long n = 0;
             if (!value(v) || !parseNumber(v, n) || n < 1)
@@ -137,6 +140,7 @@ ParseResult parseOptions(const std::vector<std::string>& args) {
     }
     if (o.frames && o.seconds) return fail("give --frames or --seconds, not both");
     if (!o.race && !raceOption.empty()) return fail(raceOption + " belongs to a race (add --race)");
+    if (!o.uiBoxesPath.empty() && o.screenshotPath.empty()) return fail("--ui-boxes goes with --screenshot");
     if (o.headless && (o.fullscreen || o.windowWidth || !o.screenshotPath.empty()))
         return fail("--fullscreen, --size and --screenshot need the window (drop --headless)");
     if (o.race) {
@@ -166,6 +170,8 @@ the window:
                       two players side by side (the default) or one above the other
   --screenshot PATH   write a PNG of the window after --after-frames frames (default 1), then quit;
                       F12 in play writes pocketrace-N.png
+  --ui-boxes PATH     with --screenshot: also write every shown text's box and ink and every panel as
+                      JSON (window pixels, top-left origin), for layout checks
 
 options:
   --headless          run without a window, with a fixed frame time (reproducible)

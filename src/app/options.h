@@ -40,6 +40,7 @@ struct Options {
     int windowWidth = 0;      // --size WxH (0: the default size)
     int windowHeight = 0;
     std::string screenshotPath;  // --screenshot PATH: write a picture, then quit
+    std::string uiBoxesPath;     // --ui-boxes PATH: with the picture, the texts' and panels' boxes as JSON
     long afterFrames = 1;        // --after-frames N: ... after this many frames
 };
 

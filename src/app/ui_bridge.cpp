@@ -1,6 +1,7 @@
 #include "app/ui_bridge.h"
 
 #include <algorithm>
+#include <cstdio>
 #include <string_view>
 
 #include "platform/ui/elements.h"
@@ -65,7 +66,69 @@ std::shared_ptr<pr::Texture> spriteTexture(pr::Runtime& rt, const std::string& n
     return std::static_pointer_cast<pr::Texture>(pic->drawerCache);
 }
 
+void appendString(std::string& out, const std::string& s) {
+    out += '"';
+    for (char c : s) {
+        if (c == '"' || c == '\\') out += '\\';
+        if (c == '\n') {
+            out += "\\n";
+            continue;
+        }
+        if (static_cast<unsigned char>(c) < 0x20) continue;
+        out += c;
+    }
+    out += '"';
+}
+
+void appendBox(std::string& out, float x, float y, float w, float h) {
+    char buf[96];
+    std::snprintf(buf, sizeof buf, "[%.1f, %.1f, %.1f, %.1f]", x, y, w, h);
+    out += buf;
+}
+
 }  // namespace
+
+std::string uiBoxesJson(pr::Runtime& rt, pr::UiDraw& draw) {
+    std::vector<pr::UiDrawItem> items;
+    pr::collectUiDrawItems(rt, items);
+    const int w = draw.screenWidth(), h = draw.screenHeight();
+    draw.setReferenceResolution(float(w), float(h), 0.5f);
+    std::string texts, panels;
+    for (const pr::UiDrawItem& item : items) {
+        if (item.color.a <= 0.01f) continue;
+        const pr::Rect r = pr::flipY(item.screenRect, float(h));
+        std::string entry = "{\"name\": ";
+        appendString(entry, item.graphic->gameObject().name());
+        if (auto* text = dynamic_cast<pr::Text*>(item.graphic)) {
+            const std::string plain = text->plainText();
+            if (plain.empty()) continue;
+            const pr::TextStyle style = styleOf(*text, item);
+            const pr::Vec2 ink = draw.measureText(text->text, style.size);
+            float x = r.x, y = r.y;
+            if (style.align == pr::TextAlign::Center) x += (r.width - ink.x) * 0.5f;
+            if (style.align == pr::TextAlign::Right) x += r.width - ink.x;
+            if (style.valign == pr::TextVAlign::Middle) y += (r.height - ink.y) * 0.5f;
+            if (style.valign == pr::TextVAlign::Bottom) y += r.height - ink.y;
+            entry += ", \"text\": ";
+            appendString(entry, plain);
+            entry += ", \"box\": ";
+            appendBox(entry, r.x, r.y, r.width, r.height);
+            entry += ", \"ink\": ";
+            appendBox(entry, x, y, ink.x, ink.y);
+            entry += "}";
+            texts += (texts.empty() ? "" : ",\n  ") + entry;
+        } else {
+            entry += ", \"box\": ";
+            appendBox(entry, r.x, r.y, r.width, r.height);
+            char alpha[32];
+            std::snprintf(alpha, sizeof alpha, ", \"alpha\": %.2f}", item.color.a);
+            entry += alpha;
+            panels += (panels.empty() ? "" : ",\n  ") + entry;
+        }
+    }
+    return "{\"width\": " + std::to_string(w) + ", \"height\": " + std::to_string(h) + ",\n \"texts\": [\n  " +
+           texts + "],\n \"panels\": [\n  " + panels + "]}\n";
+}
 
 void drawUiModel(pr::Runtime& rt, pr::UiDraw& draw, std::vector<pr::UiDrawItem>& scratch) {
     pr::collectUiDrawItems(rt, scratch);

@@ -11,5 +11,9 @@ namespace app {
 
 /// Records this frame's UI graphics into `draw`, in window pixels. `scratch` is reused between frames.
 void drawUiModel(pr::Runtime& rt, pr::UiDraw& draw, std::vector<pr::UiDrawItem>& scratch);
+/// The shown UI as JSON, in window pixels with a top-left origin: {"width", "height", "texts": [{"name",
+/// "text", "box": [x, y, w, h], "ink": [x, y, w, h]}], "panels": [{"name", "box", "alpha"}]}. "ink" is
+/// where the letters are drawn; texts and panels of zero alpha are left out.
+std::string uiBoxesJson(pr::Runtime& rt, pr::UiDraw& draw);
 
 }  // namespace app

@@ -72,6 +72,15 @@ int runWindowed(const Options& o) {
                 });
         if (!o.screenshotPath.empty() && !shotRequested && frame >= o.afterFrames) {
             shotRequested = true;
+            if (!o.uiBoxesPath.empty()) {
+                if (std::FILE* f = std::fopen(o.uiBoxesPath.c_str(), "w")) {
+                    const std::string json = uiBoxesJson(rt, renderer.ui());
+                    std::fwrite(json.data(), 1, json.size(), f);
+                    std::fclose(f);
+                } else {
+                    std::fprintf(stderr, "pocketrace: cannot write %s\n", o.uiBoxesPath.c_str());
+                }
+            }
             renderer.requestScreenshot(o.screenshotPath, [&](bool ok, const std::string& why) {
                 shotDone = true;
                 if (!ok) std::fprintf(stderr, "pocketrace: screenshot failed: %s\n", why.c_str());

@@ -156,10 +156,10 @@ void applyTuning(CarController& car, const CarDef& def) {
     }
 }
 
-std::shared_ptr<pr::Mesh> bodyMesh(const CarDef& d) {
+std::shared_ptr<pr::Mesh> bodyMesh(const CarDef& d, const Vec3& bodyColor) {
     auto m = std::make_shared<pr::Mesh>();
     const float L = d.length, W = d.width, H = d.height;
-    const Vec4 body = rgba(d.bodyColor), accent = rgba(d.accentColor);
+    const Vec4 body = rgba(bodyColor), accent = rgba(d.accentColor);
     const Vec4 glass(0.15f, 0.2f, 0.28f, 1.0f), dark(0.1f, 0.1f, 0.11f, 1.0f);
     pr::addBox(*m, Vec3(0, 0.0f, 0), Vec3(W, H, L), body);                           // chassis
     pr::addBox(*m, Vec3(0, H * 0.95f, -L * 0.06f), Vec3(W * 0.78f, H * 0.9f, L * 0.42f), glass);  // cabin
@@ -233,7 +233,7 @@ void buildCar(pr::GameObject& root, const CarDef& d) {
 
     // Body visuals and blob shadow.
     pr::GameObject& grp = child(root, "Grp_BodyPlusBlobShadow");
-    addMesh(child(grp, "Body", Vec3(0, H * 0.1f, 0)), bodyMesh(d), bodyMat);
+    addMesh(child(grp, "Body", Vec3(0, H * 0.1f, 0)), bodyMesh(d, d.bodyColor), bodyMat);
     auto shadow = std::make_shared<pr::Mesh>();
     pr::addBlobShadow(*shadow, Vec3(0), pr::Vec2(W * 1.5f, L * 1.25f), 0.5f);
     addMesh(child(grp, "BlobShadow", Vec3(0, wheelY - R + 0.004f, 0)), shadow, pr::Material::shadow());
@@ -324,6 +324,11 @@ void buildCar(pr::GameObject& root, const CarDef& d) {
     // A new trail sits on the ground under its wheel: the wheel holders hang at wheelY, the ground at
     // rest about a wheel radius below them.
     skid.OffsetYPosition = car.SpringHeight - R;
+}
+
+void paintCarBody(pr::GameObject& root, const CarDef& def, const Vec3& bodyColor) {
+    if (pr::Transform* body = root.transform().find("Grp_BodyPlusBlobShadow/Body"))
+        if (auto* r = body->gameObject().getComponent<pr::MeshRenderer>()) r->mesh = bodyMesh(def, bodyColor);
 }
 
 CarTemplates::CarTemplates(std::vector<CarDef> defs) : defs_(std::move(defs)) {

@@ -49,6 +49,8 @@ private:
 
 /// Builds the car hierarchy of `def` under `root` (the template's builder).
 void buildCar(pr::GameObject& root, const CarDef& def);
+/// Repaints a built car's body (the child "Grp_BodyPlusBlobShadow/Body") in `bodyColor`.
+void paintCarBody(pr::GameObject& root, const CarDef& def, const pr::Vec3& bodyColor);
 
 /// The layers the game's content uses. Layer 16 holds walls.
 namespace layers {
@@ -57,6 +59,7 @@ inline constexpr int IgnoreRaycast = 2;
 inline constexpr int Ground = 8;
 inline constexpr int Car = 9;
 inline constexpr int Trigger = 10;  ///< trigger volumes and markers: no car ray sees them
+inline constexpr int FinishedCar = 11;  ///< a car that has finished: it no longer collides with cars
 inline constexpr int Wall = 16;
 /// What cars' suspension, slope and landing rays see.
 inline constexpr uint32_t carRays = (1u << Default) | (1u << Ground) | (1u << Wall);

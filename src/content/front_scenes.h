@@ -9,4 +9,16 @@ namespace content {
 /// Builds the boot screen: InitPage waits two seconds, then opens the menu.
 void buildBootScene(pr::Scene& scene);
 
+/// The boot screen's loader: reads the game's data and makes its sounds one step per frame while the
+/// boot screen waits, and shows how far it has come on a bar with the step's name.
+class BootLoader : public pr::Component {
+public:
+    pr::Ref<pr::Image> bar;   ///< filled to the share of steps done
+    pr::Ref<pr::Text> label;  ///< "Loading cars… 25 %", then "Ready"
+    int done = 0;             ///< steps finished
+    static constexpr int kSteps = 3;
+
+    void onFrame() override;
+};
+
 }  // namespace content

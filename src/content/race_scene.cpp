@@ -21,8 +21,10 @@
 #include "content/audio_objects.h"
 #include "race/leaderboard_system.h"
 #include "race/pause_manager.h"
+#include "content/race_readability.h"
 #include "vehicle/cam_follow.h"
 #include "vehicle/kmh.h"
+#include "vehicle/respawn_hint.h"
 
 namespace content {
 
@@ -69,6 +71,10 @@ using pr::Vec3;
 using pr::Vec4;
 
 const Vec4 kWhite(1.0f), kPanel(0.05f, 0.07f, 0.12f, 0.82f), kAccent(1.0f, 0.78f, 0.2f, 1.0f);
+/// The in-race display's panels: nearly opaque, so nothing of the scene shows through their text.
+const Vec4 kHudPanel(0.04f, 0.05f, 0.09f, 0.94f);
+/// The shade behind the big centred texts (countdown, finish): the scene stays visible around them.
+const Vec4 kShade(0.0f, 0.0f, 0.0f, 0.6f);
 const Vec4 kButton(0.18f, 0.24f, 0.36f, 0.95f);
 
 pr::GameObject& element(pr::Scene& s, pr::GameObject& parent, const std::string& name, Vec2 anchor,
@@ -170,36 +176,53 @@ struct RacePages {
     pr::GameObject *p1Position = nullptr, *p1PositionPart2 = nullptr, *p1Lap = nullptr;
     pr::GameObject *p2Position = nullptr, *p2PositionPart2 = nullptr, *p2Lap = nullptr;
     pr::Text *p1Speed = nullptr, *p2Speed = nullptr;
+    std::array<pr::Text*, 2> hints{};  // the respawn hints' texts (their parents are shown and hidden)
     // results pages
     pr::GameObject *restart = nullptr, *nextChampionship = nullptr, *validateName = nullptr;
     LeaderboardSystem* leaderboard = nullptr;
 };
 
-/// One player's block of the in-race display: position (two pieces), lap and speed.
+/// One player's block of the in-race display, laid out in rows that never overlap (block units, from its
+/// top; a text's pivot sits at its anchor, so a row's position is its top edge): a bar in the player's colour, position (12..64), "P<n>  POS" (66..92), lap (94..122), speed
+/// (124..152). The "POS" line hangs from the bottom-right corner of a slot at the left of its row, so the
+/// two-player set-up's move of it to its parent's bottom-right corner leaves it in its row.
 void playerHud(pr::Scene& s, pr::GameObject& race, int player, RacePages& out) {
     const bool p1 = player == 1;
     const Vec2 corner = p1 ? Vec2(0.0f, 1.0f) : Vec2(1.0f, 1.0f);
     const float side = p1 ? 1.0f : -1.0f;
     const std::string n = std::to_string(player);
-    const pr::TextAnchor align = p1 ? pr::TextAnchor::MiddleLeft : pr::TextAnchor::MiddleRight;
+    constexpr float kW = 250.0f, kH = 160.0f, kRow = 230.0f;
 
     pr::GameObject& block =
-        element(s, race, "HUD_P" + n, corner, corner, Vec2(side * 24.0f, -20.0f), Vec2(260.0f, 180.0f));
+        element(s, race, "HUD_P" + n, corner, corner, Vec2(side * 24.0f, -20.0f), Vec2(kW, kH));
     auto& bg = block.addComponent<pr::Image>();
-    bg.color = kPanel;
+    bg.color = kHudPanel;
     bg.raycastTarget = false;
+    pr::Image& bar = panel(s, block, "PlayerColour", Vec2(0.5f, 1.0f), Vec2(0.0f, -3.0f), Vec2(kW, 6.0f),
+                           Vec4(kPlayerColours[size_t(player - 1)], 1.0f));
     // Player 2's panel shows only in a two-player race (the race manager hides its texts otherwise).
     const bool hidden = !p1 && pr::prefsOf(s.runtime()).getInt(keys::HowManyPlayers) != 2;
-    if (hidden) bg.setEnabled(false);
+    if (hidden) {
+        bg.setEnabled(false);
+        bar.setEnabled(false);
+    }
 
-    pr::Text& position = text(s, block, "Player" + n + "Position", "", Vec2(0.5f, 1.0f), Vec2(0.0f, -40.0f),
-                              Vec2(240.0f, 60.0f), 48.0f, pr::TextAnchor::MiddleCenter, kAccent);
-    pr::Text& part2 = text(s, block, "Player" + n + "PositionPart2", "P" + n + "  POS", Vec2(0.5f, 1.0f),
-                           Vec2(0.0f, -88.0f), Vec2(240.0f, 26.0f), 20.0f);
-    pr::Text& lap = text(s, block, "Player" + n + "LapCounter", "Lap 1/3", Vec2(0.5f, 0.0f),
-                         Vec2(0.0f, 48.0f), Vec2(240.0f, 32.0f), 28.0f, align);
-    pr::Text& speed = text(s, block, "Player" + n + "Speed", "KMH: 0", Vec2(0.5f, 0.0f), Vec2(0.0f, 16.0f),
-                           Vec2(240.0f, 28.0f), 22.0f, align);
+    pr::Text& position = text(s, block, "Player" + n + "Position", "", Vec2(0.5f, 1.0f), Vec2(0.0f, -12.0f),
+                              Vec2(kRow, 52.0f), 46.0f, pr::TextAnchor::MiddleCenter, kAccent);
+    pr::GameObject& slot = element(s, block, "Player" + n + "PositionSlot", Vec2(0.0f, 1.0f), Vec2(0.0f, 0.0f),
+                                   Vec2(0.0f, -92.0f), Vec2(0.5f * (kW - kRow), 0.0f));
+    pr::GameObject& part2Object = element(s, slot, "Player" + n + "PositionPart2", Vec2(1.0f, 0.0f),
+                                          Vec2(0.0f, 0.0f), Vec2(0.0f), Vec2(kRow, 26.0f));
+    pr::Text& part2 = part2Object.addComponent<pr::Text>();
+    part2.text = "P" + n + "  POS";
+    part2.fontSize = 20.0f;
+    part2.alignment = pr::TextAnchor::MiddleCenter;
+    part2.color = Vec4(kPlayerColours[size_t(player - 1)], 1.0f);
+    part2.raycastTarget = false;
+    pr::Text& lap = text(s, block, "Player" + n + "LapCounter", "Lap 1/3", Vec2(0.5f, 1.0f), Vec2(0.0f, -94.0f),
+                         Vec2(kRow, 28.0f), 26.0f, pr::TextAnchor::MiddleCenter);
+    pr::Text& speed = text(s, block, "Player" + n + "Speed", "KMH: 0", Vec2(0.5f, 1.0f), Vec2(0.0f, -124.0f),
+                           Vec2(kRow, 26.0f), 22.0f, pr::TextAnchor::MiddleCenter);
     if (hidden) speed.setEnabled(false);
     if (p1) {
         out.p1Position = &position.gameObject();
@@ -213,6 +236,29 @@ void playerHud(pr::Scene& s, pr::GameObject& race, int player, RacePages& out) {
         out.p2Speed = &speed;
     }
 }
+
+/// A big centred text on a shade that shows only while the text has something to say.
+pr::Text& shadedText(pr::Scene& s, pr::GameObject& parent, const std::string& name, const std::string& value,
+                     Vec2 position, Vec2 shadeSize, Vec2 textSize, float fontSize) {
+    const Vec2 centre(0.5f, 0.5f);
+    pr::Image& shade = panel(s, parent, name + "_Shade", centre, position, shadeSize, kShade);
+    pr::Text& t = text(s, shade.gameObject(), name, value, centre, Vec2(0.0f), textSize, fontSize,
+                       pr::TextAnchor::MiddleCenter, kAccent);
+    auto& follow = shade.gameObject().addComponent<ShadeFollowsText>();
+    follow.txt = &t;
+    follow.shade = &shade;
+    return t;
+}
+
+}  // namespace
+
+void ShadeFollowsText::onFrame() {
+    pr::Text* t = txt.get();
+    pr::Image* img = shade.get();
+    if (t && img && img->enabled() == t->text.empty()) img->setEnabled(!t->text.empty());
+}
+
+namespace {
 
 RacePages buildPages(pr::Scene& s, const RaceSceneInfo& info) {
     pr::Runtime& rt = s.runtime();
@@ -244,10 +290,27 @@ RacePages buildPages(pr::Scene& s, const RaceSceneInfo& info) {
         out.race = &g.gameObject();
         playerHud(s, g.gameObject(), 1, out);
         playerHud(s, g.gameObject(), 2, out);
-        out.clock = &text(s, g.gameObject(), "Txt_Timer", "00:000", Vec2(0.5f, 1.0f), Vec2(0.0f, -50.0f),
-                          Vec2(300.0f, 60.0f), 44.0f);
-        out.countdown = &text(s, g.gameObject(), "Txt_Countdown", "", centre, Vec2(0.0f, 60.0f),
-                              Vec2(600.0f, 200.0f), 150.0f, pr::TextAnchor::MiddleCenter, kAccent);
+        // The race clock on a panel of its own at the top middle, over the two-player divider.
+        pr::Image& clockPanel = panel(s, g.gameObject(), "Timer_Panel", Vec2(0.5f, 1.0f), Vec2(0.0f, -20.0f),
+                                      Vec2(230.0f, 56.0f), kHudPanel);
+        out.clock = &text(s, clockPanel.gameObject(), "Txt_Timer", "00:000", centre, Vec2(0.0f),
+                          Vec2(220.0f, 50.0f), 40.0f);
+        // Above the player's car, so the car and its marker stay in sight on the grid.
+        out.countdown = &shadedText(s, g.gameObject(), "Txt_Countdown", "", Vec2(0.0f, 170.0f),
+                                    Vec2(360.0f, 190.0f), Vec2(340.0f, 180.0f), 150.0f);
+        // Each player's respawn hint, at the bottom middle of that player's view.
+        for (int p = 1; p <= 2; ++p) {
+            const std::string n = std::to_string(p);
+            pr::GameObject& hint = element(s, g.gameObject(), "HUD_Hint_P" + n, Vec2(0.5f, 0.0f),
+                                           Vec2(0.5f, 0.0f), Vec2(0.0f, 24.0f), Vec2(440.0f, 40.0f));
+            auto& shade = hint.addComponent<pr::Image>();
+            shade.color = kHudPanel;
+            shade.raycastTarget = false;
+            pr::Text& line = text(s, hint, "Txt_RespawnHint_P" + n, "", centre, Vec2(0.0f), Vec2(430.0f, 36.0f),
+                                  20.0f, pr::TextAnchor::MiddleCenter, kAccent);
+            out.hints[size_t(p - 1)] = &line;
+            hint.setActive(false);
+        }
         pages[5] = &g;
     }
     // 6: Arcade results.
@@ -288,8 +351,8 @@ RacePages buildPages(pr::Scene& s, const RaceSceneInfo& info) {
     // 10: finish.
     {
         pr::CanvasGroup& g = page(s, root, "Page_Finish", false);
-        text(s, g.gameObject(), "Txt_Finish", "FINISH!", centre, Vec2(0.0f, 60.0f), Vec2(900.0f, 200.0f),
-             130.0f, pr::TextAnchor::MiddleCenter, kAccent);
+        shadedText(s, g.gameObject(), "Txt_Finish", "FINISH!", Vec2(0.0f, 60.0f), Vec2(700.0f, 190.0f),
+                   Vec2(680.0f, 180.0f), 130.0f);
         pages[10] = &g;
     }
     // 12: Championship results.
@@ -341,9 +404,13 @@ std::array<pr::GameObject*, 2> divider(pr::Scene& s) {
     canvas.addComponent<pr::Canvas>().sortingOrder = 5;
     std::array<pr::GameObject*, 2> parts{};
     for (int i = 0; i < 2; ++i) {
-        const Vec2 anchor(0.5f, i == 0 ? 1.0f : 0.0f);
-        pr::GameObject& o = element(s, canvas, i == 0 ? "LineSplitScreen_Part_01" : "LineSplitScreen_Part_02",
-                                    anchor, anchor, Vec2(0.0f), Vec2(6.0f, 360.0f));
+        // Each half runs from its edge of the screen to the middle, so they meet at any window shape.
+        pr::GameObject& o = s.createObject(i == 0 ? "LineSplitScreen_Part_01" : "LineSplitScreen_Part_02",
+                                           &canvas.transform());
+        auto& rect = o.addComponent<pr::RectTransform>();
+        rect.anchorMin = Vec2(0.5f, i == 0 ? 0.5f : 0.0f);
+        rect.anchorMax = Vec2(0.5f, i == 0 ? 1.0f : 0.5f);
+        rect.sizeDelta = Vec2(6.0f, 0.0f);
         auto& img = o.addComponent<pr::Image>();
         img.color = Vec4(0.02f, 0.02f, 0.03f, 1.0f);
         img.raycastTarget = false;
@@ -497,6 +564,27 @@ void addRaceObjects(pr::Scene& s, const RaceSceneInfo& info) {
     gm.leaderboard = pages.leaderboard;
     gm.canvasMobileInputs = &mobile;
     gm.defaultInputsValues = data.defaultInputs;
+
+    // Player markers, computer cars out of the players' colours, finished cars faded and out of the way.
+    {
+        auto& looks = gmObject.addComponent<RaceCarLooks>();
+        looks.gManager = &gm;
+        looks.data = &data;
+    }
+    // The respawn hints, each at the bottom middle of its player's view.
+    for (int p = 1; p <= 2; ++p) {
+        pr::Text* line = pages.hints[size_t(p - 1)];
+        if (!line) continue;
+        pr::GameObject& holder = line->gameObject().transform().parent()->gameObject();
+        auto& hint = pages.race->addComponent<RespawnHint>();
+        hint.gManager = &gm;
+        hint.player = p;
+        hint.txt = line;
+        hint.shown = &holder;
+        auto& follow = holder.addComponent<HudFollowsView>();
+        follow.view = p == 1 ? &cam1.gameObject() : &cam2.gameObject();
+        follow.corner = Vec2(0.5f, 0.0f);
+    }
 
     // The speed read-out of the in-race display.
     {

@@ -24,6 +24,7 @@
 #include "input/default_inputs_values.h"
 #include "persistence/inventory.h"
 #include "platform/core/core.h"
+#include "platform/ui/ui.h"
 
 namespace content {
 
@@ -63,6 +64,14 @@ class HudFollowsView : public pr::Component {
 public:
     pr::Ref<pr::GameObject> view;  ///< the player's camera object
     pr::Vec2 corner{0.0f, 1.0f};   ///< which corner of the visible view, in its fractions
+    void onFrame() override;
+};
+
+/// Shows a text's shade only while the text is not empty (the countdown between its figures).
+class ShadeFollowsText : public pr::Component {
+public:
+    pr::Ref<pr::Text> txt;
+    pr::Ref<pr::Image> shade;
     void onFrame() override;
 };
 

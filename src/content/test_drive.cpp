@@ -51,8 +51,8 @@ void build(pr::Scene& s) {
     pr::GameObject& sm = s.createObject("Surface_Manager");
     auto& table = sm.addComponent<SurfaceManager>().grip.listOfSurface;
     table.push_back({"Asphalt", 10.0f, 35.0f, 1.0f, 0.12f, 10.0f});
-    table.push_back({"Grass", 4.0f, 20.0f, 1.0f, 0.12f, 10.0f});
-    table.push_back({"Dirt", 6.0f, 25.0f, 1.0f, 0.12f, 10.0f});
+    table.push_back({"Grass", 4.0f, 20.0f, 0.6f, 0.12f, 10.0f});
+    table.push_back({"Dirt", 6.0f, 25.0f, 0.85f, 0.12f, 10.0f});
 
     pr::GameObject& sun = s.createObject("Sun");
     sun.transform().setEulerAngles(Vec3(50, 30, 0));

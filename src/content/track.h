@@ -107,6 +107,10 @@ struct TrackDef {
     int trees = 40;
     int scenerySeed = 1;
     TrackMenuData menu;
+    /// The scenery's theme: which props stand round the track ("meadow", "harbour" or "hilltop").
+    std::string sceneryTheme = "meadow";
+    /// How many of the theme's props (fences, containers, rocks, …) are placed.
+    int props = 20;
 
     /// Width of the road at u (control-point widths interpolated).
     float widthAt(float u) const;

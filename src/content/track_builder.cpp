@@ -331,6 +331,8 @@ void buildTrack(pr::Scene& scene, const TrackDef& def) {
         Piece scenery;
         trackgeo::addScenery(scenery, sh->line, *d, sh->groundY, sh->lo + Vec3(4.0f, 0.0f, 4.0f),
                              sh->hi - Vec3(4.0f, 0.0f, 4.0f));
+        trackgeo::addThemeProps(scenery, sh->line, *d, sh->groundY, sh->lo + Vec3(4.0f, 0.0f, 4.0f),
+                                sh->hi - Vec3(4.0f, 0.0f, 4.0f));
         draw(object(scene, "Scenery", "Untagged", layers::IgnoreRaycast), scenery);
     });
     scene.addLoadStep([sh, d](pr::Scene& scene) {

@@ -304,7 +304,18 @@ TrackDef trackFromText(std::string_view text, const std::string& file) {
 
     if (j.contains("scenery")) {
         const json& s = j["scenery"];
-        r.onlyKeys(s, "scenery", {"trees", "seed"});
+        r.onlyKeys(s, "scenery", {"trees", "seed", "theme", "props"});
+        if (s.contains("theme")) {
+            if (!s["theme"].is_string()) r.fail("scenery.theme", "must be \"meadow\", \"harbour\" or \"hilltop\"");
+            d.sceneryTheme = s["theme"].get<std::string>();
+            if (d.sceneryTheme != "meadow" && d.sceneryTheme != "harbour" && d.sceneryTheme != "hilltop")
+                r.fail("scenery.theme", "must be \"meadow\", \"harbour\" or \"hilltop\"");
+        }
+        if (s.contains("props")) {
+            if (!s["props"].is_number_integer() || s["props"].get<long>() < 0 || s["props"].get<long>() > 2000)
+                r.fail("scenery.props", "must be a whole number 0 to 2000");
+            d.props = s["props"].get<int>();
+        }
         if (s.contains("trees")) {
             if (!s["trees"].is_number_integer() || s["trees"].get<long>() < 0 ||
                 s["trees"].get<long>() > 2000)

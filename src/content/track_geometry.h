@@ -88,5 +88,10 @@ void addRamp(Piece& piece, const CentreLine& line, float d, float length, float 
 /// Trees, bushes and a start gantry, away from the road.
 void addScenery(Piece& piece, const CentreLine& line, const TrackDef& def, float groundY, const pr::Vec3& lo,
                 const pr::Vec3& hi);
+/// The props of the track's scenery theme (track_scenery.cpp), away from the road and the water:
+/// meadow fences, hay bales and flower beds; harbour containers, cranes, lamp posts and a quay with
+/// the sea beyond the ground's edge; hilltop rocks, pines and terraced hills.
+void addThemeProps(Piece& piece, const CentreLine& line, const TrackDef& def, float groundY, const pr::Vec3& lo,
+                   const pr::Vec3& hi);
 
 }  // namespace content::trackgeo

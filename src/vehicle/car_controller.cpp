@@ -94,6 +94,8 @@ void CarController::DeactivateCar() {
         if (o) o->setActive(false);
     if (ColliderCarOnBack) ColliderCarOnBack->setEnabled(false);
     if (Grp_BodyPlusBlobShadow) Grp_BodyPlusBlobShadow->setActive(false);
+    for (auto& w : Wheel_X_Rotate)  // the wheels are not part of the body group: they vanish with it
+        if (w) w->setActive(false);
 }
 
 void CarController::ActivateCar() {
@@ -109,6 +111,8 @@ pr::Routine CarController::I_ActivateCar() {
         if (o) o->setActive(true);
     if (ColliderCarOnBack) ColliderCarOnBack->setEnabled(true);
     if (Grp_BodyPlusBlobShadow) Grp_BodyPlusBlobShadow->setActive(true);
+    for (auto& w : Wheel_X_Rotate)
+        if (w) w->setActive(true);
     co_await pr::nextFrame();
 }
 
@@ -169,6 +173,7 @@ void CarController::CheckSurface() {
         if (LastSuface != int(i)) {
             CoeffZWhenCarIsSlow = list[i].CoeffZWhenCarIsSlow;
             BrakeForce = list[i].BrakeForce;
+            GripForward = list[i].GripForward;
         }
         LastSuface = int(i);
         return;
@@ -176,6 +181,7 @@ void CarController::CheckSurface() {
     if (LastSuface != 0) {
         CoeffZWhenCarIsSlow = list[0].CoeffZWhenCarIsSlow;
         BrakeForce = list[0].BrakeForce;
+        GripForward = list[0].GripForward;
         LastSuface = 0;
     }
 }

@@ -78,6 +78,16 @@ public:
     float refCoeffZ_Min = 0.5f;
     float refCoeffZ_Max = 1.5f;
     float CoeffZWhenCarIsSlow = 10.0f;
+    /// The share of its top speed the car can drive itself to on the ground under it (1 on the road, less
+    /// off it): the surface table's `GripForward`, copied with the record's other values. Below that
+    /// speed the drive force is whole, so a car can still climb a grass bank back to the road.
+    float GripForward = 1.0f;
+    /// The drive force's share at `speed` on the current ground (1 wherever GripForward is 1).
+    float groundDriveShare(float speed) const {
+        if (GripForward >= 1.0f) return 1.0f;
+        const float top = topSpeed();
+        return top > 0.0f ? pr::clamp01((GripForward * top - speed) / (0.1f * top)) : 1.0f;
+    }
     pr::Vec3 com{0.0f};
     float BodyRotationValue = 5.0f;
     bool onlineNoFakeRotation = false;
@@ -171,14 +181,15 @@ public:
     // ---- Operations ----
     /// Toggles the pause: freezes the body and the sounds, or releases them.
     void Pause();
-    /// Hides and freezes the car (respawn).
+    /// Hides (body, blob shadow and wheels) and freezes the car (respawn).
     void DeactivateCar();
     /// Shows and releases the car (sequence "I_ActivateCar").
     void ActivateCar();
     /// Asks for a respawn: queues the car at its checkpoint and starts "RepawnInitialization" (respawn.cpp).
     /// Ignored while a respawn is in progress.
     void RespawnTheCar();
-    /// The checkpoint nearest to the car's path target (the car itself without one); null when none.
+    /// The checkpoint nearest to the car's path target (the car itself without one) among those at or
+    /// behind the car's progress along the route (all of them without a route); null when none.
     pr::GameObject* FindClosestCheckpoint() const;
     /// The per-physics-step driving model.
     void ZNK_carV1();

@@ -262,7 +262,7 @@ void CarController::stepTraction(float dt, float speed, const pr::Vec3& lv) {
                     ReachMaxRotationAcc = 1.0f;
                 }
                 if (b_IsMine)
-                    body.addForceAtPosition(transform().forward() * tmpmulti * Force *
+                    body.addForceAtPosition(transform().forward() * tmpmulti * Force * groundDriveShare(speed) *
                                                 curveAcceleration(ReachMaxRotationAcc) * Input_Acceleration,
                                             forcePoint);
             }

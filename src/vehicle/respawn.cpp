@@ -19,6 +19,25 @@ const pr::GameObject* carOf(const pr::Collider& c) {
     return o.compareTag("Car") ? &o : nullptr;
 }
 
+/// The distance along `route` of the route point nearest to `p` (measured on the waypoint segments).
+float routeDistanceOf(const Route& route, const pr::Vec3& p) {
+    const auto& w = route.waypoints();
+    float best = 0.0f, bestGap = 1.0e30f;
+    for (size_t i = 0; i < w.size(); ++i) {
+        const pr::Vec3 a = w[i], b = w[(i + 1) % w.size()];
+        const pr::Vec3 ab = b - a;
+        const float len2 = glm::dot(ab, ab);
+        const float f = len2 > 0.0f ? pr::clamp01(glm::dot(p - a, ab) / len2) : 0.0f;
+        const pr::Vec3 d = a + ab * f - p;
+        const float gap = glm::dot(d, d);
+        if (gap < bestGap) {
+            bestGap = gap;
+            best = route.distanceOf(i) + f * std::sqrt(len2);
+        }
+    }
+    return best;
+}
+
 /// A sequence timer rising towards `goal` at 1 per second; within a rounding error of the goal it is
 /// the goal, so that one second takes 50 frames of 0.02 s.
 float rise(float timer, float goal, float dt) {
@@ -41,13 +60,36 @@ void CarController::RespawnTheCar() {
 }
 
 pr::GameObject* CarController::FindClosestCheckpoint() const {
-    // Measured from the path target, so the car comes back where its progress along the route is.
+    // Measured from the path target, so the car comes back where its progress along the route is. The
+    // target runs ahead of the progress, so only checkpoints at or behind the progress count: a
+    // checkpoint ahead of it would let repeated respawns walk the car forward round the lap.
     pr::Vec3 from = transform().position();
-    if (CarPathFollow* follow = carPathFollow.get())
+    const Route* route = nullptr;
+    float progress = 0.0f;
+    if (CarPathFollow* follow = carPathFollow.get()) {
         if (pr::GameObject* target = follow->target.get()) from = target->transform().position();
+        if (WaypointCircuit* circuit = follow->Track.get(); circuit && circuit->Length() > 0.0f) {
+            route = &circuit->route;
+            progress = follow->progressDistance;
+        }
+    }
+    const std::vector<pr::GameObject*> all = runtime().findAllWithTag("Checkpoint");
+    auto behindProgress = [&](const pr::GameObject& cp) {
+        if (!route) return true;
+        const float L = route->length();
+        const float behind = std::fmod(progress - routeDistanceOf(*route, cp.transform().position()) + 2.0f * L, L);
+        return behind <= 0.5f * L || behind >= L - 0.01f;  // within half a lap behind (or right at it)
+    };
+    bool anyBehind = false;
+    for (const pr::GameObject* cp : all)
+        if (behindProgress(*cp)) {
+            anyBehind = true;
+            break;
+        }
     pr::GameObject* best = nullptr;
     float bestDistance = 0.0f;
-    for (pr::GameObject* cp : runtime().findAllWithTag("Checkpoint")) {
+    for (pr::GameObject* cp : all) {
+        if (anyBehind && !behindProgress(*cp)) continue;
         const pr::Vec3 d = cp->transform().position() - from;
         const float d2 = glm::dot(d, d);
         if (!best || d2 < bestDistance) {
@@ -193,7 +235,10 @@ bool respawnSpotTaken(const CarController& car) {
     world->overlapBox(t.position(), pr::Vec3(0.1f, 0.5f, 0.5f), t.rotation(), pr::kAllLayers, found);
     for (const pr::Collider* c : found) {
         const pr::GameObject* other = carOf(*c);
-        if (other && other != &car.gameObject()) return true;
+        if (!other || other == &car.gameObject()) continue;
+        // A car that has finished coasts out of the way of the race and never holds up a respawn.
+        const CarController* otherCar = other->getComponent<CarController>();
+        if (!otherCar || !otherCar->raceIsFinished) return true;
     }
     return false;
 }

@@ -26,6 +26,9 @@ grip_Datas grip_Datas::fromJson(const nlohmann::json& j, const std::string& file
         num("coeffZWhenCarIsSlow", rec.CoeffZWhenCarIsSlow);
         num("brakeForce", rec.BrakeForce);
         num("gripForward", rec.GripForward);
+        // The share of top speed a car reaches on its own there: below 0.1 a car could not leave it.
+        if (rec.GripForward < 0.1f || rec.GripForward > 1.0f)
+            throw pr::DataError(file, where + ".gripForward", "must be from 0.1 to 1 (a share of the top speed)");
         num("slideCoeff", rec.SlideCoeff);
         num("slideEulerAngleY", rec.SlideEulerAngleY);
         g.listOfSurface.push_back(rec);

@@ -257,6 +257,7 @@ TEST(Tracks, AMalformedFileNamesTheFileTheFieldAndTheProblem) {
         {[](json& j) { j["triggersAI"][0]["targets"][0] = 1e300; }, "triggersAI[0].targets[0]"},
         {[](json& j) { j["respawnZones"][0]["center"][0] = 1e20; }, "respawnZones[0].center[0]"},
         {[](json& j) { j["surfaceTable"][1]["gripForward"] = 1e300; }, "surfaceTable[1].gripForward"},
+        {[](json& j) { j["surfaceTable"][1]["gripForward"] = 0.0; }, "surfaceTable[1].gripForward"},
         {[](json& j) { j["scenery"] = {{"seed", int64_t(1) << 40}}; }, "scenery.seed"},
         {[](json& j) { j["scenery"] = {{"trees", uint64_t(-1)}}; }, "scenery.trees"},
         {[](json& j) { j["walls"][0]["from"] = 1e30; }, "walls[0].from"},

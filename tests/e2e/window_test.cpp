@@ -2,7 +2,9 @@
 // with Mesa's software OpenGL and OpenAL's null driver, writes a screenshot after a set number of
 // frames on a fixed frame time (so the picture shows a set moment of game time) and quits. The pictures
 // are checked by content: sky above, road below, player 1's car body colour in front of the camera,
-// the in-race display's panels and texts, the split-screen halves and divider.
+// the in-race display's panels and texts, the split-screen halves and divider. At several window sizes the
+// game also writes where its texts and panels are, and the layout is checked: no two texts overlap, every
+// text stays on screen and inside its box, and every text sits on an opaque or shaded panel.
 
 #include <gtest/gtest.h>
 #include <stdlib.h>
@@ -29,7 +31,7 @@ constexpr int kWidth = 1280, kHeight = 720;
 // steps of 0.02 s fit in one frame), small enough that the camera and particles move as in play.
 constexpr const char* kFrameTime = "0.1";
 constexpr int kCountdownFrames = 18;  // 1.8 s: the countdown shows "2"
-constexpr int kMidRaceFrames = 60;    // 6 s: three seconds after the start
+constexpr int kMidRaceFrames = 45;    // 4.5 s: one and a half seconds after the start
 
 /// The program's one private display: empty when it runs, else why not ("skip:" when Xvfb is missing).
 const std::string& displayProblem() {
@@ -38,7 +40,7 @@ const std::string& displayProblem() {
         if (!pr::VirtualDisplay::installed())
             return std::string("skip:Xvfb is not installed; no window tests");
         std::string error;
-        if (!display.start(kWidth, kHeight, error)) return "could not start Xvfb: " + error;
+        if (!display.start(2560, 1440, error)) return "could not start Xvfb: " + error;  // the largest window
         return std::string();
     }();
     return problem;
@@ -65,9 +67,11 @@ struct GameRun {
     std::string output;
     Screenshot shot;
     bool hasShot = false;
+    nlohmann::json boxes;  // with `withBoxes`: the texts and panels (see --ui-boxes)
 };
 
-GameRun runGame(const std::string& raceArgs, int frames, const std::string& track = "Track_Meadow") {
+GameRun runGame(const std::string& raceArgs, int frames, const std::string& track = "Track_Meadow",
+                int width = kWidth, int height = kHeight, bool withBoxes = false) {
     GameRun run;
     std::string folder = (fs::temp_directory_path() / "pocketrace-e2e-XXXXXX").string();
     if (!mkdtemp(folder.data())) {
@@ -75,12 +79,13 @@ GameRun runGame(const std::string& raceArgs, int frames, const std::string& trac
         return run;
     }
     const fs::path png = fs::path(folder) / "shot.png";
+    const fs::path boxes = fs::path(folder) / "boxes.json";
     const std::string cmd = "cd '" + folder + "' && ALSOFT_DRIVERS=null '" + POCKETRACE_BINARY +
                             "' --race --track " + track + " " + raceArgs + " --size " +
-                            std::to_string(kWidth) + "x" + std::to_string(kHeight) + " --frame-time " +
+                            std::to_string(width) + "x" + std::to_string(height) + " --frame-time " +
                             kFrameTime + " --after-frames " + std::to_string(frames) + " --screenshot '" +
-                            png.string() + "' --prefs '" + (fs::path(folder) / "prefs.sqlite").string() +
-                            "' 2>&1";
+                            png.string() + "' --prefs '" + (fs::path(folder) / "prefs.sqlite").string() + "'" +
+                            (withBoxes ? " --ui-boxes '" + boxes.string() + "'" : std::string()) + " 2>&1";
     if (FILE* p = popen(cmd.c_str(), "r")) {
         std::array<char, 512> buf;
         while (fgets(buf.data(), int(buf.size()), p))
@@ -91,6 +96,10 @@ GameRun runGame(const std::string& raceArgs, int frames, const std::string& trac
     std::string error;
     run.hasShot = run.shot.load(png.string(), error);
     if (!run.hasShot) run.output += "\n" + error;
+    if (withBoxes) {
+        std::ifstream in(boxes);
+        run.boxes = nlohmann::json::parse(in, nullptr, false);
+    }
     // POCKETRACE_E2E_SHOTS=DIR keeps the pictures there, named after the test, to look at.
     if (const char* keep = std::getenv("POCKETRACE_E2E_SHOTS"); keep && *keep && run.hasShot) {
         const auto* test = ::testing::UnitTest::GetInstance()->current_test_info();
@@ -132,16 +141,16 @@ void expectRaceView(const Screenshot& s, const Region& view, const Rgb& body, co
 void expectDisplayBlock(const Screenshot& s, const Region& block, const char* which) {
     SCOPED_TRACE(which);
     EXPECT_GT(s.share(block, isPanel), 0.5f) << "panel";
-    EXPECT_GT(s.share(block, isWhite), 0.01f) << "white text (lap, speed)";
+    EXPECT_GT(s.share(block, isWhite), 0.005f) << "white text (lap, speed)";
     EXPECT_GT(s.share(block, isYellow), 0.01f) << "yellow text (position)";
 }
 
 // The display's blocks at 1280x720 (laid out in pixels of that reference size).
-const Region kP1Block{24.0f / kWidth, 20.0f / kHeight, 284.0f / kWidth, 200.0f / kHeight};
-const Region kP2Block{996.0f / kWidth, 20.0f / kHeight, 1256.0f / kWidth, 200.0f / kHeight};
-const Region kClock{490.0f / kWidth, 50.0f / kHeight, 790.0f / kWidth, 110.0f / kHeight};
-const Region kCountdownText{540.0f / kWidth, 220.0f / kHeight, 740.0f / kWidth, 380.0f / kHeight};
-const Region kDividerColumn{637.0f / kWidth, 0.0f, 643.0f / kWidth, 1.0f};
+const Region kP1Block{24.0f / kWidth, 20.0f / kHeight, 274.0f / kWidth, 180.0f / kHeight};
+const Region kP2Block{1006.0f / kWidth, 20.0f / kHeight, 1256.0f / kWidth, 180.0f / kHeight};
+const Region kClock{525.0f / kWidth, 20.0f / kHeight, 755.0f / kWidth, 76.0f / kHeight};
+const Region kCountdownText{540.0f / kWidth, 110.0f / kHeight, 740.0f / kWidth, 270.0f / kHeight};
+const Region kDividerColumn{637.0f / kWidth, 0.12f, 643.0f / kWidth, 1.0f};  // below the clock
 const Region kWhole{0.0f, 0.0f, 1.0f, 1.0f};
 
 class GameWindow : public ::testing::Test {
@@ -185,10 +194,12 @@ TEST_F(GameWindow, MidRaceAloneFillsTheWindowWithOneView) {
     const Screenshot& s = r.shot;
     expectRaceView(s, kWhole, body, "the only view");
     expectDisplayBlock(s, kP1Block, "player 1's block");
-    EXPECT_GT(s.share(kClock, isWhite), 0.03f) << "the race clock over the sky";
+    EXPECT_GT(s.share(kClock, isPanel), 0.5f) << "the race clock's panel";
+    EXPECT_GT(s.share(kClock, isWhite), 0.03f) << "the race clock";
     EXPECT_LT(s.share(kCountdownText, isYellow), 0.01f) << "the countdown is gone";
-    EXPECT_LT(s.share(kDividerColumn, isNearBlack), 0.2f) << "no divider with one player";
-    EXPECT_LT(s.share(kP2Block, isPanel), 0.2f) << "no block for a second player";
+    EXPECT_LT(s.share(kDividerColumn, isNearBlack), 0.5f) << "no divider with one player (it fills over 80 %)";
+    EXPECT_LT(s.share(kP2Block, isYellow), 0.002f) << "no block for a second player";
+    EXPECT_LT(s.share(kP2Block, isPanel), 0.35f);
 }
 
 TEST_F(GameWindow, TwoPlayersSideBySideShowTwoViewsWithADivider) {
@@ -247,3 +258,67 @@ INSTANTIATE_TEST_SUITE_P(LooseHighAndNarrow, NewTrackWindow,
                          [](const ::testing::TestParamInfo<std::string>& info) {
                              return info.param.substr(3, info.param.size() - 8);
                          });
+
+// ---- Layout of the race display at several window sizes ----------------------------------------------
+
+namespace {
+
+struct Box {
+    float x = 0, y = 0, w = 0, h = 0;
+    bool overlaps(const Box& o, float slack) const {
+        return x + slack < o.x + o.w && o.x + slack < x + w && y + slack < o.y + o.h && o.y + slack < y + h;
+    }
+    bool contains(const Box& o, float slack) const {
+        return o.x >= x - slack && o.y >= y - slack && o.x + o.w <= x + w + slack && o.y + o.h <= y + h + slack;
+    }
+};
+
+Box boxOf(const nlohmann::json& a) {
+    return {a.at(0).get<float>(), a.at(1).get<float>(), a.at(2).get<float>(), a.at(3).get<float>()};
+}
+
+/// The layout rules, for one picture's boxes.
+void expectReadableLayout(const nlohmann::json& j, const std::string& what) {
+    SCOPED_TRACE(what);
+    ASSERT_TRUE(j.is_object()) << "no boxes written";
+    const float w = j.at("width").get<float>(), h = j.at("height").get<float>();
+    const auto& texts = j.at("texts");
+    ASSERT_GE(texts.size(), 4u) << "the race display's texts";
+    std::vector<std::pair<Box, float>> panels;
+    for (const auto& p : j.at("panels")) panels.emplace_back(boxOf(p.at("box")), p.at("alpha").get<float>());
+    for (size_t i = 0; i < texts.size(); ++i) {
+        const std::string name = texts[i].at("name").get<std::string>() + " \"" + texts[i].at("text").get<std::string>() + "\"";
+        const Box ink = boxOf(texts[i].at("ink")), box = boxOf(texts[i].at("box"));
+        EXPECT_TRUE((Box{0, 0, w, h}.contains(ink, 1.0f))) << name << " leaves the screen";
+        EXPECT_LE(ink.w, box.w + 1.0f) << name << " is wider than its box";
+        bool onPanel = false;
+        for (const auto& [panel, alpha] : panels) onPanel = onPanel || (alpha >= 0.55f && panel.contains(ink, 1.0f));
+        EXPECT_TRUE(onPanel) << name << " is not on an opaque or shaded panel";
+        for (size_t k = i + 1; k < texts.size(); ++k)
+            EXPECT_FALSE(ink.overlaps(boxOf(texts[k].at("ink")), 0.5f))
+                << name << " overlaps " << texts[k].at("name").get<std::string>();
+    }
+}
+
+}  // namespace
+
+TEST_F(GameWindow, TheRaceDisplayStaysReadableFromTheSmallestToTheLargestWindow) {
+    struct Case {
+        const char* args;
+        int width, height;
+    };
+    const Case cases[] = {{"", 480, 270},
+                          {"", 640, 640},
+                          {"", 1280, 720},
+                          {"", 2560, 1440},
+                          {"--players 2", 640, 640},
+                          {"--players 2", 2560, 1440},
+                          {"--players 2 --split stacked", 480, 270},
+                          {"--players 2 --split stacked", 1280, 720}};
+    for (const Case& c : cases) {
+        const std::string what = std::string(c.args) + " at " + std::to_string(c.width) + "x" + std::to_string(c.height);
+        GameRun r = runGame(c.args, kCountdownFrames, "Track_Meadow", c.width, c.height, true);
+        EXPECT_EQ(r.status, 0) << what << "\n" << r.output;
+        expectReadableLayout(r.boxes, what);
+    }
+}

@@ -326,10 +326,12 @@ TEST(CarSurfaces, RecordZeroCountsAsAppliedAndPatchesSwapTheGrip) {
     EXPECT_EQ(car.LastSuface, 1);
     EXPECT_EQ(car.BrakeForce, 20.0f);
     EXPECT_EQ(car.CoeffZWhenCarIsSlow, 4.0f);
+    EXPECT_EQ(car.GripForward, 0.6f);  // on grass the car drives itself to 60 % of its top speed
     car.transform().setPosition(testdrive::kStart + Vec3(0, 0.08f, 0));
     w.steps(2);
     EXPECT_EQ(car.LastSuface, 0);
     EXPECT_EQ(car.BrakeForce, 35.0f);
+    EXPECT_EQ(car.GripForward, 1.0f);
     car.transform().setPosition(Vec3(0, 30, 0));  // nothing below: values stay
     car.LastSuface = 2;
     w.steps(2);

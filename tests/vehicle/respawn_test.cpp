@@ -115,6 +115,42 @@ TEST(Respawn, TheCheckpointIsTheOneNearestThePathTargetNotTheCar) {
     EXPECT_NEAR(glm::dot(car.transform().forward(), kVecRight), 1.0f, 1e-3f);  // turned as the checkpoint
 }
 
+TEST(Respawn, RepeatedRespawnsNeverWalkTheCarAheadOfItsProgress) {
+    RespawnWorld w;
+    // A rectangular loop on the test-drive asphalt with a checkpoint every 2.5 units of route.
+    std::vector<Vec3> corners = {Vec3(-15, 0, -15), Vec3(15, 0, -15), Vec3(15, 0, 5), Vec3(-15, 0, 5)};
+    std::vector<Vec3> points;
+    for (size_t i = 0; i < corners.size(); ++i) {
+        const Vec3 a = corners[i], b = corners[(i + 1) % corners.size()];
+        const int n = int(glm::length(b - a) / 0.5f);
+        for (int k = 0; k < n; ++k) points.push_back(lerp(a, b, float(k) / float(n)));
+    }
+    GameObject& path = w.rt.createObject("Track_Path");
+    auto& circuit = path.addComponent<WaypointCircuit>();
+    circuit.route.setWaypoints(points);
+    const float L = circuit.Length();
+    for (int i = 0; i * 2.5f < L; ++i) {
+        const RoutePoint p = circuit.GetRoutePoint(float(i) * 2.5f);
+        w.checkpoint(std::to_string(i), p.position, std::atan2(p.direction.x, p.direction.z) * kRadToDeg);
+    }
+    // A player car 6.2 units along the first straight, facing along it.
+    CarController& car = w.racer(1, Vec3(-8.8f, 0, -15), Vec3(0), false);
+    car.transform().setRotation(eulerToQuat(Vec3(0, 90, 0)));
+    w.seconds(1.0);
+    const float start = car.carPathFollow->progressDistance;
+    ASSERT_GT(start, 5.0f);
+    ASSERT_LT(start, 6.5f);
+    for (int i = 0; i < 8; ++i) {
+        car.RespawnTheCar();
+        w.framesUntilVisible(car);
+        w.seconds(1.1);  // the player's locked second
+        ASSERT_FALSE(car.b_CarIsRespawning);
+        EXPECT_LE(car.transform().position().x, -8.8f + 0.3f) << "respawn " << i;
+    }
+    EXPECT_LE(car.carPathFollow->progressDistance, start + 0.3f);
+    EXPECT_EQ(car.carPathFollow->iLapCounter, 1);
+}
+
 TEST(Respawn, TheGlideBlendsFromWhereTheCarGotToAndArrivesExactlyAtItsEnd) {
     RespawnWorld w;
     w.checkpoint("0", kSpot);
@@ -124,6 +160,7 @@ TEST(Respawn, TheGlideBlendsFromWhereTheCarGotToAndArrivesExactlyAtItsEnd) {
     car.RespawnTheCar();
     w.steps(50);  // the second hidden where it vanished
     EXPECT_NEAR(glm::length(car.transform().position() - start), 0.0f, 1e-4f);
+    for (auto& wheel : car.Wheel_X_Rotate) EXPECT_FALSE(wheel->activeInHierarchy()) << "the wheels vanish with the body";
     Vec3 s = start;
     const Vec3 goal = kSpot + Vec3(0, 0.5f, 0);
     for (int i = 1; i <= 50; ++i) {
@@ -133,6 +170,8 @@ TEST(Respawn, TheGlideBlendsFromWhereTheCarGotToAndArrivesExactlyAtItsEnd) {
         ASSERT_NEAR(glm::length(car.transform().position() - s), 0.0f, 1e-3f) << i;
     }
     EXPECT_NEAR(glm::length(car.transform().position() - goal), 0.0f, 1e-4f);
+    w.framesUntilVisible(car);
+    for (auto& wheel : car.Wheel_X_Rotate) EXPECT_TRUE(wheel->activeInHierarchy()) << "and come back with it";
 }
 
 TEST(Respawn, APlayersRespawnStaysLockedForOneSecondAfterReappearingAComputerCarsDoesNot) {

@@ -253,6 +253,9 @@ constexpr int joystickButtonNumber(KeyCode c) {
 std::string gamepadAxisName(int pad, int axis);
 /// "Joystick<pad>Button<button>", or "JoystickButton<button>" for pad 0.
 std::string gamepadButtonName(int pad, int button);
+/// What a player reads on the pad for button b (0..19): "A", "B", "X", "Y" for the face buttons by
+/// position, "LB", "RB", "Start", …; "button <b>" for the rest.
+std::string gamepadButtonLabel(int button);
 /// True for every name that getAxisRaw / getButton understand.
 bool isInputName(std::string_view name);
 

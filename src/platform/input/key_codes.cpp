@@ -153,6 +153,14 @@ std::string gamepadAxisName(int pad, int axis) {
     return "Joystick" + std::to_string(pad) + "Axis" + std::to_string(axis);
 }
 
+std::string gamepadButtonLabel(int button) {
+    static const char* const labels[kGamepadButtons] = {
+        "LB", "RB", "left stick", "right stick", "D-pad up", "D-pad down", "D-pad left", "D-pad right", "Back",
+        "Start", "Guide", nullptr, nullptr, nullptr, nullptr, nullptr, "A", "B", "X", "Y"};
+    if (button >= 0 && button < kGamepadButtons && labels[button]) return labels[button];
+    return "button " + std::to_string(button);
+}
+
 std::string gamepadButtonName(int pad, int button) {
     return pad == 0 ? "JoystickButton" + std::to_string(button)
                     : "Joystick" + std::to_string(pad) + "Button" + std::to_string(button);
