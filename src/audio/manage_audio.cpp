@@ -73,3 +73,7 @@ void ManageAudio::PlayASoundFromAudioSource(int value) {
     if (value < 0 || value >= int(list_AudioSource.size())) return;
     if (pr::AudioSource* s = list_AudioSource[size_t(value)].get()) s->play();
 }
+
+void ManageAudio::FadeOutEveryMusic(pr::Runtime& rt) {
+    for (ManageAudio* m : rt.findComponents<ManageAudio>()) m->audioFadeOut();
+}

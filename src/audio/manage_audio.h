@@ -31,6 +31,8 @@ class ManageAudio : public pr::Component {
     void PlayASound(int value);
     /// Starts entry `value` of list_AudioSource.
     void PlayASoundFromAudioSource(int value);
+    /// Fades out the music of every ManageAudio of the live scenes (a new scene is about to load).
+    static void FadeOutEveryMusic(pr::Runtime& rt);
 
   private:
     pr::Routine FadeIn();

@@ -77,7 +77,8 @@ AdsDef readAdsDef(const std::filesystem::path& path) {
     pr::ads::NetworkSettings& n = d.network;
     if (const json* net = member(j, "network")) {
         checkKeys(*net, file, "network",
-                  {"fillRate", "initDelay", "loadDelay", "failShows", "interstitialCloseDelay", "rewardedLength"});
+                  {"fillRate", "initDelay", "loadDelay", "failShows", "interstitialCloseDelay", "rewardedLength",
+                   "interstitialCap"});
         if (const json* v = member(*net, "fillRate")) n.fillRate = float(number(*v, file, "network.fillRate", 0, 1));
         if (const json* v = member(*net, "initDelay")) n.initDelay = number(*v, file, "network.initDelay", 0, 30);
         if (const json* v = member(*net, "loadDelay")) n.loadDelay = number(*v, file, "network.loadDelay", 0, 30);
@@ -87,6 +88,8 @@ AdsDef readAdsDef(const std::filesystem::path& path) {
         }
         if (const json* v = member(*net, "interstitialCloseDelay"))
             n.interstitialCloseDelay = number(*v, file, "network.interstitialCloseDelay", 0, 30);
+        if (const json* v = member(*net, "interstitialCap"))
+            n.interstitialCap = number(*v, file, "network.interstitialCap", 0, 3600);
         if (const json* v = member(*net, "rewardedLength"))
             n.rewardedLength = number(*v, file, "network.rewardedLength", 0.5, 60);
     }

@@ -108,7 +108,7 @@ void playUiSound(pr::Runtime& rt, UiSound sound) {
 }
 
 void fadeOutMusic(pr::Runtime& rt) {
-    if (ManageAudio* m = musicOf(rt)) m->audioFadeOut();
+    ManageAudio::FadeOutEveryMusic(rt);
 }
 
 }  // namespace content

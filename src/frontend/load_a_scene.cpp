@@ -1,10 +1,12 @@
 #include "frontend/load_a_scene.h"
 
+#include "audio/manage_audio.h"
 #include "frontend/menu_manager.h"
 
 bool LoadAScene::LoadInBackground(pr::Runtime& rt, const std::string& sceneName) {
     std::shared_ptr<pr::AsyncLoad> op = rt.loadSceneAsync(sceneName);
     if (!op) return false;
+    ManageAudio::FadeOutEveryMusic(rt);
     op->setAllowSceneActivation(false);
     op->setAllowSceneActivation(true);
     return true;
@@ -13,6 +15,7 @@ bool LoadAScene::LoadInBackground(pr::Runtime& rt, const std::string& sceneName)
 bool LoadAScene::LoadInBackground(pr::Runtime& rt, int buildIndex) {
     std::shared_ptr<pr::AsyncLoad> op = rt.loadSceneAsync(buildIndex);
     if (!op) return false;
+    ManageAudio::FadeOutEveryMusic(rt);
     op->setAllowSceneActivation(false);
     op->setAllowSceneActivation(true);
     return true;

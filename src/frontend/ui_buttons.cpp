@@ -1,8 +1,11 @@
 #include "frontend/ui_buttons.h"
 
+#include "audio/manage_audio.h"
+
 #include <algorithm>
 #include <cmath>
 
+#include "audio/manage_audio.h"
 #include "frontend/app_links.h"
 #include "persistence/keys.h"
 #include "platform/prefs/prefs.h"
@@ -126,6 +129,7 @@ pr::Routine UIButtons::F_LoadTrack(std::string sceneName) {
     co_await pr::endOfFrame();
     loading_ = runtime().loadSceneAsync(sceneName);
     if (!loading_) co_return;
+    ManageAudio::FadeOutEveryMusic(runtime());
     loading_->setAllowSceneActivation(false);
     while (!loading_->isDone()) {
         const float p = std::clamp(loading_->progress() / 0.9f, 0.0f, 1.0f);

@@ -114,3 +114,24 @@ TEST_F(FailingShows, AVideoThatCannotBeShownSaysSoAndPaysNothing) {
     EXPECT_FALSE(earned);
     EXPECT_FALSE(video->isShowing());
 }
+
+struct CappedNetwork : AdsWorld {
+    CappedNetwork() : AdsWorld([] {
+        auto s = quick();
+        s.interstitialCap = 3600.0;
+        return s;
+    }()) {}
+};
+
+TEST_F(CappedNetwork, NoInterstitialFillsWithinTheCapButVideosAndBannersDo) {
+    std::shared_ptr<InterstitialAd> ad = ads.createInterstitial("unit");
+    std::shared_ptr<RewardedAd> video = ads.createRewarded("unit");
+    std::shared_ptr<BannerView> banner = ads.createBanner("unit", AdSize::SmartBanner, AdPosition::Bottom);
+    ad->loadAd(AdRequest{});
+    video->loadAd(AdRequest{});
+    banner->loadAd(AdRequest{});
+    ads.flush();
+    EXPECT_FALSE(ad->isLoaded());
+    EXPECT_TRUE(video->isLoaded());
+    EXPECT_TRUE(banner->isLoaded());
+}

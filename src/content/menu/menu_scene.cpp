@@ -21,8 +21,12 @@ namespace menu {
 
 std::function<void()> MenuBuild::goTo(int number) const {
     pr::Ref<Menu_Manager> ref(&pages);
+    // Through the advert step: the banner hides on the car and track pages, and an interstitial may
+    // show over the new page.
     return [ref, number] {
-        if (ref) ref->GoToOtherPageWithHisNumber(number);
+        if (Menu_Manager* m = ref.get())
+            if (number >= 0 && number < int(m->List_GroupCanvas.size()))
+                m->GoToOtherPage(m->List_GroupCanvas[size_t(number)].get());
     };
 }
 

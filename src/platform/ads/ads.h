@@ -85,6 +85,9 @@ struct NetworkSettings {
     bool failShows = false;         ///< every show fails (rewarded: "failed to show")
     double interstitialCloseDelay = 2.0;  ///< the close control appears after this
     double rewardedLength = 5.0;    ///< the clip's length
+    /// Frequency cap: an interstitial fills only this many seconds after initialisation and after the
+    /// last one shown (0: no cap).
+    double interstitialCap = 0.0;
     uint64_t seed = 1;              ///< draws of fill and of the promotion shown
     std::vector<Promotion> promotions;  ///< what is shown (a built-in one when empty)
 };

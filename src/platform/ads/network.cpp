@@ -1,6 +1,7 @@
 #include "platform/ads/network.h"
 
 #include <algorithm>
+#include <type_traits>
 
 namespace pr::ads {
 
@@ -136,8 +137,19 @@ std::vector<AdRequest> Network::requestsSeen() const {
     return seen_;
 }
 
-bool Network::fills(const AdRequest&) {
+void Network::interstitialShown() {
     std::lock_guard lock(m_);
+    lastInterstitial_ = Clock::now();
+}
+
+bool Network::fills(bool interstitial) {
+    std::lock_guard lock(m_);
+    if (interstitial && settings_.interstitialCap > 0.0) {
+        const auto cap = std::chrono::duration_cast<Clock::duration>(
+            std::chrono::duration<double>(settings_.interstitialCap));
+        const auto now = Clock::now();
+        if (now < readyAt_ + cap || now < lastInterstitial_ + cap) return false;
+    }
     const float rate = settings_.fillRate;
     if (rate >= 1.0f) return true;
     if (rate <= 0.0f) return false;
@@ -159,6 +171,7 @@ namespace {
 template <class State>
 void startLoad(Network& net, const std::shared_ptr<State>& state, const AdRequest& request,
                std::function<void(bool filled)> then = nullptr) {
+    constexpr bool interstitial = std::is_same_v<State, InterstitialAd::State>;
     AdPhase phase = state->phase.load();
     if (phase == AdPhase::Loading || phase == AdPhase::Showing) return;
     state->phase = AdPhase::Loading;
@@ -166,10 +179,10 @@ void startLoad(Network& net, const std::shared_ptr<State>& state, const AdReques
     const double delay = net.untilReady() + net.settings().loadDelay;
     std::weak_ptr<State> weak = state;
     net.post(
-        [&net, weak, request, then = std::move(then)] {
+        [&net, weak, then = std::move(then)] {
             auto s = weak.lock();
             if (!s) return;  // the advert was dropped meanwhile
-            const bool filled = net.fills(request);
+            const bool filled = net.fills(interstitial);
             if (filled) s->promotion = net.pickPromotion();
             s->phase = filled ? AdPhase::Loaded : AdPhase::Failed;
             if (then) then(filled);

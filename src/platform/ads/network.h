@@ -66,8 +66,10 @@ class Network : public std::enable_shared_from_this<Network> {
     /// Seconds from now until initialisation has completed (starting it when nobody has).
     double untilReady();
 
-    /// Records a request and decides, on the network's thread, whether it fills. Thread-safe.
-    bool fills(const AdRequest& request);
+    /// Decides, on the network's thread, whether a load fills. Thread-safe.
+    bool fills(bool interstitial);
+    /// An interstitial was put on screen (main thread): the frequency cap starts again.
+    void interstitialShown();
     /// A promotion to show (network's thread).
     Promotion pickPromotion();
     void recordRequest(const AdRequest& request);
@@ -102,6 +104,7 @@ class Network : public std::enable_shared_from_this<Network> {
     std::atomic<bool> initialized_{false};
     bool initStarted_ = false;
     Clock::time_point readyAt_{};
+    Clock::time_point lastInterstitial_{};
     uint64_t rng_;
     std::vector<AdRequest> seen_;
     Ref<GameObject> overlay_;

@@ -274,6 +274,7 @@ void Network::showInterstitial(const std::shared_ptr<InterstitialAd::State>& s) 
     });
     s->view = f.view;
     s->phase = AdPhase::Showing;
+    interstitialShown();
     f.interstitial = s;
     overlay->fullScreen.push_back(std::move(f));
 }
