@@ -1,82 +1,36 @@
 // Cost of the computer drivers: the AI and driving step together (every car's CarController and CarAI
-// physics-step callbacks) per car, with 8, 16, 64 and 256 computer cars on the longest track, and the
-// growth exponent of the total (1 = linear in the number of cars). Also printed: the whole frame per car
-// (world step, path trackers, effects and routines included), ray casts per car per step, and heap
-// allocations per step in the timed part after warm-up. Figures only; nothing is asserted.
+// physics-step callbacks) per car, with 4, 8, 16, 64 and 256 computer cars on the longest track, and the
+// growth exponents of the totals (1 = linear in the number of cars): the whole frame (world step, path
+// trackers, effects and routines included) beside its floor, Bullet's own stepSimulation and rayTest
+// timed inside the same frames (its growth is that of the contacts of packed cars and the broadphase).
+// Also printed: ray casts and contact manifolds per car per step, and heap allocations (every call of the
+// malloc family) per step and per frame in the timed part after warm-up. Figures only; nothing asserted.
 //
 //   bench_ai_scaling [--seconds S]   (simulated seconds measured per field, default 10)
-#include <atomic>
-#include <chrono>
-#include <cmath>
 #include <cstdio>
 #include <cstdlib>
-#include <new>
 #include <string>
 
 #include "bench_ai_field.h"
-
-// ---- Heap allocation counter ----
-static std::atomic<long> gAllocations{0};
-#pragma GCC diagnostic push
-#pragma GCC diagnostic ignored "-Wmismatched-new-delete"
-void* operator new(std::size_t n) {
-    gAllocations.fetch_add(1, std::memory_order_relaxed);
-    if (void* p = std::malloc(n ? n : 1)) return p;
-    throw std::bad_alloc();
-}
-void operator delete(void* p) noexcept {
-    std::free(p);
-}
-void operator delete(void* p, std::size_t) noexcept {
-    std::free(p);
-}
-#pragma GCC diagnostic pop
+#include "step_timing.h"
 
 namespace {
 
-using Clock = std::chrono::steady_clock;
-
-/// Brackets the cars' physics-step callbacks: components are called in creation order, so a probe made
-/// before the cars and one made after them see the time spent in between.
-struct Bracket {
-    Clock::time_point start;
-    double seconds = 0.0;
-    long allocations = 0, allocationsAtStart = 0;
-    long steps = 0;
-    bool measuring = false;
-};
-
-class OpenProbe : public pr::Component {
-  public:
-    Bracket* b = nullptr;
-    void onPhysicsStep() override {
-        b->allocationsAtStart = gAllocations.load(std::memory_order_relaxed);
-        b->start = Clock::now();
-    }
-};
-
-class CloseProbe : public pr::Component {
-  public:
-    Bracket* b = nullptr;
-    void onPhysicsStep() override {
-        const auto end = Clock::now();
-        if (!b->measuring) return;
-        b->seconds += std::chrono::duration<double>(end - b->start).count();
-        b->allocations += gAllocations.load(std::memory_order_relaxed) - b->allocationsAtStart;
-        ++b->steps;
-    }
-};
+using namespace benchstep;
 
 struct Figures {
     int cars = 0;
     double stepPerCarUs = 0.0, framePerCarUs = 0.0, raysPerCar = 0.0, allocationsPerStep = 0.0;
+    double floorPerCarUs = 0.0, allocationsPerFrame = 0.0, manifoldsPerCar = 0.0;
 };
 
 Figures measure(const aibench::Data& data, const content::TrackDef& def, int cars, double seconds) {
     Bracket bracket;
+    pr::PhysicsProbe probe;
     // The opening probe must exist before the cars, the closing one after them.
     aibench::Field field(data, def, 1, 7, cars, [&](pr::Runtime& rt) {
         rt.createObject("OpenProbe").addComponent<OpenProbe>().b = &bracket;
+        pr::physicsOf(rt)->setProbe(&probe);
     });
     field.rt.createObject("CloseProbe").addComponent<CloseProbe>().b = &bracket;
     for (int i = 0; i < 50; ++i)
@@ -85,21 +39,28 @@ Figures measure(const aibench::Data& data, const content::TrackDef& def, int car
     for (int i = 0; i < 150; ++i)
         field.frame();  // warm-up: every car under way, every pool grown
     bracket.measuring = true;
+    probe = pr::PhysicsProbe{};
     const int frames = int(seconds / 0.02);
-    long rays = 0;
+    long rays = 0, manifolds = 0;
+    const long alloc0 = benchalloc::now();
     const auto t0 = Clock::now();
     for (int i = 0; i < frames; ++i) {
         field.frame();
+        manifolds += probe.manifolds;
         for (CarController* c : field.cars)
             rays += c->raysLastStep + (c->carAI ? c->carAI->raysLastStep : 0);
     }
-    const double wall = std::chrono::duration<double>(Clock::now() - t0).count();
+    const double wall = since(t0);
+    const long frameAllocs = benchalloc::now() - alloc0;
     Figures f;
     f.cars = cars;
     f.stepPerCarUs = bracket.seconds / double(bracket.steps) / cars * 1e6;
     f.framePerCarUs = wall / frames / cars * 1e6;
     f.raysPerCar = double(rays) / frames / cars;
     f.allocationsPerStep = double(bracket.allocations) / double(bracket.steps);
+    f.allocationsPerFrame = double(frameAllocs) / frames;
+    f.floorPerCarUs = (probe.stepSeconds + probe.bulletRaySeconds) / frames / cars * 1e6;
+    f.manifoldsPerCar = double(manifolds) / frames / cars;
     return f;
 }
 
@@ -123,29 +84,31 @@ int main(int argc, char** argv) {
     }
     std::printf("AI and driving step on %s (route %.0f units), %.0f simulated s per field, Medium\n\n",
                 longest->sceneName.c_str(), length, seconds);
-    std::printf("%6s %18s %18s %14s %16s\n", "cars", "AI+drive us/car", "frame us/car", "rays/car/step",
-                "allocs/step");
+    std::printf("floor: Bullet's stepSimulation + Bullet's rayTest for the game's rays, timed inside the frames\n\n");
+    std::printf("%6s %16s %14s %14s %7s %14s %15s %12s %13s\n", "cars", "AI+drive us/car", "frame us/car",
+                "floor us/car", "ratio", "rays/car/step", "contacts/car", "allocs/step", "allocs/frame");
     std::vector<Figures> all;
-    for (int n : {8, 16, 64, 256}) {
+    for (int n : {4, 8, 16, 64, 256}) {
         const Figures f = measure(data, *longest, n, seconds);
         all.push_back(f);
-        std::printf("%6d %18.2f %18.2f %14.2f %16.3f\n", f.cars, f.stepPerCarUs, f.framePerCarUs,
-                    f.raysPerCar, f.allocationsPerStep);
+        std::printf("%6d %16.2f %14.2f %14.2f %7.2f %14.2f %15.2f %12.3f %13.3f\n", f.cars, f.stepPerCarUs,
+                    f.framePerCarUs, f.floorPerCarUs, f.framePerCarUs / f.floorPerCarUs, f.raysPerCar,
+                    f.manifoldsPerCar, f.allocationsPerStep, f.allocationsPerFrame);
     }
     // Growth of the total cost T(n) = n × per-car cost: least-squares slope of log T against log n.
     auto exponent = [&](double Figures::*per) {
-        double sx = 0, sy = 0, sxx = 0, sxy = 0;
+        std::vector<double> x, y;
         for (const Figures& f : all) {
-            const double x = std::log(double(f.cars)), y = std::log(f.*per * f.cars);
-            sx += x;
-            sy += y;
-            sxx += x * x;
-            sxy += x * y;
+            x.push_back(double(f.cars));
+            y.push_back(f.*per * f.cars);
         }
-        const double k = double(all.size());
-        return (k * sxy - sx * sy) / (k * sxx - sx * sx);
+        return growthExponent(x, y);
     };
-    std::printf("\ngrowth exponent of the total: AI+drive %.3f, whole frame %.3f (1 = linear)\n",
-                exponent(&Figures::stepPerCarUs), exponent(&Figures::framePerCarUs));
+    std::printf("\ngrowth exponent of the total, 4 to 256 cars (1 = linear): whole frame %.3f, its floor %.3f "
+                "(Bullet's step and rays: contacts of packed cars, the broadphase), AI+drive %.3f\n",
+                exponent(&Figures::framePerCarUs), exponent(&Figures::floorPerCarUs),
+                exponent(&Figures::stepPerCarUs));
+    std::printf("contacts/car: Bullet's contact manifolds per car after each step; allocs: every call of the malloc "
+                "family, in the cars' callbacks (per step) and in whole frames\n");
     return 0;
 }

@@ -444,7 +444,9 @@ class RatioReporter : public benchmark::ConsoleReporter {
     }
     void Finalize() override {
         ConsoleReporter::Finalize();
-        std::printf("\n%-28s %14s %14s %8s %10s\n", "ours vs Bullet", "ours", "bullet", "ratio", "allocs");
+        std::printf("\nfloor of each ratio: the same scene, queries and forces built straight on Bullet "
+                    "(btDiscreteDynamicsWorld, ClosestRayResultCallback), without our layer\n");
+        std::printf("%-28s %14s %14s %8s %10s\n", "ours vs Bullet", "ours", "bullet", "ratio", "allocs");
         for (const auto& [name, f] : figures_) {
             const auto pos = name.find("Ours");
             if (pos == std::string::npos) continue;

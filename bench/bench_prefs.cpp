@@ -13,6 +13,7 @@
 #include <string>
 
 #include "platform/core/log.h"
+#include "alloc_counter.h"
 #include "platform/prefs/prefs.h"
 
 namespace fs = std::filesystem;
@@ -56,8 +57,10 @@ void StoreSet(benchmark::State& state) {
     pr::Log log;
     auto store = pr::SqlitePrefs::open(f.path, log);
     int32_t i = 0;
+    const long alloc0 = benchalloc::now();
     for (auto _ : state)
         benchmark::DoNotOptimize(store->setInt("bench_key", ++i));
+    state.counters["allocs_per_op"] = double(benchalloc::now() - alloc0) / double(state.iterations());
 }
 
 void BareUpsert(benchmark::State& state) {
@@ -66,6 +69,7 @@ void BareUpsert(benchmark::State& state) {
            "INSERT INTO prefs(key, kind, value) VALUES(?1, ?2, ?3) "
            "ON CONFLICT(key) DO UPDATE SET kind = excluded.kind, value = excluded.value");
     int32_t i = 0;
+    const long alloc0 = benchalloc::now();
     for (auto _ : state) {
         sqlite3_bind_text(b.stmt, 1, "bench_key", -1, SQLITE_STATIC);
         sqlite3_bind_int(b.stmt, 2, 0);
@@ -73,6 +77,7 @@ void BareUpsert(benchmark::State& state) {
         benchmark::DoNotOptimize(sqlite3_step(b.stmt));
         sqlite3_reset(b.stmt);
     }
+    state.counters["allocs_per_op"] = double(benchalloc::now() - alloc0) / double(state.iterations());
 }
 
 void StoreGet(benchmark::State& state) {
@@ -80,20 +85,30 @@ void StoreGet(benchmark::State& state) {
     pr::Log log;
     auto store = pr::SqlitePrefs::open(f.path, log);
     store->setInt("bench_key", 2);
+    const long alloc0 = benchalloc::now();
     for (auto _ : state)
         benchmark::DoNotOptimize(store->getInt("bench_key"));
+    state.counters["allocs_per_op"] = double(benchalloc::now() - alloc0) / double(state.iterations());
 }
 
 void BareSelect(benchmark::State& state) {
     BenchFile f;
     Bare b(f.path, "SELECT kind, value FROM prefs WHERE key = ?1");
-    sqlite3_exec(b.db, "INSERT INTO prefs(key, kind, value) VALUES('HowManyPlayers', 0, 2)", nullptr, nullptr,
-                 nullptr);
+    // The same row the store's get finds: the key it looks up, stored as an int (kind 0).
+    sqlite3_exec(b.db, "INSERT INTO prefs(key, kind, value) VALUES('bench_key', 0, 2)", nullptr, nullptr, nullptr);
+    long found = 0;
+    const long alloc0 = benchalloc::now();
     for (auto _ : state) {
         sqlite3_bind_text(b.stmt, 1, "bench_key", -1, SQLITE_STATIC);
-        if (sqlite3_step(b.stmt) == SQLITE_ROW) benchmark::DoNotOptimize(sqlite3_column_int(b.stmt, 1));
+        if (sqlite3_step(b.stmt) == SQLITE_ROW) {
+            benchmark::DoNotOptimize(sqlite3_column_int(b.stmt, 0));
+            benchmark::DoNotOptimize(sqlite3_column_int(b.stmt, 1));
+            ++found;
+        }
         sqlite3_reset(b.stmt);
     }
+    if (found != long(state.iterations())) state.SkipWithError("the bare select did not find its row");
+    state.counters["allocs_per_op"] = double(benchalloc::now() - alloc0) / double(state.iterations());
 }
 
 // Interleaved repetitions, compared by their medians, keep a busy machine's noise out of the ratio.
@@ -120,14 +135,16 @@ int main(int argc, char** argv) {
     benchmark::Initialize(&argc, argv);
     RatioReporter reporter;
     benchmark::RunSpecifiedBenchmarks(&reporter);
-    auto ratio = [&](const char* what, const char* ours, const char* floor) {
+    auto ratio = [&](const char* what, const char* ours, const char* floor, const char* contains) {
         if (!reporter.ns.count(ours) || !reporter.ns.count(floor)) return;
         double a = reporter.ns[ours], b = reporter.ns[floor];
-        std::printf("%s: store %.0f ns, bare SQLite %.0f ns, ratio %.2f (medians)\n", what, a, b,
-                    b > 0 ? a / b : 0.0);
+        std::printf("%s: store %.0f ns, bare SQLite %.0f ns, ratio %.2f (medians)\n    floor: %s\n", what, a, b,
+                    b > 0 ? a / b : 0.0, contains);
     };
-    ratio("set (synchronous commit)", "StoreSet", "BareUpsert");
-    ratio("get", "StoreGet", "BareSelect");
+    ratio("set (synchronous commit)", "StoreSet", "BareUpsert",
+          "one prepared upsert of the same key and int value on the same file settings (WAL, synchronous=FULL)");
+    ratio("get", "StoreGet", "BareSelect",
+          "one prepared select of the same key, which exists, reading its kind and value as ints");
     benchmark::Shutdown();
     return 0;
 }

@@ -1,11 +1,23 @@
 // A whole headless race: three laps, eight cars (one test driver, seven computer cars), on each track.
-// Prints the simulated seconds per wall second and how the wall time splits between the floor the game
-// cannot go below (the physics world step and the ray casts) and everything else, as a ratio. The world
-// step is timed directly (systems around the physics system); the ray casts are counted every step and
-// costed by timing the same kinds of rays on the finished race's world. It also counts the skid marks
-// alive (at the end and at most at once) and the impact bursts thrown, and ends with a long race (20
-// laps) on the first track, whose skid-mark count must stay as bounded as a short race's.
-#include <chrono>
+//
+// Prints the simulated seconds per wall second, heap allocations per frame (every call of the malloc
+// family) and the race's cost against its floor. The floor is Bullet's own work inside the real race:
+// btDiscreteDynamicsWorld::stepSimulation and btCollisionWorld::rayTest for every ray the game casts
+// (with our filter callbacks), each timed where it happens. The ratio is wall / floor.
+//
+// Then the cost per ray, in the same run: every 200th step the rays the cars and drivers cast in that
+// step are recorded and, before the world moves, cast again many times over through the game's own
+// PhysicsWorld::raycast (same filters) and as bare Bullet rays of the same origins and lengths
+// (ClosestRayResultCallback, no filter) against a world holding only the track's road meshes. The time
+// of these replays is left out of the race's wall time.
+//
+// It also counts the skid marks alive (at the end and at most at once) and the impact bursts thrown, and
+// ends with a long race (20 laps) on the first track, whose skid-mark count must stay as bounded as a
+// short race's.
+#include <btBulletCollisionCommon.h>
+
+#include <algorithm>
+#include <cmath>
 #include <cstdio>
 #include <memory>
 #include <string>
@@ -16,20 +28,56 @@
 #include "platform/physics/physics.h"
 #include "platform/prefs/prefs.h"
 #include "race/game_manager.h"
+#include "step_timing.h"
 #include "vehicle/car_controller.h"
 #include "vehicle/impact.h"
 #include "vehicle/skid.h"
 
 namespace {
 
-using Clock = std::chrono::steady_clock;
+using benchstep::Clock;
+using benchstep::since;
 
-/// Shared by the two timing systems: time spent in the world step and the rays cast by the cars.
-struct StepTally {
-    Clock::time_point begun;
-    double worldSeconds = 0.0;
-    long rays = 0;
-    size_t peakMarks = 0;
+struct Ray {
+    pr::Vec3 origin, dir;
+    float length;
+    pr::RayFilter filter;
+};
+
+/// Only the road meshes of a track, in a bare Bullet collision world.
+struct RoadWorld {
+    btDefaultCollisionConfiguration config;
+    btCollisionDispatcher dispatcher{&config};
+    btDbvtBroadphase broadphase;
+    btCollisionWorld world{&dispatcher, &broadphase, &config};
+    std::vector<std::unique_ptr<btTriangleMesh>> meshes;
+    std::vector<std::unique_ptr<btBvhTriangleMeshShape>> shapes;
+    std::vector<std::unique_ptr<btCollisionObject>> objects;
+    int triangles = 0;
+
+    explicit RoadWorld(pr::Scene& scene) {
+        for (const auto& o : scene.objects()) {
+            if (o->name().rfind("Road_", 0) != 0) continue;
+            auto* mc = o->getComponent<pr::MeshCollider>();
+            if (!mc || !mc->mesh()) continue;
+            const pr::CollisionMesh& m = *mc->mesh();
+            auto tm = std::make_unique<btTriangleMesh>();
+            auto at = [&](uint32_t i) {
+                const pr::Vec3 p = o->transform().transformPoint(m.vertices[i]);
+                return btVector3(p.x, p.y, p.z);
+            };
+            for (size_t i = 0; i + 2 < m.indices.size(); i += 3)
+                tm->addTriangle(at(m.indices[i]), at(m.indices[i + 1]), at(m.indices[i + 2]));
+            triangles += int(m.indices.size() / 3);
+            shapes.push_back(std::make_unique<btBvhTriangleMeshShape>(tm.get(), true));
+            auto obj = std::make_unique<btCollisionObject>();
+            obj->setCollisionShape(shapes.back().get());
+            world.addCollisionObject(obj.get());
+            meshes.push_back(std::move(tm));
+            objects.push_back(std::move(obj));
+        }
+        world.updateAabbs();
+    }
 };
 
 /// Skid marks of the race's cars still in the world.
@@ -54,66 +102,109 @@ int burstsThrown(pr::Runtime& rt) {
     return n;
 }
 
-/// Added before the physics system: notes when the world step begins.
-class StepBegin : public pr::System {
-  public:
-    explicit StepBegin(StepTally& t) : t_(t) {}
-    void fixedStep(float) override { t_.begun = Clock::now(); }
+struct Tally {
+    size_t peakMarks = 0;
+    pr::PhysicsProbe probe;
+    pr::PhysicsWorld* world = nullptr;
+    pr::Runtime* rt = nullptr;
+    std::unique_ptr<RoadWorld> roads;
+    std::vector<Ray> recorded;
+    bool recording = false;
+    long steps = 0;
+    double replaySeconds = 0.0;  // left out of the wall time
+    long replayAllocations = 0;  // left out of the race's allocations
+    long allocationsAtWarm = -1, allocationsLast = 0, stepsCounted = 0;
+    double gameRaySeconds = 0.0, bareRaySeconds = 0.0;
+    long replayedRays = 0;
+    double replayedLength = 0.0;
+    /// By ray length (each kind of ray of the game has its own): rays, game seconds, bare seconds.
+    struct Kind {
+        float length;
+        long rays = 0;
+        double game = 0.0, bare = 0.0;
+    };
+    std::vector<Kind> kinds;
+    Kind& kindOf(float length) {
+        for (Kind& k : kinds)
+            if (std::fabs(k.length - length) < 1e-3f) return k;
+        kinds.push_back({length});
+        return kinds.back();
+    }
 
-  private:
-    StepTally& t_;
+    /// Casts the recorded rays again, through the game's ray cast and as bare rays on the roads.
+    void replay() {
+        const auto t0 = Clock::now();
+        const long a0 = benchalloc::now();
+        if (!roads) roads = std::make_unique<RoadWorld>(*rt->activeScene());
+        pr::PhysicsProbe* keep = world->probe();
+        world->setProbe(nullptr);
+        constexpr int kRounds = 50;
+        for (const Ray& ray : recorded) {  // kind by kind, for the breakdown
+            Kind& k = kindOf(ray.length);
+            const auto k0 = Clock::now();
+            for (int r = 0; r < kRounds; ++r) (void)world->raycast(ray.origin, ray.dir, ray.length, ray.filter);
+            k.game += since(k0);
+            const btVector3 from(ray.origin.x, ray.origin.y, ray.origin.z);
+            const pr::Vec3 e = ray.origin + ray.dir * ray.length;
+            const btVector3 to(e.x, e.y, e.z);
+            const auto k1 = Clock::now();
+            for (int r = 0; r < kRounds; ++r) {
+                btCollisionWorld::ClosestRayResultCallback cb(from, to);
+                roads->world.rayTest(from, to, cb);
+            }
+            k.bare += since(k1);
+            k.rays += kRounds;
+        }
+        const auto g0 = Clock::now();
+        for (int r = 0; r < kRounds; ++r)
+            for (const Ray& ray : recorded) (void)world->raycast(ray.origin, ray.dir, ray.length, ray.filter);
+        gameRaySeconds += since(g0);
+        const auto b0 = Clock::now();
+        for (int r = 0; r < kRounds; ++r)
+            for (const Ray& ray : recorded) {
+                const btVector3 from(ray.origin.x, ray.origin.y, ray.origin.z);
+                const pr::Vec3 e = ray.origin + ray.dir * ray.length;
+                const btVector3 to(e.x, e.y, e.z);
+                btCollisionWorld::ClosestRayResultCallback cb(from, to);
+                roads->world.rayTest(from, to, cb);
+                if (cb.hasHit()) replayedLength += 0.0;  // keeps the result alive
+            }
+        bareRaySeconds += since(b0);
+        replayedRays += long(kRounds) * long(recorded.size());
+        for (const Ray& ray : recorded) replayedLength += double(ray.length) * kRounds;
+        world->setProbe(keep);
+        recorded.clear();
+        replaySeconds += since(t0);
+        replayAllocations += benchalloc::now() - a0;
+    }
 };
 
-/// Added after it: adds the step's time, and the rays the cars and their drivers cast in this step.
-class StepEnd : public pr::System {
+/// Runs before the physics system: the cars have cast this step's rays and the world has not moved.
+class StepBegin : public pr::System {
   public:
-    StepEnd(StepTally& t, pr::Runtime& rt) : t_(t), rt_(rt) {}
+    explicit StepBegin(Tally& t) : t_(t) {}
     void fixedStep(float) override {
-        t_.worldSeconds += std::chrono::duration<double>(Clock::now() - t_.begun).count();
-        if (Game_Manager* gm = Game_Manager::instance(rt_))
-            for (auto& c : gm->list_Cars)
-                if (CarController* car = c.get()) {
-                    t_.rays += car->raysLastStep;
-                    if (auto* ai = car->getComponent<CarAI>(); ai && ai->enabled())
-                        t_.rays += ai->raysLastStep;
-                }
-        if (++steps_ % 25 == 0) t_.peakMarks = std::max(t_.peakMarks, marksAlive(rt_));
+        if (t_.recording) {
+            t_.recording = false;
+            t_.replay();
+        }
+        if (++t_.steps % 200 == 199) t_.recording = true;  // record the next step's rays
+        if (t_.steps % 25 == 0) {
+            const long a0 = benchalloc::now();
+            t_.peakMarks = std::max(t_.peakMarks, marksAlive(*t_.rt));
+            t_.replayAllocations += benchalloc::now() - a0;  // (none expected; kept out all the same)
+        }
+        // Allocations per step from the 100th step on (the race is loaded and under way).
+        if (t_.steps == 100) t_.allocationsAtWarm = benchalloc::now() - t_.replayAllocations;
+        if (t_.steps > 100) {
+            t_.allocationsLast = benchalloc::now() - t_.replayAllocations;
+            ++t_.stepsCounted;
+        }
     }
 
   private:
-    StepTally& t_;
-    pr::Runtime& rt_;
-    long steps_ = 0;
+    Tally& t_;
 };
-
-/// Seconds per ray on the race's own world: the suspension rays (short, down) and the drivers' long
-/// forward rays, in the proportion a car casts them (nine down, five ahead).
-double secondsPerRay(pr::Runtime& rt) {
-    pr::PhysicsWorld* world = pr::physicsOf(rt);
-    Game_Manager* gm = Game_Manager::instance(rt);
-    if (!world || !gm) return 0.0;
-    const int rounds = 2000;
-    long casts = 0;
-    const auto t0 = Clock::now();
-    for (int r = 0; r < rounds; ++r)
-        for (auto& c : gm->list_Cars) {
-            CarController* car = c.get();
-            if (!car) continue;
-            const pr::Transform& t = car->transform();
-            for (int k = 0; k < 9; ++k) {
-                (void)world->raycast(
-                    t.transformPoint(pr::Vec3(k % 2 ? 0.08f : -0.08f, 0.0f, 0.13f - 0.03f * float(k))),
-                    -t.up(), 0.2f, car->myLayerMask);
-                ++casts;
-            }
-            for (int k = 0; k < 5; ++k) {
-                (void)world->raycast(t.position() + t.forward() * 0.2f,
-                                     t.forward() + t.right() * (0.2f * float(k - 2)), 6.0f, car->myLayerMask);
-                ++casts;
-            }
-        }
-    return casts ? std::chrono::duration<double>(Clock::now() - t0).count() / double(casts) : 0.0;
-}
 
 }  // namespace
 
@@ -124,41 +215,63 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "bench_race: no tracks\n");
         return 1;
     }
-    std::printf(
-        "whole headless race: 3 laps, 8 cars (1 test driver, 7 computer cars), difficulty 1, seed 1\n");
-    std::printf("%-16s %5s %8s %8s %9s %10s | %8s %8s %8s %8s | %11s | %s\n", "track", "laps", "sim s",
-                "wall s", "sim/wall", "rays", "world %", "rays %", "floor %", "other %", "total/floor",
-                "marks end/peak, bursts");
+    std::printf("whole headless race: 3 laps, 8 cars (1 test driver, 7 computer cars), difficulty 1, seed 1\n");
+    std::printf("floor: Bullet's stepSimulation + Bullet's rayTest for every ray of the race, timed inside it\n\n");
+    std::printf("%-14s %4s %7s %7s %8s %9s %9s | %7s %7s %7s | %6s | %9s %9s %6s %7s | %s\n", "track", "laps",
+                "sim s", "wall s", "sim/wall", "allocs/st", "rays", "step %", "rays %", "floor %", "wall/floor",
+                "game ns/ray", "bare ns/ray", "ratio", "length", "marks end/peak, bursts");
     auto race = [](const std::string& track, int laps) {
         pr::Runtime rt(app::makeSceneList());
         rt.log().setEnabled(false);
         rt.setService<pr::Prefs>(std::make_shared<pr::MemoryPrefs>());
-        StepTally tally;
+        Tally tally;
+        tally.rt = &rt;
+        tally.recorded.reserve(4096);
+        tally.probe.onRay = [&tally](const pr::Vec3& o, const pr::Vec3& d, float len, const pr::RayFilter& f) {
+            if (tally.recording && tally.recorded.size() < tally.recorded.capacity())
+                tally.recorded.push_back({o, d, len, f});
+        };
         rt.addSystem(std::make_unique<StepBegin>(tally));
-        pr::installPhysics(rt);
-        rt.addSystem(std::make_unique<StepEnd>(tally, rt));
+        tally.world = &pr::installPhysics(rt);
+        tally.world->setProbe(&tally.probe);
         pr::inputOf(rt);
 
         app::Options o;
         o.headless = o.race = true;
         o.track = track;
         o.laps = laps;
-        o.difficulty = 1;
         o.timeout = 120.0 * laps;
+        o.difficulty = 1;
         const app::RaceResult r = app::runRace(rt, o);
-        const double rayCost = secondsPerRay(rt);
-        const double raySeconds = rayCost * double(tally.rays);
-        const double floor = tally.worldSeconds + raySeconds;
-        const double wall = r.wallSeconds;
-        std::printf("%-16s %5d %8.1f %8.2f %9.1f %10ld | %7.1f%% %7.1f%% %7.1f%% %7.1f%% | %11.2f | %zu/%zu, %d%s\n",
-                    track.c_str(), laps, r.simulatedSeconds, wall, r.simulatedSeconds / wall, tally.rays,
-                    100.0 * tally.worldSeconds / wall, 100.0 * raySeconds / wall, 100.0 * floor / wall,
-                    100.0 * (wall - floor) / wall, wall / floor, marksAlive(rt), tally.peakMarks, burstsThrown(rt),
+        const double allocsPerStep =
+            tally.stepsCounted ? double(tally.allocationsLast - tally.allocationsAtWarm) / double(tally.stepsCounted)
+                               : 0.0;
+        const double wall = r.wallSeconds - tally.replaySeconds;
+        const pr::PhysicsProbe& p = tally.probe;
+        const double floor = p.stepSeconds + p.bulletRaySeconds;
+        const double gameNs = tally.replayedRays ? 1e9 * tally.gameRaySeconds / double(tally.replayedRays) : 0.0;
+        const double bareNs = tally.replayedRays ? 1e9 * tally.bareRaySeconds / double(tally.replayedRays) : 0.0;
+        std::printf("%-14s %4d %7.1f %7.2f %8.1f %9.3f %9ld | %6.1f%% %6.1f%% %6.1f%% | %10.2f | %11.0f %11.0f %6.2f "
+                    "%7.3f | %zu/%zu, %d%s\n",
+                    track.c_str(), laps, r.simulatedSeconds, wall, r.simulatedSeconds / wall,
+                    allocsPerStep, p.rays, 100.0 * p.stepSeconds / wall,
+                    100.0 * p.bulletRaySeconds / wall, 100.0 * floor / wall, wall / floor, gameNs, bareNs,
+                    bareNs > 0 ? gameNs / bareNs : 0.0,
+                    p.rays ? p.rayLength / double(p.rays) : 0.0, marksAlive(rt), tally.peakMarks, burstsThrown(rt),
                     r.finished ? "" : "  (race did not finish)");
+        std::sort(tally.kinds.begin(), tally.kinds.end(), [](auto& a, auto& b) { return a.length < b.length; });
+        for (const auto& k : tally.kinds)
+            std::printf("    rays of length %5.2f: %5.1f%% of the rays, game %5.0f ns, bare %5.0f ns, ratio %5.2f\n",
+                        k.length, 100.0 * double(k.rays) / double(tally.replayedRays), 1e9 * k.game / double(k.rays),
+                        1e9 * k.bare / double(k.rays), k.bare > 0 ? k.game / k.bare : 0.0);
         std::fflush(stdout);
     };
     for (const std::string& track : tracks)
         race(track, 3);
     race(tracks.front(), 20);
+    std::printf("\nallocs/st: heap allocations per physics step (and the frames between) from the 100th step to the last\n"
+                "game ns/ray: the game's PhysicsWorld::raycast on the race's world with the game's filters;\n"
+                "bare ns/ray: a plain Bullet ray of the same origin and length against the road meshes alone;\n"
+                "ratio = game / bare (target at most 1.5); length: mean ray length in the race\n");
     return 0;
 }

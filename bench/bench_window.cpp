@@ -17,6 +17,7 @@
 //   other          input polling, sound, deferred work
 // Software rendering makes the absolute times a CPU figure; shares, ratios and draw calls carry over.
 
+#include <SDL.h>
 #include <epoxy/gl.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -311,20 +312,28 @@ int startupMenu(int fd, const char* prefsPath) {
     return 0;
 }
 
-/// An empty SDL2/OpenGL window: open, clear, present.
+/// The floor: a plain SDL2 window of the same size with an OpenGL context of the version the game asks
+/// for (double-buffered, nothing else: no multisampling, no depth buffer), one cleared frame presented.
 int startupEmpty(int fd) {
-    pr::WindowOptions wo;
-    wo.maxFps = 0;
-    std::string error;
-    std::unique_ptr<pr::Window> window = pr::Window::open(wo, error);
+    if (SDL_Init(SDL_INIT_VIDEO) != 0) return 2;
+    SDL_GL_SetAttribute(SDL_GL_CONTEXT_MAJOR_VERSION, 3);
+    SDL_GL_SetAttribute(SDL_GL_CONTEXT_MINOR_VERSION, 3);
+    SDL_GL_SetAttribute(SDL_GL_CONTEXT_PROFILE_MASK, SDL_GL_CONTEXT_PROFILE_CORE);
+    SDL_GL_SetAttribute(SDL_GL_DOUBLEBUFFER, 1);
+    SDL_Window* window = SDL_CreateWindow("floor", SDL_WINDOWPOS_UNDEFINED, SDL_WINDOWPOS_UNDEFINED, kWidth, kHeight,
+                                          SDL_WINDOW_OPENGL);
     if (!window) return 2;
-    window->makeCurrent();
+    SDL_GLContext context = SDL_GL_CreateContext(window);
+    if (!context) return 2;
     glClearColor(0.1f, 0.1f, 0.1f, 1.0f);
-    glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
-    window->present();
+    glClear(GL_COLOR_BUFFER_BIT);
+    SDL_GL_SwapWindow(window);
     glFinish();
     const char byte = 'w';
     if (write(fd, &byte, 1) != 1) return 2;
+    SDL_GL_DeleteContext(context);
+    SDL_DestroyWindow(window);
+    SDL_Quit();
     return 0;
 }
 
@@ -442,8 +451,12 @@ int main(int argc, char** argv) {
         std::printf("  could not be measured (a child failed)\n");
         return 1;
     }
-    std::printf("  empty SDL2/OpenGL window (open, clear, present): %7.1f ms\n", 1000.0 * median(empty));
-    std::printf("  the game up to the menu's first frame:           %7.1f ms\n", 1000.0 * median(menu));
-    std::printf("  ratio: %.2f\n", median(menu) / median(empty));
+    std::printf("  floor: a plain SDL2 window with an OpenGL 3.3 context, one cleared frame: %7.1f ms\n",
+                1000.0 * median(empty));
+    std::printf("  the game up to the menu's first frame:                                %7.1f ms\n",
+                1000.0 * median(menu));
+    const double ratio = median(menu) / median(empty);
+    std::printf("  ratio: %.2f (target at most 3: %s); floor: SDL_Init, window, GL context, clear, swap, glFinish\n",
+                ratio, ratio <= 3.0 ? "met" : "NOT met");
     return 0;
 }

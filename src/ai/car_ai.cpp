@@ -63,7 +63,9 @@ std::optional<pr::RaycastHit> CarAI::ray(const pr::Vec3& from, const pr::Vec3& d
     pr::PhysicsWorld* world = pr::physicsOf(runtime());
     if (!world) return std::nullopt;
     ++raysLastStep;
-    return world->raycast(from, dir, length, mask);
+    // The rays start on or inside the car's own colliders: they pass over its body.
+    CarController* car = carController.get();
+    return world->raycast(from, dir, length, pr::RayFilter{mask, car ? car->rb.get() : nullptr});
 }
 
 // ---------------------------------------------------------------------------------------------------

@@ -107,12 +107,13 @@ void LapCounter::positions(float dt) {
     for (int k = 0; k < n; ++k) {
         const float total =
             (trackLengthReference * float(carLap[size_t(k)]) + carProgressDistance[size_t(k)]) * 1000.0f;
-        ranking[size_t(k)] = {car[size_t(k)].get(), pr::roundToIntHalfEven(double(total))};
+        ranking[size_t(k)] = {car[size_t(k)].get(), pr::roundToIntHalfEven(double(total)), k};
     }
-    // Most distance first; equal totals keep slot order so that a race repeats exactly.
-    std::stable_sort(
-        ranking.begin(), ranking.end(),
-        [](const progressionCompare& a, const progressionCompare& b) { return a.total > b.total; });
+    // Most distance first; equal totals keep slot order so that a race repeats exactly. (A plain sort
+    // with the slot as tie-break: std::stable_sort would take a buffer from the heap every frame.)
+    std::sort(ranking.begin(), ranking.end(), [](const progressionCompare& a, const progressionCompare& b) {
+        return a.total != b.total ? a.total > b.total : a.slot < b.slot;
+    });
 
     auto shown = [n](int place) { return std::to_string(place) + "/" + std::to_string(n); };
     CarPathFollow* p1 = n >= 1 ? car[0].get() : nullptr;

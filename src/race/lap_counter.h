@@ -50,6 +50,7 @@ class LapCounter : public LapCounterBase {
     struct progressionCompare {
         CarPathFollow* tracker = nullptr;
         int total = 0;
+        int slot = 0;  ///< breaks ties, so that the order is that of a stable sort
     };
 
     void onStart() override;

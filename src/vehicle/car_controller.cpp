@@ -164,7 +164,9 @@ void KMH::onFrame() {
 
 void CarController::CheckSurface() {
     if (!gripSurface || gripSurface->listOfSurface.empty()) return;
-    auto hit = ray(transform().position(), pr::kVecDown, 10.0f, 0xFFFFFFFFu);
+    // The surface matters while the wheels stand on it (an airborne car keeps the last one), so the ray
+    // reaches twice as far as the wheels' rays and sees the layers they see.
+    auto hit = ray(transform().position(), pr::kVecDown, 2.0f * dis, myLayerMask);
     if (!hit) return;
     const std::string& tag = hit->gameObject->tag();
     const auto& list = gripSurface->listOfSurface;

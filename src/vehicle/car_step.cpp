@@ -7,10 +7,6 @@
 #include "vehicle/car_controller.h"
 #include "vehicle/game_mode.h"
 
-namespace {
-constexpr uint32_t kAllLayers = 0xFFFFFFFFu;
-}
-
 void CarController::onPhysicsStep() {
     if (b_UseSlidingSystem) return;
     raysLastStep = 0;
@@ -22,7 +18,8 @@ std::optional<pr::RaycastHit> CarController::ray(const pr::Vec3& from, const pr:
                                                  uint32_t mask) {
     if (!world_) return std::nullopt;
     ++raysLastStep;
-    return world_->raycast(from, dir, length, mask);
+    // Every ray of the car starts inside its own colliders, which it could never hit: it passes over them.
+    return world_->raycast(from, dir, length, pr::RayFilter{mask, rb.get()});
 }
 
 void CarController::ZNK_carV1() {
@@ -166,14 +163,6 @@ void CarController::stepSuspension(float dt, float speed, const pr::Vec3&) {
         springVelocity2[i] = (current_Length2[i] - previous_Length2[i]) / dt;
         springforce2[i] = springConstant * current_Length2[i];
         damperForce2[i] = damperConstant * springVelocity2[i];
-        if (!slopeKnown) {  // the body does not move within a step: one slope ray serves every wheel
-            slopeKnown = true;
-            if (auto ground = ray(transform().position(), -transform().up(), 10.0f, myLayerMask)) {
-                const pr::Vec3 n = ground->normal;
-                const pr::Vec3 u = pr::kVecUp - n * glm::dot(n, pr::kVecUp);
-                slopeAngle = glm::dot(u, u) < 1e-12f ? 0.0f : pr::angle(glm::normalize(u), pr::kVecDown);
-            }
-        }
         // 6.3 slope hold
         if (speed < 2.0f && Input_Acceleration == 0.0f) {
             if (speed < 0.5f) {
@@ -182,6 +171,17 @@ void CarController::stepSuspension(float dt, float speed, const pr::Vec3&) {
                 Slide_01 = pr::moveTowards(Slide_01, 0.0f, r);
                 Slide_02 = pr::moveTowards(Slide_02, 1.0f, r);
             } else {
+                // Only this branch reads the slope, and the body does not move within a step: one slope
+                // ray, cast when first needed, serves every wheel. It reaches as far as the wheels' rays
+                // twice over (a miss reads as flat ground, as does flat ground far below).
+                if (!slopeKnown) {
+                    slopeKnown = true;
+                    if (auto ground = ray(transform().position(), -transform().up(), 2.0f * dis, myLayerMask)) {
+                        const pr::Vec3 n = ground->normal;
+                        const pr::Vec3 u = pr::kVecUp - n * glm::dot(n, pr::kVecUp);
+                        slopeAngle = glm::dot(u, u) < 1e-12f ? 0.0f : pr::angle(glm::normalize(u), pr::kVecDown);
+                    }
+                }
                 const float x = (slopeAngle - 90.0f) / 90.0f;
                 Slide_01 = pr::moveTowards(Slide_01, 1.0f - x, 0.1f * dt);
                 Slide_02 = pr::moveTowards(Slide_02, x, 0.1f * dt);

@@ -71,7 +71,7 @@ public:
     /// Starts a routine: it runs at once up to its first wait. Refused (and logged) on an inactive object.
     RoutineId startRoutine(Routine routine);
     /// Starts a routine under a name, so it can be stopped by that name.
-    RoutineId startRoutine(std::string name, Routine routine);
+    RoutineId startRoutine(std::string_view name, Routine routine);
     /// Starts the routine registered under `name` (see registerRoutine); unknown names are logged.
     RoutineId startRoutine(std::string_view name);
     /// Makes a routine startable by name.

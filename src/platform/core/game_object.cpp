@@ -44,8 +44,8 @@ bool Component::isActiveAndEnabled() const { return enabled_ && created_ && owne
 
 RoutineId Component::startRoutine(Routine routine) { return runtime().startRoutine(*this, {}, std::move(routine)); }
 
-RoutineId Component::startRoutine(std::string name, Routine routine) {
-    return runtime().startRoutine(*this, std::move(name), std::move(routine));
+RoutineId Component::startRoutine(std::string_view name, Routine routine) {
+    return runtime().startRoutine(*this, name, std::move(routine));
 }
 
 RoutineId Component::startRoutine(std::string_view name) {
@@ -54,7 +54,7 @@ RoutineId Component::startRoutine(std::string_view name) {
         runtime().log().write("no routine named \"" + std::string(name) + "\" on " + owner_->name());
         return {};
     }
-    return runtime().startRoutine(*this, std::string(name), it->second());
+    return runtime().startRoutine(*this, name, it->second());
 }
 
 void Component::registerRoutine(std::string name, std::function<Routine()> factory) {

@@ -20,6 +20,8 @@
 #include <functional>
 #include <utility>
 
+#include "platform/core/frame_pool.h"
+
 namespace pr {
 
 /// What a suspended routine waits for.
@@ -73,6 +75,10 @@ struct RoutinePromise {
     std::coroutine_handle<RoutinePromise> leaf;    // on the root: the frame to resume
     std::coroutine_handle<RoutinePromise> parent;  // on a child: who awaits it
     class Runtime* runtime = nullptr;              // set on the root when started
+
+    // Frames come from the frame pool, so that starting a routine after warm-up allocates nothing.
+    static void* operator new(std::size_t size) { return frame_pool::allocate(size); }
+    static void operator delete(void* p, std::size_t size) noexcept { frame_pool::release(p, size); }
 
     Routine get_return_object() { return Routine(std::coroutine_handle<RoutinePromise>::from_promise(*this)); }
     std::suspend_always initial_suspend() noexcept { return {}; }

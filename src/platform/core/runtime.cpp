@@ -183,16 +183,28 @@ void Runtime::flushStarts() {
 // ---------------------------------------------------------------------------------------------------
 // Routines
 
-RoutineId Runtime::startRoutine(Component& owner, std::string name, Routine routine) {
+RoutineId Runtime::startRoutine(Component& owner, std::string_view name, Routine routine) {
     if (!routine.valid()) return {};
     if (!owner.owner_->liveInHierarchy_ || owner.destroyQueued_) {
-        log_.write("cannot start routine \"" + name + "\": object \"" + owner.owner_->name() + "\" is inactive");
+        log_.write("cannot start routine \"" + std::string(name) + "\": object \"" + owner.owner_->name() +
+                   "\" is inactive");
         return {};
     }
-    auto e = std::make_unique<RoutineEntry>();
+    // Entries of finished routines are reused; a new one gets room for a long name, so that names are
+    // copied into storage that is already there.
+    std::unique_ptr<RoutineEntry> e;
+    if (!spareRoutines_.empty()) {
+        e = std::move(spareRoutines_.back());
+        spareRoutines_.pop_back();
+        e->root = {};
+        e->running = e->stopRequested = e->finished = false;
+    } else {
+        e = std::make_unique<RoutineEntry>();
+        e->name.reserve(kRoutineNameRoom);
+    }
     e->owner = &owner;
     e->id = RoutineId{nextRoutineId_++};
-    e->name = std::move(name);
+    e->name.assign(name);
     e->root = routine.release();
     e->root.promise().runtime = this;
     e->root.promise().leaf = e->root;
@@ -288,7 +300,14 @@ void Runtime::resumeRoutines(RoutinePhase phase) {
 }
 
 void Runtime::compactRoutines() {
-    std::erase_if(routines_, [](const std::unique_ptr<RoutineEntry>& e) { return e->finished; });
+    auto kept = routines_.begin();
+    for (auto& e : routines_) {
+        if (!e->finished)
+            *kept++ = std::move(e);
+        else
+            spareRoutines_.push_back(std::move(e));
+    }
+    routines_.erase(kept, routines_.end());
 }
 
 // ---------------------------------------------------------------------------------------------------

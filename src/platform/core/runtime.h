@@ -181,7 +181,7 @@ public:
     void componentAttached(Component& c);
     void setComponentEnabled(Component& c, bool on);
     void refreshActivity(GameObject& o);
-    RoutineId startRoutine(Component& owner, std::string name, Routine routine);
+    RoutineId startRoutine(Component& owner, std::string_view name, Routine routine);
     void stopRoutines(const Component& owner, std::string_view name);
     void stopRoutine(const Component& owner, RoutineId id);
     void stopAllRoutines(const Component& owner);
@@ -189,10 +189,11 @@ public:
     size_t routineCount() const;
 
 private:
+    static constexpr size_t kRoutineNameRoom = 64;
     struct RoutineEntry {
-        const Component* owner;
-        RoutineId id;
         std::string name;
+        const Component* owner = nullptr;
+        RoutineId id;
         Routine::Handle root;
         bool running = false;
         bool stopRequested = false;
@@ -238,6 +239,7 @@ private:
     std::vector<Ref<GameObject>> destroyObjects_;
     std::vector<Ref<Component>> destroyComponents_;
     std::vector<std::unique_ptr<RoutineEntry>> routines_;
+    std::vector<std::unique_ptr<RoutineEntry>> spareRoutines_;  // finished entries, reused with their names' storage
     uint64_t nextRoutineId_ = 1;
     int holdDepth_ = 0;
     bool inCallbacks_ = false;

@@ -45,6 +45,10 @@ inline Quat toQuat(const btQuaternion& q) {
     return Quat(q.w(), q.x(), q.y(), q.z());
 }
 
+/// Bullet's small blocks come from reused per-thread lists (bullet_memory.cpp, installed before main);
+/// the world calls this so that the installer is linked in.
+bool installBulletMemory();
+
 /// A hash of the transforms from `t` up to (not including) `stop`, with their versions: changes
 /// whenever one of them is changed or the chain itself changes.
 uint64_t chainHash(const Transform* t, const Transform* stop);
@@ -199,6 +203,7 @@ struct WorldImpl {
     size_t delivering = 0;           // index of the event being delivered
     bool deliveringSecond = false;   // its second side is being delivered
     bool inDelivery = false;
+    PhysicsProbe* probe = nullptr;  // benchmarks only
 
     // ---- registration (components) ----
     void addBody(BodyImpl& b);

@@ -16,6 +16,7 @@
 // the next step on, or after syncTransforms().
 
 #include <array>
+#include <functional>
 #include <cstdint>
 #include <initializer_list>
 #include <memory>
@@ -320,6 +321,7 @@ class RigidBody final : public Component {
   private:
     friend struct physics_detail::WorldImpl;
     friend struct physics_detail::BodyImpl;
+    friend class PhysicsWorld;
     float mass_ = 1.0f;
     float drag_ = 0.0f;
     float angularDrag_ = 0.05f;
@@ -335,6 +337,26 @@ class RigidBody final : public Component {
 
 // ---------------------------------------------------------------------------------------------------
 // The world
+
+/// What a ray cast may hit: solid colliders on a layer in `layerMask`, except those of the body `ignore`
+/// (the caster's own, whose colliders the ray starts in), which is passed over before any shape test.
+struct RayFilter {
+    uint32_t layerMask = kAllLayers;
+    const RigidBody* ignore = nullptr;
+};
+
+/// Where the world's time goes, for benchmarks: while installed (PhysicsWorld::setProbe) the world times
+/// Bullet's own work in it. Off in the game.
+struct PhysicsProbe {
+    long steps = 0;                 ///< world steps
+    double stepSeconds = 0.0;       ///< inside Bullet's stepSimulation
+    long rays = 0;                  ///< ray casts that reached Bullet
+    double bulletRaySeconds = 0.0;  ///< inside Bullet's rayTest (its traversal, shape tests and our filter)
+    double rayLength = 0.0;         ///< sum of those rays' lengths
+    int manifolds = 0;              ///< contact manifolds after the last step
+    /// Called for every ray cast that reaches Bullet (origin, unit direction, length, filter), when set.
+    std::function<void(const Vec3&, const Vec3&, float, const RayFilter&)> onRay;
+};
 
 /// The physics world of a runtime: its layers, gravity and queries. Reach it with physicsOf(runtime).
 class PhysicsWorld {
@@ -356,6 +378,9 @@ class PhysicsWorld {
     /// ray starts inside. Allocates nothing.
     std::optional<RaycastHit> raycast(const Vec3& origin, const Vec3& direction, float maxDistance = 1.0e4f,
                                       uint32_t layerMask = kAllLayers);
+    /// raycast with a filter that can also pass over one body.
+    std::optional<RaycastHit> raycast(const Vec3& origin, const Vec3& direction, float maxDistance,
+                                      const RayFilter& filter);
     /// Fills `out` (cleared first) with every collider on a layer in `layerMask` that overlaps the box
     /// with centre `centre`, half extents `halfExtents` and rotation `rotation`; each collider once.
     /// Trigger volumes count unless `includeTriggers` is false. Returns the count.
@@ -370,6 +395,11 @@ class PhysicsWorld {
     void syncTransforms();
     /// One fixed step (the physics system calls it; see the order at the top of this header).
     void step(float dt);
+
+    /// Installs a probe that times Bullet's work from now on (null removes it). The probe must outlive
+    /// its use.
+    void setProbe(PhysicsProbe* probe);
+    PhysicsProbe* probe() const;
 
     /// Bodies and colliders in the world.
     int bodyCount() const;

@@ -36,6 +36,14 @@ void PhysicsWorld::step(float dt) {
     impl_->step(dt);
 }
 
+void PhysicsWorld::setProbe(PhysicsProbe* probe) {
+    impl_->probe = probe;
+}
+
+PhysicsProbe* PhysicsWorld::probe() const {
+    return impl_->probe;
+}
+
 int PhysicsWorld::bodyCount() const {
     return int(impl_->bodies.size());
 }

@@ -1,11 +1,14 @@
 // Ray casts and box overlaps. Both filter by layer at the broadphase (a body by the union of its
 // colliders' layers) and again per collider, so a body whose children sit on several layers is seen
-// only through the children the mask allows. Neither allocates (overlapBox fills the caller's list).
+// only through the children the mask allows; a ray also passes over the body it ignores there, before
+// any shape test. Neither allocates (overlapBox fills the caller's list).
 
 #include <algorithm>
+#include <chrono>
 #include <cmath>
 
 #include "platform/physics/bullet_world.h"
+#include "platform/physics/ray_shapes.h"
 
 namespace pr {
 
@@ -25,12 +28,15 @@ bool proxyInMask(const btBroadphaseProxy* p, uint32_t mask, bool triggers) {
 }
 
 struct RayCallback final : btCollisionWorld::RayResultCallback {
-    explicit RayCallback(uint32_t m) : mask(m) {}
+    RayCallback(uint32_t m, const btCollisionObject* skip) : mask(m), ignore(skip) {}
     uint32_t mask;
+    const btCollisionObject* ignore;  // the caster's own body
     ColliderImpl* hit = nullptr;
     btVector3 normal{0.0f, 0.0f, 0.0f};
 
-    bool needsCollision(btBroadphaseProxy* p) const override { return proxyInMask(p, mask, false); }
+    bool needsCollision(btBroadphaseProxy* p) const override {
+        return p->m_clientObject != ignore && proxyInMask(p, mask, false);
+    }
 
     btScalar addSingleResult(btCollisionWorld::LocalRayResult& r, bool normalInWorldSpace) override {
         // For a compound the shape info carries the child index; for a mesh, the triangle (ignored).
@@ -72,6 +78,11 @@ struct OverlapCallback final : btCollisionWorld::ContactResultCallback {
 
 std::optional<RaycastHit> PhysicsWorld::raycast(const Vec3& origin, const Vec3& direction, float maxDistance,
                                                 uint32_t layerMask) {
+    return raycast(origin, direction, maxDistance, RayFilter{layerMask, nullptr});
+}
+
+std::optional<RaycastHit> PhysicsWorld::raycast(const Vec3& origin, const Vec3& direction, float maxDistance,
+                                                const RayFilter& filter) {
     WorldImpl& w = *impl_;
     w.ensureSynced();
     const float len = glm::length(direction);
@@ -80,8 +91,18 @@ std::optional<RaycastHit> PhysicsWorld::raycast(const Vec3& origin, const Vec3& 
     const Vec3 dir = direction / len;
     const btVector3 from = toBt(origin);
     const btVector3 to = toBt(origin + dir * maxDistance);
-    RayCallback cb(layerMask);
-    w.world->rayTest(from, to, cb);
+    const BodyImpl* skip = filter.ignore ? filter.ignore->impl_.get() : nullptr;
+    RayCallback cb(filter.layerMask, skip && skip->inWorld ? skip->rb.get() : nullptr);
+    if (PhysicsProbe* probe = w.probe) {
+        if (probe->onRay) probe->onRay(origin, dir, maxDistance, filter);
+        const auto t0 = std::chrono::steady_clock::now();
+        castRay(*w.world, from, to, cb);
+        probe->bulletRaySeconds += std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
+        ++probe->rays;
+        probe->rayLength += double(maxDistance);
+    } else {
+        castRay(*w.world, from, to, cb);
+    }
     if (!cb.hit) return std::nullopt;
     ColliderImpl& c = *cb.hit;
     RaycastHit hit;

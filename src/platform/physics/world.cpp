@@ -4,6 +4,7 @@
 // Sections: Bullet callbacks · WorldImpl lifetime · registration · placing colliders · bodies · sync ·
 // the step · BodyImpl.
 
+#include <chrono>
 #include <algorithm>
 #include <cmath>
 
@@ -127,6 +128,7 @@ ColliderImpl* colliderOf(const btCollisionObjectWrapper* w, int index) {
 // WorldImpl lifetime
 
 WorldImpl::WorldImpl(Runtime& rt) : runtime(rt) {
+    (void)installBulletMemory();
     hookCallbacks();
     world = std::make_unique<btDiscreteDynamicsWorld>(&dispatcher, &broadphase, &solver, &config);
     world->setGravity(btVector3(0.0f, -9.81f, 0.0f));
@@ -620,7 +622,15 @@ void WorldImpl::step(float dt) {
         b->preVelocity = toVec(b->rb->getLinearVelocity());
     }
 
-    world->stepSimulation(dt, 0, dt);
+    if (probe) {
+        const auto t0 = std::chrono::steady_clock::now();
+        world->stepSimulation(dt, 0, dt);
+        probe->stepSeconds += std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
+        ++probe->steps;
+        probe->manifolds = dispatcher.getNumManifolds();
+    } else {
+        world->stepSimulation(dt, 0, dt);
+    }
 
     for (BodyImpl* b : bodies) {
         btRigidBody& rb = *b->rb;

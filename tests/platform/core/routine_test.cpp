@@ -165,3 +165,24 @@ TEST(Routine, DestroyedOwnerStopsItsRoutines) {
     w.frames(1);
     EXPECT_EQ(w.rt.routineCount(), 0u);
 }
+
+TEST(Routine, FinishedAndStoppedRoutinesGiveTheirFramesBackForTheNextStart) {
+    World w;
+    auto& s = w.rt.createObject("s").addComponent<Seq>();
+    const char* name = "a routine name well beyond the short-string size";
+    for (bool stop : {false, true}) {
+        s.startRoutine(name, s.frames(2));
+        if (stop)
+            s.stopRoutine(name);
+        else
+            w.frames(3);
+        ASSERT_EQ(w.rt.routineCount(), 0u);
+        const size_t held = frame_pool::heldBlocks();
+        ASSERT_GE(held, 1u);
+        s.startRoutine(name, s.frames(2));  // the same frame size: a kept block serves it
+        EXPECT_EQ(frame_pool::heldBlocks(), held - 1);
+        EXPECT_TRUE(s.isRoutineRunning(name));
+        w.frames(3);
+        EXPECT_EQ(frame_pool::heldBlocks(), held);
+    }
+}

@@ -1,0 +1,96 @@
+#pragma once
+// Timing pieces shared by the step benchmarks: probes that bracket the cars' physics-step callbacks,
+// systems that bracket the world step, and the least-squares growth exponent.
+
+#include <chrono>
+#include <cmath>
+#include <vector>
+
+#include "alloc_counter.h"
+#include "platform/core/core.h"
+
+namespace benchstep {
+
+using Clock = std::chrono::steady_clock;
+
+inline double since(Clock::time_point t) {
+    return std::chrono::duration<double>(Clock::now() - t).count();
+}
+
+/// Time and allocations between an OpenProbe and a CloseProbe: components are called in creation order,
+/// so a probe made before the cars and one made after them bracket the cars' callbacks.
+struct Bracket {
+    Clock::time_point start;
+    double seconds = 0.0;
+    long allocations = 0, allocationsAtStart = 0;
+    long steps = 0;
+    bool measuring = false;
+};
+
+class OpenProbe : public pr::Component {
+  public:
+    Bracket* b = nullptr;
+    void onPhysicsStep() override {
+        b->allocationsAtStart = benchalloc::now();
+        benchalloc::trap = b->measuring;
+        b->start = Clock::now();
+    }
+};
+
+class CloseProbe : public pr::Component {
+  public:
+    Bracket* b = nullptr;
+    void onPhysicsStep() override {
+        const double s = since(b->start);
+        benchalloc::trap = false;
+        if (!b->measuring) return;
+        b->seconds += s;
+        b->allocations += benchalloc::now() - b->allocationsAtStart;
+        ++b->steps;
+    }
+};
+
+/// The whole world step (our sync, Bullet's step, transforms and events), between a StepBegin system
+/// added before the physics system and a StepEnd added after it.
+struct WorldStep {
+    Clock::time_point begun;
+    double seconds = 0.0;
+    bool measuring = false;
+};
+
+class StepBegin : public pr::System {
+  public:
+    explicit StepBegin(WorldStep& w) : w_(w) {}
+    void fixedStep(float) override { w_.begun = Clock::now(); }
+
+  private:
+    WorldStep& w_;
+};
+
+class StepEnd : public pr::System {
+  public:
+    explicit StepEnd(WorldStep& w) : w_(w) {}
+    void fixedStep(float) override {
+        const double s = since(w_.begun);
+        if (w_.measuring) w_.seconds += s;
+    }
+
+  private:
+    WorldStep& w_;
+};
+
+/// Least-squares slope of log y against log x: 1 = linear growth.
+inline double growthExponent(const std::vector<double>& x, const std::vector<double>& y) {
+    double sx = 0, sy = 0, sxx = 0, sxy = 0;
+    const double k = double(x.size());
+    for (size_t i = 0; i < x.size(); ++i) {
+        const double a = std::log(x[i]), b = std::log(y[i]);
+        sx += a;
+        sy += b;
+        sxx += a * a;
+        sxy += a * b;
+    }
+    return (k * sxy - sx * sy) / (k * sxx - sx * sx);
+}
+
+}  // namespace benchstep

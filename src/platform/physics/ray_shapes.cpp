@@ -1,0 +1,230 @@
+#include "platform/physics/ray_shapes.h"
+
+#include <cmath>
+
+namespace pr::physics_detail {
+
+namespace {
+
+/// A hit of a ray p + t·d (t in [0, 1]) in a shape's own frame.
+struct LocalHit {
+    btScalar t;
+    btVector3 normal;
+};
+
+bool hitBox(const btVector3& p, const btVector3& d, const btVector3& h, LocalHit& out) {
+    btScalar enter = -1.0f, exit = 1.0f;  // enter < 0 until some slab is entered
+    int axis = -1;
+    bool inside = true;
+    for (int i = 0; i < 3; ++i) {
+        if (std::fabs(p[i]) > h[i]) inside = false;
+        if (d[i] == 0.0f) {
+            if (std::fabs(p[i]) > h[i]) return false;
+            continue;
+        }
+        btScalar t0 = (-h[i] - p[i]) / d[i], t1 = (h[i] - p[i]) / d[i];
+        if (t0 > t1) std::swap(t0, t1);
+        if (t0 > enter) {
+            enter = t0;
+            axis = i;
+        }
+        if (t1 < exit) exit = t1;
+        if (enter > exit) return false;
+    }
+    if (inside || axis < 0 || enter < 0.0f || enter > 1.0f) return false;
+    out.t = enter;
+    out.normal = btVector3(0, 0, 0);
+    out.normal[axis] = d[axis] > 0.0f ? -1.0f : 1.0f;
+    return true;
+}
+
+/// The first crossing into a sphere of radius r at c, for a ray starting outside it.
+bool hitSphere(const btVector3& p, const btVector3& d, const btVector3& c, btScalar r, btScalar& t) {
+    const btVector3 m = p - c;
+    const btScalar a = d.dot(d), b = m.dot(d), cc = m.dot(m) - r * r;
+    if (a <= 0.0f || b > 0.0f) return false;  // pointing away
+    const btScalar disc = b * b - a * cc;
+    if (disc < 0.0f) return false;
+    t = (-b - std::sqrt(disc)) / a;
+    return t >= 0.0f && t <= 1.0f;
+}
+
+bool hitCapsule(const btVector3& p, const btVector3& d, int up, btScalar r, btScalar hh, LocalHit& out) {
+    // Starting inside: nearer than r to the core segment.
+    btVector3 core(0, 0, 0);
+    core[up] = btClamped(p[up], -hh, hh);
+    if ((p - core).length2() <= r * r) return false;
+    bool found = false;
+    btScalar best = 2.0f;
+    btVector3 normal(0, 0, 0);
+    // The side: the infinite cylinder, kept where the hit lies between the caps.
+    btVector3 pr = p, dr = d;
+    pr[up] = 0.0f;
+    dr[up] = 0.0f;
+    const btScalar a = dr.dot(dr);
+    if (a > 1e-12f) {
+        const btScalar b = pr.dot(dr), c = pr.dot(pr) - r * r;
+        const btScalar disc = b * b - a * c;
+        if (disc >= 0.0f) {
+            const btScalar t = (-b - std::sqrt(disc)) / a;
+            const btScalar y = p[up] + t * d[up];
+            if (t >= 0.0f && t <= 1.0f && y >= -hh && y <= hh) {
+                best = t;
+                normal = (pr + dr * t) / r;
+                found = true;
+            }
+        }
+    }
+    for (btScalar s : {-hh, hh}) {  // the caps
+        btVector3 c(0, 0, 0);
+        c[up] = s;
+        btScalar t;
+        if (hitSphere(p, d, c, r, t) && t < best) {
+            best = t;
+            normal = (p + d * t - c) / r;
+            found = true;
+        }
+    }
+    if (!found) return false;
+    out.t = best;
+    out.normal = normal;
+    return true;
+}
+
+bool isSimple(const btCollisionShape* s) {
+    const int type = s->getShapeType();
+    return type == BOX_SHAPE_PROXYTYPE || type == CAPSULE_SHAPE_PROXYTYPE || type == SPHERE_SHAPE_PROXYTYPE;
+}
+
+/// How far outside its shape Bullet's iterative cast may place a hit (it stops within about a millimetre,
+/// a few at grazing angles): the exact test of the shape enlarged by this much never misses a hit that
+/// Bullet's own would report.
+constexpr btScalar kGuard = 0.01f;
+
+/// Where the ray p + t·d first meets the simple shape enlarged by kGuard: t in [0, 1] (0 when it starts
+/// inside), or −1 when it does not meet it.
+btScalar guardEntry(const btVector3& p, const btVector3& d, const btCollisionShape* shape) {
+    LocalHit hit{};
+    switch (shape->getShapeType()) {
+        case BOX_SHAPE_PROXYTYPE: {
+            const btVector3 h =
+                static_cast<const btBoxShape*>(shape)->getHalfExtentsWithMargin() + btVector3(kGuard, kGuard, kGuard);
+            if (std::fabs(p.x()) <= h.x() && std::fabs(p.y()) <= h.y() && std::fabs(p.z()) <= h.z()) return 0.0f;
+            return hitBox(p, d, h, hit) ? hit.t : -1.0f;
+        }
+        case CAPSULE_SHAPE_PROXYTYPE: {
+            const auto* c = static_cast<const btCapsuleShape*>(shape);
+            const int up = c->getUpAxis();
+            const btScalar r = c->getRadius() + kGuard, hh = c->getHalfHeight();
+            btVector3 core(0, 0, 0);
+            core[up] = btClamped(p[up], -hh, hh);
+            if ((p - core).length2() <= r * r) return 0.0f;
+            return hitCapsule(p, d, up, r, hh, hit) ? hit.t : -1.0f;
+        }
+        case SPHERE_SHAPE_PROXYTYPE: {
+            const btScalar r = static_cast<const btSphereShape*>(shape)->getRadius() + kGuard;
+            if (p.length2() <= r * r) return 0.0f;
+            btScalar t;
+            return hitSphere(p, d, btVector3(0, 0, 0), r, t) ? t : -1.0f;
+        }
+        default: return 0.0f;  // unknown: never skipped
+    }
+}
+
+btScalar guardEntry(const btVector3& from, const btVector3& to, const btTransform& at,
+                    const btCollisionShape* shape) {
+    const btTransform inv = at.inverse();
+    const btVector3 p = inv(from);
+    return guardEntry(p, inv(to) - p, shape);
+}
+
+/// True when the object's shape is simple, or a compound of simple shapes (and empty placeholders).
+bool guardable(const btCollisionShape* shape) {
+    if (isSimple(shape)) return true;
+    if (shape->getShapeType() != COMPOUND_SHAPE_PROXYTYPE) return false;
+    const auto* compound = static_cast<const btCompoundShape*>(shape);
+    for (int i = 0; i < compound->getNumChildShapes(); ++i) {
+        const btCollisionShape* child = compound->getChildShape(i);
+        if (!isSimple(child) && child->getShapeType() != EMPTY_SHAPE_PROXYTYPE) return false;
+    }
+    return true;
+}
+
+void bulletCast(const btVector3& from, const btVector3& to, const btCollisionObject* object,
+                btCollisionWorld::RayResultCallback& cb) {
+    btTransform a, b;
+    a.setIdentity();
+    b.setIdentity();
+    a.setOrigin(from);
+    b.setOrigin(to);
+    btCollisionWorld::rayTestSingle(a, b, const_cast<btCollisionObject*>(object), object->getCollisionShape(),
+                                    object->getWorldTransform(), cb);
+}
+
+/// Bullet's own test of a guardable object, unless the enlarged shape shows it cannot report a hit: the
+/// ray misses it, or meets it only beyond the nearest hit found so far.
+void guardedCast(const btVector3& from, const btVector3& to, const btCollisionObject* object,
+                 btCollisionWorld::RayResultCallback& cb) {
+    const btCollisionShape* shape = object->getCollisionShape();
+    const btTransform& at = object->getWorldTransform();
+    btScalar entry = -1.0f;
+    if (isSimple(shape)) {
+        entry = guardEntry(from, to, at, shape);
+    } else {
+        const auto* compound = static_cast<const btCompoundShape*>(shape);
+        for (int i = 0; i < compound->getNumChildShapes(); ++i) {
+            const btCollisionShape* child = compound->getChildShape(i);
+            if (child->getShapeType() == EMPTY_SHAPE_PROXYTYPE) continue;
+            const btScalar t = guardEntry(from, to, at * compound->getChildTransform(i), child);
+            if (t >= 0.0f && (entry < 0.0f || t < entry)) entry = t;
+        }
+    }
+    if (entry < 0.0f || entry > cb.m_closestHitFraction) return;
+    bulletCast(from, to, object, cb);
+}
+
+/// As Bullet's own ray callback of btCollisionWorld::rayTest, except that guardable objects are put off
+/// until the traversal is over, when the nearest mesh hit is known and most of them can be skipped.
+struct Walk final : btBroadphaseRayCallback {
+    Walk(const btVector3& f, const btVector3& t, btCollisionWorld::RayResultCallback& c) : from(f), to(t), cb(c) {
+        btVector3 dir = to - from;
+        dir.normalize();
+        for (int i = 0; i < 3; ++i) {
+            m_rayDirectionInverse[i] = dir[i] == 0.0f ? btScalar(BT_LARGE_FLOAT) : 1.0f / dir[i];
+            m_signs[i] = m_rayDirectionInverse[i] < 0.0f;
+        }
+        m_lambda_max = dir.dot(to - from);
+    }
+    bool process(const btBroadphaseProxy* proxy) override {
+        if (cb.m_closestHitFraction == 0.0f) return false;
+        const auto* object = static_cast<const btCollisionObject*>(proxy->m_clientObject);
+        if (!cb.needsCollision(const_cast<btBroadphaseProxy*>(proxy))) return true;
+        if (!guardable(object->getCollisionShape()))
+            bulletCast(from, to, object, cb);
+        else if (deferredCount < kDeferred)
+            deferred[deferredCount++] = object;
+        else
+            guardedCast(from, to, object, cb);
+        return true;
+    }
+    void finish() {
+        for (int i = 0; i < deferredCount && cb.m_closestHitFraction > 0.0f; ++i)
+            guardedCast(from, to, deferred[i], cb);
+    }
+    static constexpr int kDeferred = 32;
+    btVector3 from, to;
+    btCollisionWorld::RayResultCallback& cb;
+    const btCollisionObject* deferred[kDeferred] = {};
+    int deferredCount = 0;
+};
+
+}  // namespace
+
+void castRay(btCollisionWorld& world, const btVector3& from, const btVector3& to,
+             btCollisionWorld::RayResultCallback& cb) {
+    Walk walk(from, to, cb);
+    world.getBroadphase()->rayTest(from, to, walk);
+    walk.finish();
+}
+
+}  // namespace pr::physics_detail
