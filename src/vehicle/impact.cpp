@@ -188,5 +188,7 @@ void SlowDownCar::onPhysicsStep() {
     pr::PhysicsWorld* world = pr::physicsOf(runtime());
     if (!body || !world) return;
     const pr::Transform& t = from->transform();
-    if (world->raycast(t.position(), t.forward(), rayDistance, myLayer)) body->setVelocity(body->velocity() * 0.9f);
+    // From the car's nose, which may sit inside its own colliders: the ray passes over its body.
+    if (world->raycast(t.position(), t.forward(), rayDistance, pr::RayFilter{myLayer, body}))
+        body->setVelocity(body->velocity() * 0.9f);
 }

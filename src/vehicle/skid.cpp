@@ -172,11 +172,13 @@ void ZNK_Skid::onPhysicsStep() {
         lastFrameSkid = true;
         return;
     }
+    // The rays start inside the car's own colliders: they pass over its body.
+    const pr::RayFilter filter{kAllLayers, car->rb.get()};
     // 3. The nose on the ground.
     bool front = false;
     if (pr::GameObject* f = Front_Ray.get()) {
         const pr::Transform& ft = f->transform();
-        front = world->raycast(ft.position(), -ft.up(), rayDistance, kAllLayers).has_value();
+        front = world->raycast(ft.position(), -ft.up(), rayDistance, filter).has_value();
     }
     // 4. Each trail follows its wheel, or is left behind.
     for (size_t i = 0; i < Grp_Wheels.size(); ++i) {
@@ -185,7 +187,7 @@ void ZNK_Skid::onPhysicsStep() {
         std::optional<pr::RaycastHit> hit;
         if (wheel) {
             const pr::Transform& wt = wheel->transform();
-            hit = world->raycast(wt.position(), -wt.up(), rayDistance, kAllLayers);
+            hit = world->raycast(wt.position(), -wt.up(), rayDistance, filter);
         }
         const bool stays = hit && audible && (!Front_Ray || front);
         if (stays) {
