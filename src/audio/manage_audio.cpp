@@ -77,3 +77,7 @@ void ManageAudio::PlayASoundFromAudioSource(int value) {
 void ManageAudio::FadeOutEveryMusic(pr::Runtime& rt) {
     for (ManageAudio* m : rt.findComponents<ManageAudio>()) m->audioFadeOut();
 }
+
+void ManageAudio::PlayInterfaceSound(pr::Runtime& rt, InterfaceSound sound) {
+    if (ManageAudio* m = rt.findComponent<ManageAudio>()) m->PlayASound(int(sound));
+}

@@ -8,6 +8,9 @@
 #include "platform/audio/audio.h"
 #include "platform/core/core.h"
 
+/// The interface sounds every scene's music object lists, by entry of list_Sounds.
+enum class InterfaceSound { Click = 0, Refusal = 1 };
+
 /// A music source's fades and the interface sounds played through it.
 class ManageAudio : public pr::Component {
   public:
@@ -31,6 +34,8 @@ class ManageAudio : public pr::Component {
     void PlayASound(int value);
     /// Starts entry `value` of list_AudioSource.
     void PlayASoundFromAudioSource(int value);
+    /// Plays an interface sound through the first ManageAudio of the live scenes (nothing without one).
+    static void PlayInterfaceSound(pr::Runtime& rt, InterfaceSound sound);
     /// Fades out the music of every ManageAudio of the live scenes (a new scene is about to load).
     static void FadeOutEveryMusic(pr::Runtime& rt);
 

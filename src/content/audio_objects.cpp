@@ -31,13 +31,8 @@ ManageAudio& addMusic(pr::Scene& s, const std::shared_ptr<pr::AudioClip>& clip, 
     source.spatialBlend = 0.0f;
     auto& manage = o.addComponent<ManageAudio>();
     manage.fadeInOnStart = true;
-    manage.list_Sounds = {tunes().click, tunes().refusal};
+    manage.list_Sounds = {tunes().click, tunes().refusal};  // in InterfaceSound's order
     return manage;
-}
-
-ManageAudio* musicOf(pr::Runtime& rt) {
-    pr::GameObject* o = rt.find("Music");
-    return o ? o->getComponent<ManageAudio>() : nullptr;
 }
 
 /// The "Mute" toggle with its gamepad handler, and the AudioManager acting on it.
@@ -104,7 +99,7 @@ void addClickSounds(pr::Scene& s) {
 }
 
 void playUiSound(pr::Runtime& rt, UiSound sound) {
-    if (ManageAudio* m = musicOf(rt)) m->PlayASound(int(sound));
+    ManageAudio::PlayInterfaceSound(rt, sound);
 }
 
 void fadeOutMusic(pr::Runtime& rt) {

@@ -3,12 +3,13 @@
 // the scene starts), the master-volume controls (an "AudioManager" wired to a sound toggle named "Mute"
 // with its gamepad handler, and on the menu's settings page a volume slider), and the interface sounds.
 
+#include "audio/manage_audio.h"
 #include "platform/core/core.h"
 
 namespace content {
 
 /// The interface sounds (entries of the music object's list_Sounds).
-enum class UiSound { Click = 0, Refusal = 1 };
+using UiSound = InterfaceSound;
 
 /// The race's music and, on the pause page, "btn_Sound" and the "Mute" toggle with the AudioManager.
 void addRaceAudio(pr::Scene& scene, pr::GameObject& pausePage);

@@ -120,8 +120,10 @@ void UIButtons::Unlock_A_Lock() {
     if (!table->ButtonLock || (prefs.hasKey(key) && prefs.getString(key) == keys::Unlocked)) {
         if (!isRoutineRunning("F_LoadTrack")) startRoutine("F_LoadTrack", F_LoadTrack(table->SceneName[size_t(c)]));
     }
-    else
+    else {
         runtime().log().write(kLockedLine);
+        ManageAudio::PlayInterfaceSound(runtime(), InterfaceSound::Refusal);
+    }
 }
 
 pr::Routine UIButtons::F_LoadTrack(std::string sceneName) {
