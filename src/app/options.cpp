@@ -108,6 +108,24 @@ ParseResult parseOptions(const std::vector<std::string>& args) {
             o.timeout = s;
             o.timeoutGiven = true;
             raceOption = raceOption.empty() ? a : raceOption;
+        } else if (a == "--online") {
+            o.online = true;
+        } else if (a == "--server") {
+            const size_t colon = value(v) ? v.rfind(':') : std::string::npos;
+            int port = 0;
+            if (colon == std::string::npos || colon == 0 || !parseNumber(v.substr(colon + 1), port) || port < 1 ||
+                port > 65535)
+                return fail("--server needs HOST:PORT, e.g. 127.0.0.1:47800");
+            o.serverHost = v.substr(0, colon);
+            o.serverPort = uint16_t(port);
+        } else if (a == "--player-id") {
+            if (!value(v) || v.empty() || v.size() > 32 ||
+                std::any_of(v.begin(), v.end(), [](char c) { return c < 0x21 || c > 0x7e; }))
+                return fail("--player-id needs 1 to 32 printable characters without spaces");
+            o.playerId = v;
+        } else if (a == "--region") {
+            if (!value(v) || v.empty()) return fail("--region needs a region name");
+            o.region = v;
         } else if (a == "--windowed") {
             o.fullscreen = false;
         } else if (a == "--fullscreen") {
@@ -139,7 +157,16 @@ ParseResult parseOptions(const std::vector<std::string>& args) {
         }
     }
     if (o.frames && o.seconds) return fail("give --frames or --seconds, not both");
-    if (!o.race && !raceOption.empty()) return fail(raceOption + " belongs to a race (add --race)");
+    if (o.online) {
+        if (!o.headless) return fail("--online plays headless (add --headless); in a window use the menu");
+        if (o.race) return fail("give --race or --online, not both");
+        if (o.serverHost.empty()) return fail("--online needs --server HOST:PORT");
+        if (raceOption != "" && raceOption != "--laps" && raceOption != "--timeout")
+            return fail(raceOption + " belongs to a local race (--race)");
+    } else if (!o.serverHost.empty() || !o.playerId.empty() || !o.region.empty()) {
+        return fail("--server, --player-id and --region belong to an online race (add --online)");
+    }
+    if (!o.race && !o.online && !raceOption.empty()) return fail(raceOption + " belongs to a race (add --race)");
     if (!o.uiBoxesPath.empty() && o.screenshotPath.empty()) return fail("--ui-boxes goes with --screenshot");
     if (o.headless && (o.fullscreen || o.windowWidth || !o.screenshotPath.empty()))
         return fail("--fullscreen, --size and --screenshot need the window (drop --headless)");
@@ -197,6 +224,17 @@ a race (pocketrace [--headless] --race --track SCENE [options]):
   --difficulty D      computer drivers: 0 Easy (default), 1 Medium, 2 Expert
   --timeout S         give up after S seconds of game time (default 60 + 300 per lap)
   --json              print the result as JSON
+
+an online race (pocketrace --headless --online --server HOST:PORT [options]):
+  --online            check in with the networking service, join a two-player room and race it, the
+                      test driver pressing the player's keys; prints "1st" or "2nd", laps and race
+                      time, exit status 0 when the race finished, 1 when it did not
+  --server HOST:PORT  the pocketrace-server to use
+  --player-id ID      check in under this id (default: the service assigns one)
+  --region NAME       play in this region (default: the service's current one)
+  --laps N            laps of the online race (default 3); --timeout S: give up after S real seconds
+                      (default 120 + 60 per lap)
+
   --verbose           keep the diagnostic log on
   -h, --help          print this text and exit
 )";

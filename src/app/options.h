@@ -35,6 +35,13 @@ struct Options {
     bool timeoutGiven = false;        // --timeout was given; otherwise raceTimeout() scales with the laps
     bool json = false;                // --json
 
+    // A headless online race (--online): the service, the player's id and region.
+    bool online = false;      // --online
+    std::string serverHost;   // --server HOST:PORT
+    uint16_t serverPort = 0;
+    std::string playerId;     // --player-id ID (empty: the service assigns one)
+    std::string region;       // --region NAME (empty: the service's current region)
+
     // The window.
     bool fullscreen = false;  // --fullscreen (--windowed: the default)
     int windowWidth = 0;      // --size WxH (0: the default size)

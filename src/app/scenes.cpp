@@ -5,6 +5,7 @@
 
 #include "content/front_scenes.h"
 #include "content/menu/menu_scene.h"
+#include "content/online_scenes.h"
 #include "content/race_scene.h"
 #include "content/test_scene.h"
 #include "content/track.h"
@@ -39,7 +40,8 @@ pr::SceneList makeSceneList() {
             });
         });
     }
-    list.add("ZNK_Lobby", content::buildLobbyPlaceholder);
+    list.add("ZNK_Lobby", content::buildLobbyScene);
+    list.add("ZNK_OnlineRace", content::buildOnlineRaceScene);
     list.add("TestScene", content::buildTestScene);
     return list;
 }

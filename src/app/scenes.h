@@ -3,7 +3,7 @@
 //   0 "Boot"   the boot screen (InitPage)
 //   1 "Menu"   the main menu
 //   2…         one scene per track, by the track's scene name
-//   then       "ZNK_Lobby", the online lobby (a placeholder until online play is built), and
+//   then       "ZNK_Lobby", the online lobby, "ZNK_OnlineRace", the online race, and
 //              "TestScene", a scene that exercises the loop
 
 #include <string>

@@ -2,6 +2,7 @@
 // settings, leaderboards, the promotion link and quit; and the rate window over it.
 #include "content/menu/menu_pages.h"
 #include "content/menu/menu_style.h"
+#include "online/online_room_entry.h"
 
 namespace content::menu {
 
@@ -32,7 +33,21 @@ pr::GameObject& buildHubPage(MenuBuild& b) {
     button(s, p, "btn_Controls", "Controls", Vec2(215.0f, 60.0f), big, b.goTo(kControlsPage));
     button(s, p, "btn_Settings", "Settings", Vec2(215.0f, -25.0f), big, b.goTo(kSettingsPage));
     button(s, p, "btn_Leaderboards", "Best times", Vec2(215.0f, -110.0f), big, b.goTo(kLeaderboardsPage));
-    // The place for a further hub button: the next free row is y = -195 in either column.
+    // The online room's way in, shown only while the lobby's room waits for this player.
+    {
+        pr::GameObject& entryObject = s.createObject("OnlineRoomEntry");
+        auto& entry = entryObject.addComponent<online::OnlineRoomEntry>();
+        pr::Ref<online::OnlineRoomEntry> ref(&entry);
+        pr::Button& join = button(s, p, "btn_JoinOnlineRace", "Join the online race", Vec2(-215.0f, -173.0f),
+                                  Vec2(400.0f, 50.0f), [ref] {
+                                      if (ref) ref->JoinOnlineRace();
+                                  },
+                                  ButtonKind::Strong);
+        join.gameObject().setActive(false);
+        entry.button = pr::Ref<pr::GameObject>(&join.gameObject());
+        entry.note = pr::Ref<pr::Text>(&label(s, p, "txt_OnlineRoomWaiting", "", Vec2(0.0f, 118.0f),
+                                              Vec2(900.0f, 32.0f), 26.0f, colours::accent));
+    }
     button(s, p, "btn_NewRelease", "More games", Vec2(-215.0f, -230.0f), Vec2(400.0f, 60.0f),
            b.on<Menu_Manager>(b.pages, [](Menu_Manager& m) { m.NewRelease(); }), ButtonKind::Small);
     button(s, p, "btn_Quit", "Quit", Vec2(215.0f, -230.0f), Vec2(400.0f, 60.0f),

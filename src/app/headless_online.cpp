@@ -1,0 +1,177 @@
+#include "app/headless_online.h"
+
+#include <chrono>
+#include <cmath>
+#include <thread>
+
+#include "app/scenes.h"
+#include "app/setup.h"
+#include "content/online_scenes.h"
+#include "online/game_scene_manager.h"
+#include "online/lobby.h"
+#include "online/online_room_entry.h"
+#include "online/online_spawner.h"
+#include "persistence/keys.h"
+#include "platform/input/input.h"
+#include "platform/net/net_system.h"
+#include "platform/physics/physics.h"
+#include "platform/prefs/prefs.h"
+
+namespace app {
+namespace {
+
+template <class T>
+T* findComponent(pr::Runtime& rt, const char* object) {
+    pr::GameObject* o = rt.find(object);
+    return o ? o->getComponent<T>() : nullptr;
+}
+
+/// Drives the local car round the ring: aims at a point ahead on the centre line, keeps a steady speed.
+void driveRing(pr::Runtime& rt, pr::GameObject& car) {
+    pr::InputDevices& keys = pr::inputOf(rt).devices();
+    const pr::Vec3 p = car.transform().position();
+    const float angle = std::atan2(p.z, p.x) + 0.55f;
+    const pr::Vec3 aim(content::kOnlineRingRadius * std::cos(angle), p.y, content::kOnlineRingRadius * std::sin(angle));
+    const pr::Vec3 f = car.transform().forward();
+    const pr::Vec3 want = aim - p;
+    const float turn = f.z * want.x - f.x * want.z;  // > 0: the aim lies to the right
+    const float offAxis = turn / std::max(1e-3f, std::sqrt(want.x * want.x + want.z * want.z));
+    keys.setKey(pr::KeyCode::RightArrow, offAxis > 0.08f);
+    keys.setKey(pr::KeyCode::LeftArrow, offAxis < -0.08f);
+    const auto* rb = car.getComponent<pr::RigidBody>();
+    const float speed = rb ? glm::length(rb->velocity()) : 0.0f;
+    keys.setKey(pr::KeyCode::UpArrow, speed < 2.2f);
+}
+
+}  // namespace
+
+int runHeadlessOnline(const Options& o, std::FILE* out, std::FILE* err) {
+    pr::Runtime rt(makeSceneList());
+    setUpRuntime(rt, o);
+    pr::prefsOf(rt).setString(keys::Which_GameMode, keys::OnlineMultiPlayer);
+    pr::net::ClientSettings settings;
+    settings.host = o.serverHost;
+    settings.port = o.serverPort;
+    std::shared_ptr<pr::net::NetClient> client(pr::net::makeEnetClient(settings, &rt.log()));
+    rt.setService<pr::net::NetClient>(client);
+    rt.addSystem(std::make_unique<pr::net::NetSystem>(*client));
+    if (!rt.loadSceneNow("ZNK_Lobby")) return 2;
+
+    const int laps = o.laps.value_or(3);
+    const double limit = o.timeoutGiven ? o.timeout : 120.0 + 60.0 * laps;
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::duration<double>(limit);
+    pr::FixedClock clock(o.frameTime);
+    pr::InputDevices& keys = pr::inputOf(rt).devices();
+    enum class Step { CheckIn, Registering, Play, Joining, Menu, Race, Leaving } step = Step::CheckIn;
+    bool regionChosen = o.region.empty(), pressedReady = false, releaseReturn = false, sawStart = false;
+    bool leftPressed = false;
+    double startTime = 0.0, finishTime = 0.0;
+    std::string result;
+    int lapsDone = 0;
+
+    while (std::chrono::steady_clock::now() < deadline) {
+        rt.frame(clock.nextFrameDelta());
+        if (releaseReturn) {
+            keys.setKey(pr::KeyCode::Return, false);
+            releaseReturn = false;
+        }
+        const std::string scene = rt.activeScene() ? rt.activeScene()->name() : "";
+        auto* lobby = findComponent<online::Lobby>(rt, "Lobby");
+        switch (step) {
+            case Step::CheckIn:
+                if (lobby && lobby->registerButton && lobby->registerButton->gameObject().activeInHierarchy()) {
+                    if (lobby->customPlayerIdField) lobby->customPlayerIdField->setText(o.playerId);
+                    lobby->registerButton->click();
+                    step = Step::Registering;
+                }
+                break;
+            case Step::Registering:
+                if (lobby && lobby->playButton && lobby->playButton->gameObject().activeInHierarchy()) step = Step::Play;
+                if (scene == "Menu") step = Step::Menu;  // a returning player whose room already runs
+                break;
+            case Step::Play:
+                if (!lobby) break;
+                if (!regionChosen) {
+                    const auto& regions = client->regions();
+                    int index = -1;
+                    for (size_t i = 0; i < regions.size(); ++i)
+                        if (regions[i].name == o.region) index = int(i);
+                    if (index < 0) {
+                        std::fprintf(err, "pocketrace: the service has no region '%s'\n", o.region.c_str());
+                        return 2;
+                    }
+                    if (lobby->gameRegionDrowDown) lobby->gameRegionDrowDown->setValue(index);
+                    regionChosen = true;
+                    break;
+                }
+                lobby->playButton->click();
+                step = Step::Joining;
+                break;
+            case Step::Joining:
+                if (scene == "Menu") step = Step::Menu;
+                break;
+            case Step::Menu:
+                if (auto* entry = findComponent<online::OnlineRoomEntry>(rt, "OnlineRoomEntry");
+                    entry && entry->roomWaiting() && entry->button && entry->button->activeInHierarchy()) {
+                    if (auto* b = entry->button->getComponent<pr::Button>()) b->click();
+                }
+                if (scene == "ZNK_OnlineRace") step = Step::Race;
+                break;
+            case Step::Race: {
+                auto* gm = findComponent<online::GameSceneManager>(rt, "GameSceneManager");
+                if (!gm) break;
+                if (gm->lapsToWin != laps && gm->State() == online::GameState::waiting) {
+                    gm->lapsToWin = laps;
+                    if (gm->guiManager) gm->guiManager->SetLapRecord(gm->lap_, laps);
+                }
+                const pr::net::SyncedProperty* ready = client->property(online::PLAYER_PRESSED_ENTER);
+                if (!pressedReady && ready && ready->ready) {
+                    keys.setKey(pr::KeyCode::Return, true);
+                    releaseReturn = true;
+                    pressedReady = true;
+                }
+                if (gm->State() == online::GameState::started) {
+                    if (!sawStart) {
+                        sawStart = true;
+                        startTime = rt.time().elapsed();
+                        std::fprintf(out, "online: race started\n");
+                        std::fflush(out);
+                    }
+                    pr::GameObject* mine = nullptr;
+                    if (auto* spawner = findComponent<online::OnlineSpawner>(rt, "Spawner"))
+                        for (const auto& id : client->identities())
+                            if (id.isMine) mine = spawner->objectOf(id.id);
+                    if (mine) driveRing(rt, *mine);
+                }
+                if (gm->State() == online::GameState::finished && !gm->result().empty()) {
+                    for (auto k : {pr::KeyCode::UpArrow, pr::KeyCode::LeftArrow, pr::KeyCode::RightArrow})
+                        keys.setKey(k, false);
+                    result = gm->result();
+                    lapsDone = gm->lap_;
+                    finishTime = rt.time().elapsed();
+                    keys.setKey(pr::KeyCode::Return, true);
+                    releaseReturn = true;
+                    leftPressed = true;
+                    step = Step::Leaving;
+                }
+                break;
+            }
+            case Step::Leaving:
+                if (scene == "Boot" || scene == "Menu") {
+                    std::fprintf(out, "online race: %s, %d/%d laps, race time %.2f s\n", result.c_str(), lapsDone,
+                                 laps, finishTime - startTime);
+                    std::fprintf(out, "back at: Boot\n");
+                    std::fflush(out);
+                    return 0;
+                }
+                break;
+        }
+        // The service runs in real time; give it room without spinning a core flat out.
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+    (void)leftPressed;
+    std::fprintf(err, "pocketrace: the online race did not finish in time (stuck at step %d)\n", int(step));
+    return 1;
+}
+
+}  // namespace app

@@ -1,0 +1,214 @@
+#include "online/game_scene_manager.h"
+
+#include "online/net_access.h"
+#include "platform/input/input.h"
+#include "platform/net/network_identity.h"
+#include "platform/physics/physics.h"
+
+namespace online {
+
+using pr::net::PropertyValue;
+using pr::net::SyncedProperty;
+
+namespace {
+PropertyValue intValue(int v) {
+    PropertyValue p;
+    p.intValue = v;
+    return p;
+}
+PropertyValue stringValue(const std::string& s) {
+    PropertyValue p;
+    p.kind = PropertyValue::Kind::String;
+    p.stringValue = s;
+    return p;
+}
+}  // namespace
+
+void GameSceneManager::log(const std::string& line) { runtime().log().write(line); }
+
+void GameSceneManager::onStart() {
+    if (guiManager) guiManager->SetLapRecord(lap_, lapsToWin);
+    roomPropertyAgent = netClientOf(runtime());
+    pr::net::NetClient* c = roomPropertyAgent;
+    pr::Log* logp = &runtime().log();
+    // Created once and shared by every leave; it holds only the runtime, which outlives the scene.
+    pr::Runtime* rt = &runtime();
+    leaveReply_ = [logp, rt](bool ok, const pr::net::LobbyError& error) {
+        if (!ok) logp->error(error.toString());
+        logp->write("Left room");
+        rt->loadScene(0);
+    };
+    if (!c) {
+        if (guiManager) guiManager->SetStatus("Not connected to an online room");
+        return;
+    }
+    c->declareProperty(PLAYER_PRESSED_ENTER, intValue(0));
+    c->declareProperty(WIINER_ID, stringValue(""));
+    pr::Ref<GameSceneManager> self(this);
+    subs_.push_back(c->onSpawnerReady([self](bool done) {
+        if (self) self->OnSpawnerReady(done);
+    }));
+    subs_.push_back(c->onPropertyChanged([self](const SyncedProperty& p) {
+        if (!self) return;
+        if (p.name == PLAYER_PRESSED_ENTER) self->OnPlayersPressedEnterValueChanged();
+        if (p.name == WIINER_ID) self->OnWinnerIdValueChanged();
+    }));
+    subs_.push_back(c->onPropertyReady([self](const SyncedProperty& p) {
+        if (!self) return;
+        if (p.name == PLAYER_PRESSED_ENTER) self->OnPlayersPressedEnterValueReady();
+        if (p.name == WIINER_ID) self->OnWinnerIdValueReady();
+    }));
+    subs_.push_back(c->onPropertyConflict([self](const SyncedProperty& p, const PropertyValue& remote) {
+        if (!self) return;
+        if (p.name == PLAYER_PRESSED_ENTER) self->OnPlayersPressedEnterValueConflict(remote, p.name);
+        if (p.name == WIINER_ID) self->OnWinnerIdValueConflict(remote);
+    }));
+    if (guiManager) guiManager->SetStatus("Press Return when you are ready");
+    // The spawner was ready before this scene loaded (the lobby connected to the room).
+    if (c->connectedToRoom()) OnSpawnerReady(true);
+}
+
+void GameSceneManager::onDestroy() {
+    if (pr::net::NetClient* c = netClientOf(runtime()); c && c == roomPropertyAgent)
+        for (auto s : subs_) c->unsubscribe(s);
+    subs_.clear();
+}
+
+void GameSceneManager::OnSpawnerReady(bool finishedSceneSetup) {
+    if (!finishedSceneSetup || !roomPropertyAgent) return;
+    roomPropertyAgent->spawnPlayer(0, roomPropertyAgent->isHost() ? 1 : 0);
+    roomPropertyAgent->finishSceneSetup();
+}
+
+void GameSceneManager::onFrame() {
+    const pr::Input& in = pr::inputOf(runtime());
+    if (_state == GameState::waiting && in.getKeyUp(pr::KeyCode::Return)) {
+        log("Starting...");
+        _state = GameState::starting;
+        if (roomPropertyAgent) {
+            const SyncedProperty* p = roomPropertyAgent->property(PLAYER_PRESSED_ENTER);
+            roomPropertyAgent->writeProperty(PLAYER_PRESSED_ENTER, intValue((p ? p->asInt() : 0) + 1));
+        }
+        if (guiManager) guiManager->SetStatus("Waiting for the other player...");
+    } else if (_state == GameState::finished && in.getKeyUp(pr::KeyCode::Return)) {
+        log("Quiting...");
+        Exit();
+    }
+}
+
+void GameSceneManager::OnPlayersPressedEnterValueChanged() {
+    const SyncedProperty* p = roomPropertyAgent ? roomPropertyAgent->property(PLAYER_PRESSED_ENTER) : nullptr;
+    if (!p || p->asInt() != 2) return;
+    countdown_ = countdown;
+    if (guiManager) guiManager->SetStatus("");
+    stopRoutine("Countdown");
+    startRoutine("Countdown", countdownTimer());
+}
+
+void GameSceneManager::OnPlayersPressedEnterValueReady() {
+    const SyncedProperty* p = roomPropertyAgent ? roomPropertyAgent->property(PLAYER_PRESSED_ENTER) : nullptr;
+    if (p && p->asInt() == 2) {
+        _state = GameState::started;
+        log("Started");
+        if (guiManager) guiManager->SetStatus("");
+    }
+}
+
+void GameSceneManager::OnPlayersPressedEnterValueConflict(const PropertyValue& remote, const std::string& property) {
+    if (roomPropertyAgent) roomPropertyAgent->resolveConflict(property, intValue(remote.intValue + 1));
+}
+
+void GameSceneManager::OnWinnerIdValueChanged() {
+    const SyncedProperty* p = roomPropertyAgent ? roomPropertyAgent->property(WIINER_ID) : nullptr;
+    const std::string v = p ? p->asString() : "";
+    log("OnWinnerIdValueChanged winnerID " + v);
+    if (awaitingWinner_ && !v.empty())
+        showResult(v == roomPropertyAgent->localPlayerId() ? "1st" : "2nd");
+}
+
+void GameSceneManager::OnWinnerIdValueReady() {
+    const SyncedProperty* p = roomPropertyAgent ? roomPropertyAgent->property(WIINER_ID) : nullptr;
+    log("OnWinnerIdValueReady winnerID " + (p ? p->asString() : std::string()));
+}
+
+void GameSceneManager::OnWinnerIdValueConflict(const PropertyValue& remote) {
+    // Another finisher's write landed first: theirs stands.
+    if (!awaitingWinner_) return;
+    if (!remote.stringValue.empty() && roomPropertyAgent && remote.stringValue != roomPropertyAgent->localPlayerId())
+        showResult("2nd");
+    else if (roomPropertyAgent)
+        roomPropertyAgent->resolveConflict(WIINER_ID, stringValue(roomPropertyAgent->localPlayerId()));
+}
+
+void GameSceneManager::showResult(const std::string& r) {
+    awaitingWinner_ = false;
+    result_ = r;
+    if (guiManager) {
+        guiManager->SetMainText(r);
+        guiManager->SetStatus("Press Return to leave the room");
+    }
+}
+
+pr::Routine GameSceneManager::countdownTimer() {
+    while (true) {
+        Countdown();
+        if (_state != GameState::starting) {
+            // One more tick clears "Go" a second later, then the timer ends.
+            co_await pr::waitSeconds(1.0);
+            Countdown();
+            co_return;
+        }
+        co_await pr::waitSeconds(1.0);
+    }
+}
+
+void GameSceneManager::Countdown() {
+    if (_state != GameState::starting) {
+        if (guiManager) guiManager->SetMainText(result_);
+        return;
+    }
+    log(std::to_string(countdown_));
+    if (countdown_ != 0) {
+        if (guiManager) guiManager->SetMainText(std::to_string(countdown_));
+        --countdown_;
+    } else {
+        if (guiManager) guiManager->SetMainText("Go");
+        _state = GameState::started;
+        log("Started");
+    }
+}
+
+void GameSceneManager::onTriggerEnter(pr::Collider& other) {
+    auto* id = other.gameObject().getComponent<pr::net::NetworkIdentity>();
+    if (!id || !id->isMine()) return;
+    ++lap_;
+    if (guiManager) guiManager->SetLapRecord(lap_, lapsToWin);
+    if (lap_ != lapsToWin) return;
+    log("Winner!!");
+    const SyncedProperty* p = roomPropertyAgent ? roomPropertyAgent->property(WIINER_ID) : nullptr;
+    const std::string winner = p ? p->asString() : "";
+    log("OnTriggerEnter winnerID " + winner);
+    const std::string me = roomPropertyAgent ? roomPropertyAgent->localPlayerId() : "";
+    _state = GameState::finished;
+    if (winner.empty()) {
+        // Compare-and-set: the write lands only if nobody wrote first; the change or the conflict
+        // that follows settles the result.
+        awaitingWinner_ = true;
+        if (guiManager) guiManager->SetMainText("");
+        roomPropertyAgent->writeProperty(WIINER_ID, stringValue(me));
+    } else {
+        showResult(winner == me ? "1st" : "2nd");
+    }
+}
+
+void GameSceneManager::Exit() {
+    pr::net::NetClient* c = roomPropertyAgent;
+    if (!c) {
+        runtime().loadScene(0);
+        return;
+    }
+    c->disconnectFromRoom();
+    c->leaveRoom(leaveReply_);
+}
+
+}  // namespace online

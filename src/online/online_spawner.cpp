@@ -1,0 +1,56 @@
+#include "online/online_spawner.h"
+
+#include "online/net_access.h"
+#include "platform/net/network_identity.h"
+#include "platform/physics/physics.h"
+
+namespace online {
+
+pr::GameObject* OnlineSpawner::objectOf(uint8_t identity) const {
+    auto it = objects_.find(identity);
+    return it == objects_.end() ? nullptr : it->second.get();
+}
+
+void OnlineSpawner::onStart() {
+    client_ = netClientOf(runtime());
+    if (!client_) return;
+    pr::Ref<OnlineSpawner> self(this);
+    subs_.push_back(client_->onSpawned([self](const pr::net::NetIdentity& id) {
+        if (self) self->spawn(id);
+    }));
+    subs_.push_back(client_->onDespawned([self](uint8_t id) {
+        if (!self) return;
+        if (pr::GameObject* o = self->objectOf(id)) self->runtime().destroy(*o);
+        self->objects_.erase(id);
+    }));
+    for (const pr::net::NetIdentity& id : client_->identities()) spawn(id);
+}
+
+void OnlineSpawner::onDestroy() {
+    if (client_ && client_ == netClientOf(runtime()))
+        for (auto s : subs_) client_->unsubscribe(s);
+    subs_.clear();
+}
+
+void OnlineSpawner::spawn(const pr::net::NetIdentity& id) {
+    if (objectOf(id.id)) return;
+    if (id.templateIndex >= playerTemplates.size()) {
+        runtime().log().write("No player template " + std::to_string(id.templateIndex));
+        return;
+    }
+    pr::Vec3 at(0.0f);
+    pr::Quat turn = pr::kQuatIdentity;
+    if (id.spawnPoint < spawnPoints.size() && spawnPoints[id.spawnPoint]) {
+        at = spawnPoints[id.spawnPoint]->transform().position();
+        turn = spawnPoints[id.spawnPoint]->transform().rotation();
+    }
+    pr::GameObject& car = runtime().instantiate(playerTemplates[id.templateIndex], at, turn);
+    auto& identity = car.addComponent<pr::net::NetworkIdentity>();
+    identity.id = id.id;
+    identity.client = client_;
+    if (!id.isMine)
+        if (auto* rb = car.getComponent<pr::RigidBody>()) rb->setKinematic(true);
+    objects_[id.id] = pr::Ref<pr::GameObject>(&car);
+}
+
+}  // namespace online

@@ -1,0 +1,38 @@
+#include "platform/net/network_identity.h"
+
+namespace pr::net {
+
+bool NetworkIdentity::isMine() const {
+    const NetIdentity* known = client ? client->identity(id) : nullptr;
+    return known && known->isMine;
+}
+
+std::string NetworkIdentity::owner() const {
+    const NetIdentity* known = client ? client->identity(id) : nullptr;
+    return known ? known->owner : std::string();
+}
+
+void NetworkIdentity::setRealtime(bool on) {
+    if (realtime_ == on) return;
+    realtime_ = on;
+    if (client) client->setRealtimeUpdates(id, on);
+}
+
+void NetworkIdentity::onFrame() {
+    if (!client || !client->connectedToRoom()) return;
+    Transform& t = transform();
+    if (isMine()) {
+        const float dt = runtime().time().deltaTime();
+        NetTransform pose;
+        pose.position = t.position();
+        pose.rotation = t.rotation();
+        if (havePrevious_ && dt > 0.0f) pose.velocity = (pose.position - previous_) / dt;
+        previous_ = pose.position;
+        havePrevious_ = true;
+        client->sendTransform(id, pose);
+    } else if (auto pose = client->remoteTransform(id)) {
+        t.setPositionAndRotation(pose->position, pose->rotation);
+    }
+}
+
+}  // namespace pr::net
