@@ -49,12 +49,7 @@ int runHeadlessOnline(const Options& o, std::FILE* out, std::FILE* err) {
     pr::Runtime rt(makeSceneList());
     setUpRuntime(rt, o);
     pr::prefsOf(rt).setString(keys::Which_GameMode, keys::OnlineMultiPlayer);
-    pr::net::ClientSettings settings;
-    settings.host = o.serverHost;
-    settings.port = o.serverPort;
-    std::shared_ptr<pr::net::NetClient> client(pr::net::makeEnetClient(settings, &rt.log()));
-    rt.setService<pr::net::NetClient>(client);
-    rt.addSystem(std::make_unique<pr::net::NetSystem>(*client));
+    std::shared_ptr<pr::net::NetClient> client = installNetClient(rt, o);
     if (!rt.loadSceneNow("ZNK_Lobby")) return 2;
 
     const int laps = o.laps.value_or(3);

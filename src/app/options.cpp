@@ -163,8 +163,9 @@ ParseResult parseOptions(const std::vector<std::string>& args) {
         if (o.serverHost.empty()) return fail("--online needs --server HOST:PORT");
         if (raceOption != "" && raceOption != "--laps" && raceOption != "--timeout")
             return fail(raceOption + " belongs to a local race (--race)");
-    } else if (!o.serverHost.empty() || !o.playerId.empty() || !o.region.empty()) {
-        return fail("--server, --player-id and --region belong to an online race (add --online)");
+    } else if (!o.playerId.empty() || !o.region.empty() || (o.headless && !o.serverHost.empty())) {
+        return fail("--player-id and --region belong to a headless online race (add --online); so does --server "
+                    "without a window");
     }
     if (!o.race && !o.online && !raceOption.empty()) return fail(raceOption + " belongs to a race (add --race)");
     if (!o.uiBoxesPath.empty() && o.screenshotPath.empty()) return fail("--ui-boxes goes with --screenshot");
@@ -191,6 +192,8 @@ the window:
   --windowed          a window (the default), 1280x720 unless --size says otherwise
   --fullscreen        fullscreen at the desktop's resolution (F11 or Alt+Enter switch in play)
   --size WxH          the window's size in pixels, e.g. 1600x900
+  --server HOST:PORT  the networking service of the online race (default 127.0.0.1:47800; its key,
+                      if it has one, from $POCKETRACE_SERVER_SECRET)
   --race --track SCENE [--players 1|2] [--mode ..] [--laps N] [--difficulty D]
                       straight into a race on that track
   --split side|stacked

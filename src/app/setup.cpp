@@ -1,11 +1,13 @@
 #include "app/setup.h"
 
 #include <cstdio>
+#include <cstdlib>
 
 #include "app/scenes.h"
 #include "frontend/main_menu_init.h"
 #include "content/race_scene.h"
 #include "platform/input/input.h"
+#include "platform/net/net_system.h"
 #include "platform/physics/physics.h"
 #include "platform/prefs/prefs.h"
 #include "race/game_manager.h"
@@ -28,6 +30,19 @@ void setUpRuntime(pr::Runtime& rt, const Options& o) {
     openPreferenceStore(rt, o);
     pr::installPhysics(rt);
     pr::inputOf(rt);
+}
+
+std::shared_ptr<pr::net::NetClient> installNetClient(pr::Runtime& rt, const Options& o) {
+    pr::net::ClientSettings settings;
+    if (!o.serverHost.empty()) {
+        settings.host = o.serverHost;
+        settings.port = o.serverPort;
+    }
+    if (const char* key = std::getenv("POCKETRACE_SERVER_SECRET")) settings.secret = key;
+    std::shared_ptr<pr::net::NetClient> client(pr::net::makeEnetClient(settings, &rt.log()));
+    rt.setService<pr::net::NetClient>(client);
+    rt.addSystem(std::make_unique<pr::net::NetSystem>(*client));
+    return client;
 }
 
 bool startFirstScene(pr::Runtime& rt, const Options& o) {

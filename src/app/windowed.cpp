@@ -35,6 +35,7 @@ int runWindowed(const Options& o) {
 
     pr::Runtime rt(makeSceneList());
     setUpRuntime(rt, o);
+    installNetClient(rt, o);
     AppLinks& links = appLinksOf(rt);
     links.quit = [&window] { window->requestQuit(); };
     std::shared_ptr<pr::SdlInput> sdl = pr::SdlInput::install(rt);

@@ -128,7 +128,7 @@ pr::ObjectTemplate onlineCarTemplate(Vec4 paint) {
                     auto& wc = c.addComponent<pr::WheelCollider>();
                     wc.body = pr::Ref<pr::RigidBody>(&body);
                     // Designer torques of a full-size car, scaled to this car's mass and size.
-                    wc.torqueScale = 0.0005f;
+                    wc.torqueScale = 4.0e-5f;
                     move.*(w.collider) = pr::Ref<pr::WheelCollider>(&wc);
                     pr::GameObject& m = s.createObject(std::string("Model_") + w.name);
                     m.transform().setParent(&car.transform(), false);

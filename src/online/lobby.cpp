@@ -87,9 +87,9 @@ void Lobby::UpdateGameRegionDropdownOptions() {
         d.options.push_back(regions[i].description);
         if (regions[i].name == c->currentRegionName()) selected = int(i);
     }
+    // The initial selection registers nobody, on the first fill and on every later one.
+    d.setValueWithoutNotify(selected);
     d.refreshShownValue();
-    d.setValue(selected);
-    // Attached only now, so that the initial selection registers nobody.
     if (!regionHandlerAttached_) {
         pr::Ref<Lobby> self(this);
         d.onValueChanged.push_back([self](int v) {

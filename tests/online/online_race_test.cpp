@@ -1,0 +1,138 @@
+// End to end: a real pocketrace-server on loopback and headless online clients as separate programs,
+// racing one lap of the online ring. Every wait is on a program's output with a generous bound.
+
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <poll.h>
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+namespace {
+
+double now() {
+    using namespace std::chrono;
+    return duration_cast<duration<double>>(steady_clock::now().time_since_epoch()).count();
+}
+
+/// A program started by the test, its standard output and error read through one pipe.
+struct Program {
+    pid_t pid = -1;
+    int out = -1;
+    std::string output;
+
+    Program(const std::string& binary, const std::vector<std::string>& args) {
+        int fds[2];
+        EXPECT_EQ(pipe(fds), 0);
+        pid = fork();
+        if (pid == 0) {
+            dup2(fds[1], 1);
+            dup2(fds[1], 2);
+            close(fds[0]);
+            std::vector<char*> argv{const_cast<char*>(binary.c_str())};
+            for (auto& a : args) argv.push_back(const_cast<char*>(a.c_str()));
+            argv.push_back(nullptr);
+            execv(argv[0], argv.data());
+            _exit(127);
+        }
+        close(fds[1]);
+        out = fds[0];
+    }
+    ~Program() {
+        stop(SIGKILL);
+        if (out >= 0) close(out);
+    }
+    void stop(int sig) {
+        if (pid <= 0) return;
+        kill(pid, sig);
+        waitpid(pid, nullptr, 0);
+        pid = -1;
+    }
+    /// Reads until the output holds `text`; false at the end of output or after `limit` seconds.
+    bool waitFor(const std::string& text, double limit) {
+        const double start = now();
+        while (output.find(text) == std::string::npos) {
+            if (now() - start > limit) return false;
+            pollfd p{out, POLLIN, 0};
+            if (::poll(&p, 1, 50) > 0) {
+                char buf[4096];
+                const ssize_t n = read(out, buf, sizeof buf);
+                if (n <= 0) return output.find(text) != std::string::npos;
+                output.append(buf, size_t(n));
+            }
+        }
+        return true;
+    }
+    /// The exit status once the program ends (−1 if it did not within `limit` seconds or was killed).
+    int exitStatus(double limit) {
+        const double start = now();
+        while (now() - start < limit) {
+            waitFor("\x01", 0.05);
+            int status = 0;
+            if (waitpid(pid, &status, WNOHANG) == pid) {
+                pid = -1;
+                waitFor("\x01", 0.2);
+                return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+            }
+        }
+        return -1;
+    }
+};
+
+struct OnlineRace : ::testing::Test {
+    std::filesystem::path dir;
+    std::unique_ptr<Program> server;
+    std::string address;
+
+    void SetUp() override {
+        dir = std::filesystem::temp_directory_path() /
+              ("pocketrace-online-" + std::to_string(getpid()) + "-" +
+               ::testing::UnitTest::GetInstance()->current_test_info()->name());
+        std::filesystem::create_directories(dir);
+        server = std::make_unique<Program>(POCKETRACE_SERVER_BINARY, std::vector<std::string>{"--port", "0"});
+        ASSERT_TRUE(server->waitFor(" with the ", 30.0)) << server->output;
+        const size_t at = server->output.find("listening on ");
+        const size_t end = server->output.find(' ', at + 13);
+        address = server->output.substr(at + 13, end - at - 13);
+    }
+    void TearDown() override {
+        server.reset();
+        std::filesystem::remove_all(dir);
+    }
+    std::unique_ptr<Program> client(const std::string& id) {
+        return std::make_unique<Program>(
+            POCKETRACE_BINARY, std::vector<std::string>{"--headless", "--online", "--server", address, "--player-id", id,
+                                                        "--laps", "1", "--timeout", "240", "--prefs",
+                                                        (dir / (id + ".sqlite")).string()});
+    }
+};
+
+TEST_F(OnlineRace, TwoPlayersRaceAndExactlyOneIsFirst) {
+    auto a = client("anna");
+    auto b = client("ben");
+    EXPECT_EQ(a->exitStatus(300.0), 0) << a->output;
+    EXPECT_EQ(b->exitStatus(300.0), 0) << b->output;
+    const bool aFirst = a->output.find("online race: 1st, 1/1 laps") != std::string::npos;
+    const bool bFirst = b->output.find("online race: 1st, 1/1 laps") != std::string::npos;
+    const bool aSecond = a->output.find("online race: 2nd, 1/1 laps") != std::string::npos;
+    const bool bSecond = b->output.find("online race: 2nd, 1/1 laps") != std::string::npos;
+    EXPECT_TRUE((aFirst && bSecond) || (bFirst && aSecond)) << a->output << "\n---\n" << b->output;
+    for (auto* p : {a.get(), b.get()}) EXPECT_NE(p->output.find("back at: Boot"), std::string::npos) << p->output;
+}
+
+TEST_F(OnlineRace, APlayerWhoseOpponentDropsStillFinishes) {
+    auto a = client("cara");
+    auto b = client("dev");
+    ASSERT_TRUE(b->waitFor("online: race started", 240.0)) << b->output;
+    b->stop(SIGKILL);
+    EXPECT_EQ(a->exitStatus(300.0), 0) << a->output;
+    EXPECT_NE(a->output.find("online race: 1st, 1/1 laps"), std::string::npos) << a->output;
+    EXPECT_NE(a->output.find("back at: Boot"), std::string::npos) << a->output;
+}
+
+}  // namespace
