@@ -1,0 +1,213 @@
+// The game server of a room: spawner, network identities, transforms and synchronised properties.
+
+#include <enet/enet.h>
+
+#include <algorithm>
+
+#include "server.h"
+
+namespace prs {
+
+namespace {
+
+constexpr size_t kMaxIdentitiesPerPlayer = 16;
+
+std::string hexOf(const Token& t) {
+    static const char* hex = "0123456789abcdef";
+    std::string out;
+    for (uint8_t b : t) {
+        out += hex[b >> 4];
+        out += hex[b & 15];
+    }
+    return out;
+}
+
+bool sameText(const std::string& a, const std::string& b) {
+    unsigned diff = a.size() == b.size() ? 0u : 1u;
+    for (size_t i = 0; i < std::min(a.size(), b.size()); ++i) diff |= static_cast<unsigned>(a[i] ^ b[i]);
+    return diff == 0;
+}
+
+}  // namespace
+
+void Server::onGameHello(Connection& c, const GameHello& m) {
+    GameWelcome welcome;
+    auto refuse = [&](std::string error) {
+        log_("game connection #" + std::to_string(c.serial) + " for " + m.playerId + " refused: " + error);
+        ++stats_.dropped[static_cast<size_t>(Drop::NotAllowed)];
+        welcome.error = std::move(error);
+        send(c, welcome, Channel::Game);
+        close(c);
+    };
+    if (m.version != kProtocolVersion)
+        return refuse("this service speaks protocol " + std::to_string(kProtocolVersion));
+    auto holder = registry_->playerHolder(m.playerId);
+    if (!holder || !sameText(*holder, hexOf(m.token))) return refuse("not checked in");
+    auto room = registry_->room(m.roomId);
+    if (!room || !room->hasSeat(m.playerId)) return refuse("not a player of room " + m.roomId);
+    if (room->state != RoomState::Started || room->gameServer != gameAddress_)
+        return refuse("room " + m.roomId + " does not run on this game server");
+    GameRoom& g = rooms_[room->id];
+    if (g.id.empty()) {
+        g.id = room->id;
+        g.host = room->owner;
+    }
+    for (Connection* other : g.members)
+        if (other->player == m.playerId) close(*other);  // a reconnect replaces the old connection
+    c.kind = Kind::Game;
+    c.player = m.playerId;
+    c.roomId = room->id;
+    g.members.push_back(&c);
+    welcome.ok = true;
+    welcome.hostId = g.host;
+    send(c, welcome, Channel::Game);
+    for (auto& [id, ident] : g.identities)
+        send(c, Spawned{id, ident.owner, ident.templateIndex, ident.spawnPoint}, Channel::Game);
+    send(c, SyncDone{}, Channel::Game);
+    log_(c.player + " connected to the game server of " + g.id + " (" + std::to_string(g.members.size()) + " there)");
+}
+
+void Server::handleGame(Connection& c, Message& m, uint8_t) {
+    auto it = rooms_.find(c.roomId);
+    if (it == rooms_.end()) return reject(c, Drop::NotAllowed, "game message without a room");
+    GameRoom& room = it->second;
+    if (auto* t = std::get_if<TransformUpdate>(&m)) return onTransform(c, *t);
+    if (auto* s = std::get_if<Spawn>(&m)) {
+        size_t owned = static_cast<size_t>(std::count_if(room.identities.begin(), room.identities.end(),
+                                                         [&](auto& kv) { return kv.second.owner == c.player; }));
+        if (owned >= kMaxIdentitiesPerPlayer || room.identities.size() >= 250)
+            return reject(c, Drop::NotAllowed, "too many networked objects");
+        while (room.nextIdentity == 0 || room.identities.count(room.nextIdentity)) ++room.nextIdentity;
+        uint8_t id = room.nextIdentity++;
+        Identity& ident = room.identities[id];
+        ident.owner = c.player;
+        ident.templateIndex = s->templateIndex;
+        ident.spawnPoint = s->spawnPoint;
+        return broadcast(room, Spawned{id, c.player, s->templateIndex, s->spawnPoint});
+    }
+    if (std::holds_alternative<FinishedSetup>(m)) return broadcast(room, PlayerFinishedSetup{c.player});
+    if (auto* d = std::get_if<DeclareProperty>(&m)) {
+        auto rec = registry_->declareProperty(room.id, d->name, d->initial);
+        if (!rec) return reject(c, Drop::NotAllowed, "property \"" + d->name + "\" cannot be declared");
+        return send(c, PropertyUpdate{d->name, rec->value, rec->version, true, ""}, Channel::Game);
+    }
+    if (auto* w = std::get_if<WriteProperty>(&m)) return onWrite(c, *w);
+    if (auto* i = std::get_if<SetInterest>(&m)) {
+        if (i->on)
+            c.muted.erase(i->identity);
+        else if (room.identities.count(i->identity))
+            c.muted.insert(i->identity);
+        return;
+    }
+    reject(c, Drop::NotAllowed, std::string(messageName(m)) + " on a game connection");
+}
+
+void Server::onWrite(Connection& c, const WriteProperty& m) {
+    GameRoom& room = rooms_[c.roomId];
+    WriteOutcome out = registry_->writeProperty(room.id, m.name, m.value, m.basedOnVersion);
+    switch (out.result) {
+        case WriteOutcome::Result::Applied:
+            ++stats_.propertyWrites;
+            return broadcast(room, PropertyUpdate{m.name, out.current.value, out.current.version, false, c.player});
+        case WriteOutcome::Result::Conflict:
+            ++stats_.propertyConflicts;
+            return send(c, PropertyConflict{m.name, out.current.value, out.current.version}, Channel::Game);
+        case WriteOutcome::Result::WrongKind:
+            return reject(c, Drop::NotAllowed, "write of the wrong kind to \"" + m.name + "\"");
+        default: return reject(c, Drop::NotAllowed, "write to undeclared property \"" + m.name + "\"");
+    }
+}
+
+void Server::onTransform(Connection& c, const TransformUpdate& m) {
+    GameRoom& room = rooms_[c.roomId];
+    auto it = room.identities.find(m.record.identity);
+    if (it == room.identities.end() || it->second.owner != c.player)
+        return reject(c, Drop::NotAllowed, "transform of an object it does not own");
+    Identity& ident = it->second;
+    if (ident.hasTransform && static_cast<int16_t>(m.sequence - ident.lastSequence) <= 0)
+        return reject(c, Drop::OutOfOrder, "transform out of order");
+    ident.lastSequence = m.sequence;
+    ident.latest = m.record;
+    ident.hasTransform = true;
+    ident.dirty = true;
+}
+
+void Server::gameGone(Connection& c) {
+    auto it = rooms_.find(c.roomId);
+    if (it == rooms_.end()) return;
+    GameRoom& room = it->second;
+    room.members.erase(std::remove(room.members.begin(), room.members.end(), &c), room.members.end());
+    bool stillThere = std::any_of(room.members.begin(), room.members.end(),
+                                  [&](Connection* o) { return o->player == c.player; });
+    if (!stillThere) {
+        for (auto i = room.identities.begin(); i != room.identities.end();) {
+            if (i->second.owner == c.player) {
+                broadcast(room, Despawned{i->first});
+                i = room.identities.erase(i);
+            } else {
+                ++i;
+            }
+        }
+        broadcast(room, PlayerLeft{c.player});
+    }
+    log_(c.player + " disconnected from the game server of " + room.id);
+    if (room.members.empty()) rooms_.erase(it);
+}
+
+void Server::broadcast(GameRoom& room, const Message& m, const Connection* except) {
+    for (Connection* c : room.members)
+        if (c != except && !c->closing) send(*c, m, Channel::Game);
+}
+
+void Server::sendSnapshots() {
+    ++tick_;
+    Snapshot snap;
+    snap.tick = tick_;
+    for (auto& [id, room] : rooms_) {
+        bool any = false;
+        for (auto& [iid, ident] : room.identities) any |= ident.dirty;
+        if (!any) continue;
+        for (Connection* c : room.members) {
+            if (c->closing) continue;
+            auto flush = [&] {
+                if (snap.records.empty()) return;
+                ++stats_.snapshotsSent;
+                stats_.snapshotRecords += snap.records.size();
+                stats_.snapshotBytes += 3 + snap.records.size() * kTransformRecordSize;
+                send(*c, snap, Channel::Realtime);
+                snap.records.clear();
+            };
+            for (auto& [iid, ident] : room.identities) {
+                if (!ident.dirty || ident.owner == c->player || c->muted.count(iid)) continue;
+                snap.records.push_back(ident.latest);
+                if (snap.records.size() == kMaxSnapshotRecords) flush();
+            }
+            flush();
+        }
+        for (auto& [iid, ident] : room.identities) ident.dirty = false;
+    }
+}
+
+void Server::syncRooms() {
+    // The registry is the truth about a room: follow an owner change or a closed room, wherever the
+    // lobby that caused it runs.
+    for (auto& [id, room] : rooms_) {
+        auto rec = registry_->room(id);
+        if (!rec) {
+            for (Connection* c : room.members) close(*c);
+            continue;
+        }
+        for (Connection* c : room.members)
+            if (!rec->hasSeat(c->player)) close(*c);
+        hostLeft(id, rec->owner);
+    }
+}
+
+void Server::hostLeft(const std::string& roomId, const std::string& newOwner) {
+    auto it = rooms_.find(roomId);
+    if (it == rooms_.end() || it->second.host == newOwner) return;
+    it->second.host = newOwner;
+    broadcast(it->second, HostChanged{newOwner});
+}
+
+}  // namespace prs

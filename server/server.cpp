@@ -1,0 +1,264 @@
+// The service core: ENet host, connections, decoding and rejecting, timers.
+
+#include "server.h"
+
+#include <enet/enet.h>
+
+#include <chrono>
+#include <cstdio>
+#include <mutex>
+
+namespace prs {
+
+std::vector<RegionEntry> builtInRegions() {
+    return {{"eu", "Europe"}, {"us", "North America"}, {"asia", "Asia"}};
+}
+
+namespace {
+
+std::once_flag enetOnce;
+
+std::string addressText(const ENetAddress& a) {
+    char ip[64] = "?";
+    enet_address_get_host_ip(&a, ip, sizeof ip);
+    return std::string(ip) + ":" + std::to_string(a.port);
+}
+
+}  // namespace
+
+Server::Server(ServerConfig config, std::shared_ptr<Registry> registry, LogFn log)
+    : config_(std::move(config)), registry_(std::move(registry)), log_(std::move(log)), rng_(std::random_device{}()) {
+    if (!log_) log_ = [](std::string_view) {};
+}
+
+Server::~Server() { shutdown(); }
+
+double Server::now() const {
+    using namespace std::chrono;
+    return duration_cast<duration<double>>(steady_clock::now().time_since_epoch()).count();
+}
+
+bool Server::start(std::string& error) {
+    std::call_once(enetOnce, [] { enet_initialize(); });
+    ENetAddress address{};
+    address.port = config_.port;
+    if (config_.bind == "0.0.0.0" || config_.bind == "*") {
+        address.host = ENET_HOST_ANY;
+    } else if (enet_address_set_host_ip(&address, config_.bind.c_str()) != 0 &&
+               enet_address_set_host(&address, config_.bind.c_str()) != 0) {
+        error = "cannot use the bind address \"" + config_.bind + "\"";
+        return false;
+    }
+    host_ = enet_host_create(&address, config_.maxConnections, kChannelCount, 0, 0);
+    if (host_ == nullptr) {
+        error = "cannot listen on " + config_.bind + ":" + std::to_string(config_.port) + " (port in use?)";
+        return false;
+    }
+    // ENet refuses anything much larger than our largest message before it is even assembled.
+    host_->maximumPacketSize = 4 * kMaxMessageSize;
+    host_->maximumWaitingData = 64 * kMaxMessageSize;
+    ENetAddress bound{};
+    enet_socket_get_address(host_->socket, &bound);
+    port_ = bound.port;
+    std::string publicHost = config_.publicHost;
+    if (publicHost.empty()) {
+        publicHost = address.host == ENET_HOST_ANY ? "127.0.0.1" : config_.bind;
+        if (address.host == ENET_HOST_ANY && !config_.lobbyOnly)
+            log_("warning: listening on every interface without --public-host; rooms announce 127.0.0.1");
+    }
+    gameAddress_ = publicHost + ":" + std::to_string(port_);
+    log_("listening on " + config_.bind + ":" + std::to_string(port_) + " with the " + registry_->describe());
+    if (!config_.lobbyOnly) {
+        std::string served;
+        for (auto& r : config_.regions)
+            if (servesRegion(r.name)) served += (served.empty() ? "" : ", ") + r.name;
+        log_("game server " + gameAddress_ + " for regions: " + (served.empty() ? "none" : served));
+    }
+    nextAnnounce_ = 0;
+    runTimers();
+    return true;
+}
+
+void Server::runUntil(const std::atomic<bool>& stop) {
+    while (!stop.load()) step(5);
+    shutdown();
+}
+
+void Server::step(int timeoutMs) {
+    if (host_ == nullptr) return;
+    ENetEvent ev;
+    int got = enet_host_service(host_, &ev, static_cast<enet_uint32>(timeoutMs));
+    for (int n = 0; got > 0 && n < 4096; ++n) {
+        switch (ev.type) {
+            case ENET_EVENT_TYPE_CONNECT: onConnect(ev.peer); break;
+            case ENET_EVENT_TYPE_DISCONNECT: onDisconnect(ev.peer); break;
+            case ENET_EVENT_TYPE_RECEIVE:
+                onReceive(ev.peer, ev.channelID, ev.packet->data, ev.packet->dataLength);
+                enet_packet_destroy(ev.packet);
+                break;
+            default: break;
+        }
+        got = enet_host_check_events(host_, &ev);
+    }
+    runTimers();
+}
+
+void Server::shutdown() {
+    if (host_ == nullptr || stopped_) return;
+    stopped_ = true;
+    log_("shutting down: " + std::to_string(connections_.size()) + " connections");
+    for (auto& [peer, c] : connections_) {
+        if (c->kind == Kind::Lobby) lobbyGone(*c);
+        if (c->kind == Kind::Game) gameGone(*c);
+        c->kind = Kind::New;
+        enet_peer_disconnect(peer, 0);
+    }
+    // Give the goodbyes a moment to leave.
+    ENetEvent ev;
+    auto until = now() + 0.3;
+    while (!connections_.empty() && now() < until) {
+        if (enet_host_service(host_, &ev, 10) > 0) {
+            if (ev.type == ENET_EVENT_TYPE_DISCONNECT) connections_.erase(ev.peer);
+            if (ev.type == ENET_EVENT_TYPE_RECEIVE) enet_packet_destroy(ev.packet);
+        }
+    }
+    if (!config_.lobbyOnly)
+        for (auto& r : config_.regions)
+            if (servesRegion(r.name)) registry_->withdrawGameServer(r.name, gameAddress_);
+    connections_.clear();
+    enet_host_flush(host_);
+    enet_host_destroy(host_);
+    host_ = nullptr;
+    log_("stopped");
+}
+
+void Server::onConnect(ENetPeer* peer) {
+    auto c = std::make_unique<Connection>();
+    c->peer = peer;
+    c->serial = nextSerial_++;
+    c->address = addressText(peer->address);
+    c->reliable = TokenBucket(config_.reliableRate, config_.reliableBurst);
+    c->realtime = TokenBucket(config_.realtimeRate, config_.realtimeBurst);
+    peer->data = c.get();
+    ++stats_.connections;
+    log_("connection #" + std::to_string(c->serial) + " from " + c->address);
+    connections_[peer] = std::move(c);
+}
+
+void Server::onDisconnect(ENetPeer* peer) {
+    auto it = connections_.find(peer);
+    if (it == connections_.end()) return;
+    Connection& c = *it->second;
+    if (c.kind == Kind::Lobby) lobbyGone(c);
+    if (c.kind == Kind::Game) gameGone(c);
+    log_("connection #" + std::to_string(c.serial) + (c.player.empty() ? "" : " (" + c.player + ")") + " closed");
+    peer->data = nullptr;
+    connections_.erase(it);
+}
+
+void Server::onReceive(ENetPeer* peer, uint8_t channel, const uint8_t* data, size_t size) {
+    auto it = connections_.find(peer);
+    if (it == connections_.end()) return;
+    Connection& c = *it->second;
+    if (c.closing) return;
+    ++stats_.messages;
+    bool realtime = channel == static_cast<uint8_t>(Channel::Realtime);
+    if (!(realtime ? c.realtime : c.reliable).take(now())) return reject(c, Drop::RateLimited, "over the rate limit");
+    Message m;
+    DecodeStatus s = decode(data, size, m);
+    if (s != DecodeStatus::Ok)
+        return reject(c, s == DecodeStatus::Oversized ? Drop::Oversized : Drop::Malformed,
+                      std::string(decodeStatusName(s)) + " message of " + std::to_string(size) + " bytes");
+    bool isTransform = std::holds_alternative<TransformUpdate>(m);
+    if (isTransform != realtime || channel >= kChannelCount)
+        return reject(c, Drop::NotAllowed, std::string(messageName(m)) + " on the wrong channel");
+    switch (c.kind) {
+        case Kind::New:
+            if (auto* ci = std::get_if<CheckIn>(&m)) return onCheckIn(c, *ci);
+            if (auto* gh = std::get_if<GameHello>(&m)) return onGameHello(c, *gh);
+            return reject(c, Drop::NotAllowed, std::string(messageName(m)) + " before check-in");
+        case Kind::Lobby: return handleLobby(c, m);
+        case Kind::Game: return handleGame(c, m, channel);
+    }
+}
+
+void Server::reject(Connection& c, Drop why, std::string_view what) {
+    ++stats_.dropped[static_cast<size_t>(why)];
+    ++c.rejected;
+    if (c.rejected <= 5 || c.rejected % 100 == 0)
+        log_("rejected from #" + std::to_string(c.serial) + (c.player.empty() ? "" : " (" + c.player + ")") + ": " +
+             std::string(what) + (c.rejected > 5 ? " [" + std::to_string(c.rejected) + " so far]" : ""));
+    if (c.rejected >= config_.maxRejectedPerConnection && !c.closing) {
+        log_("closing #" + std::to_string(c.serial) + ": too many rejected messages");
+        close(c);
+    }
+}
+
+void Server::send(Connection& c, const Message& m, Channel channel) {
+    buffer_.clear();
+    encode(m, buffer_);
+    enet_uint32 flags = channel == Channel::Realtime ? 0 : ENET_PACKET_FLAG_RELIABLE;
+    ENetPacket* p = enet_packet_create(buffer_.data(), buffer_.size(), flags);
+    if (enet_peer_send(c.peer, static_cast<enet_uint8>(channel), p) != 0) enet_packet_destroy(p);
+}
+
+void Server::close(Connection& c) {
+    if (c.closing) return;
+    c.closing = true;
+    enet_peer_disconnect_later(c.peer, 0);
+}
+
+std::string Server::newToken(Token& token) {
+    static const char* hex = "0123456789abcdef";
+    std::string out;
+    for (auto& b : token) {
+        b = static_cast<uint8_t>(rng_());
+        out += hex[b >> 4];
+        out += hex[b & 15];
+    }
+    return out;
+}
+
+void Server::runTimers() {
+    double t = now();
+    if (t >= nextSnapshot_) {
+        nextSnapshot_ = std::max(nextSnapshot_ + 0.05, t - 0.05);
+        sendSnapshots();
+    }
+    if (t >= nextReadyCheck_) {
+        nextReadyCheck_ = t + 0.1;
+        checkRoomsReady();
+    }
+    if (t >= nextExpiry_) {
+        nextExpiry_ = t + 0.5;
+        expireSeats();
+    }
+    if (t >= nextRoomSync_) {
+        nextRoomSync_ = t + 1.0;
+        syncRooms();
+    }
+    if (t >= nextLease_) {
+        nextLease_ = t + 10.0;
+        for (auto& [peer, c] : connections_)
+            if (c->kind == Kind::Lobby && !registry_->claimPlayer(c->player, c->holder, 30000)) {
+                log_(c->player + " lost their check-in; closing #" + std::to_string(c->serial));
+                close(*c);
+            }
+    }
+    if (t >= nextAnnounce_) {
+        nextAnnounce_ = t + 2.0;
+        if (!config_.lobbyOnly)
+            for (auto& r : config_.regions)
+                if (servesRegion(r.name)) registry_->announceGameServer(r.name, gameAddress_, wallClockMs(), 10000);
+    }
+}
+
+bool Server::servesRegion(const std::string& region) const {
+    if (config_.lobbyOnly) return false;
+    if (config_.gameRegions.empty()) return true;
+    for (auto& r : config_.gameRegions)
+        if (r == region) return true;
+    return false;
+}
+
+}  // namespace prs

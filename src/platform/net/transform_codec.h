@@ -1,0 +1,57 @@
+#pragma once
+// Quantising transforms for the realtime channel, and the receiver's interpolation buffer.
+
+#include <cstdint>
+#include <deque>
+#include <optional>
+
+#include "platform/core/math.h"
+#include "platform/net/protocol.h"
+
+namespace pr::net {
+
+/// A networked object's pose and velocity as the game sees it.
+struct NetTransform {
+    Vec3 position{0.0f};
+    Quat rotation{1.0f, 0.0f, 0.0f, 0.0f};
+    Vec3 velocity{0.0f};
+};
+
+/// Largest position error of a round trip (half a step of 1/1024 units) inside the ±8192 range.
+inline constexpr float kPositionStep = 1.0f / 1024.0f;
+/// Velocity step (1/256 units per second) inside ±128 units per second.
+inline constexpr float kVelocityStep = 1.0f / 256.0f;
+
+/// Packs a transform into its 20-byte record; values outside the ranges are clamped.
+TransformRecord quantise(uint8_t identity, const NetTransform& t);
+/// Unpacks a record (the rotation comes back normalised).
+NetTransform dequantise(const TransformRecord& r);
+
+/// The snapshots of one remote object. The view runs `delay` seconds behind the newest snapshot
+/// and interpolates between the two snapshots around it; when packets stop coming it carries the
+/// object on along its last velocity for at most `maxExtrapolation` seconds, then holds it there.
+class TransformBuffer {
+public:
+    /// How far behind the newest received snapshot the view runs (two snapshots at 20 Hz).
+    double delay = 0.1;
+    /// How long the view may run past the newest snapshot on its velocity.
+    double maxExtrapolation = 0.25;
+
+    /// Adds a snapshot taken at `serverTime` (seconds) and received at local time `localNow`.
+    /// Snapshots older than the newest one are ignored.
+    void push(double serverTime, const NetTransform& t, double localNow);
+    /// The pose to show at local time `localNow`; empty before the first snapshot.
+    std::optional<NetTransform> sample(double localNow) const;
+    bool empty() const { return samples_.empty(); }
+    void clear() { samples_.clear(); }
+
+private:
+    struct Sample {
+        double time;
+        NetTransform t;
+    };
+    std::deque<Sample> samples_;
+    double offset_ = 0.0;  ///< local time minus server time, smallest seen (relaxed slowly)
+};
+
+}  // namespace pr::net

@@ -1,0 +1,181 @@
+// The registry in memory and in Redis, and several server processes sharing one state through Redis.
+// Each test that needs Redis starts its own redis-server on a unix socket in a temporary folder.
+
+#include <gtest/gtest.h>
+
+#include <thread>
+
+#include "child_process.h"
+
+using namespace nettest;
+
+namespace {
+
+PropertyValue intValue(int v) {
+    PropertyValue p;
+    p.intValue = v;
+    return p;
+}
+
+// Runs `body` with a fresh registry of each kind: in memory, and in a private Redis.
+void forEachRegistry(const std::function<void(const std::function<std::shared_ptr<prs::Registry>()>&)>& body) {
+    {
+        SCOPED_TRACE("in-memory registry");
+        auto shared = std::shared_ptr<prs::Registry>(prs::makeMemoryRegistry());
+        body([shared] { return shared; });
+    }
+    std::string program = findRedisServer();
+    if (program.empty()) {
+        std::cout << "[  SKIPPED ] the Redis half: redis-server is not installed (it is in scripts/packages.txt)\n";
+        return;
+    }
+    SCOPED_TRACE("redis registry");
+    RedisProcess redis;
+    ASSERT_TRUE(redis.start(program)) << "redis-server did not start";
+    body([&] {
+        std::string error;
+        auto reg = std::shared_ptr<prs::Registry>(prs::makeRedisRegistry(redis.url(), error));
+        EXPECT_TRUE(reg) << error;
+        return reg;
+    });
+}
+
+}  // namespace
+
+TEST(Registry, LeasesSeatsOwnersAndExpiry) {
+    forEachRegistry([](auto makeRegistry) {
+        auto reg = makeRegistry();
+        EXPECT_TRUE(reg->claimPlayer("ann", "h1", 30000));
+        EXPECT_FALSE(reg->claimPlayer("ann", "h2", 30000));
+        EXPECT_TRUE(reg->claimPlayer("ann", "h1", 30000));  // renewal
+        EXPECT_EQ(reg->playerHolder("ann").value_or(""), "h1");
+        reg->releasePlayer("ann", "h2");  // not the holder: nothing happens
+        EXPECT_TRUE(reg->playerHolder("ann"));
+        reg->releasePlayer("ann", "h1");
+        EXPECT_FALSE(reg->playerHolder("ann"));
+
+        auto r1 = reg->joinOrCreate("ann", "eu", 2, 20);
+        auto r2 = reg->joinOrCreate("ben", "eu", 2, 20);
+        auto r3 = reg->joinOrCreate("cat", "eu", 2, 20);
+        auto rUs = reg->joinOrCreate("dan", "us", 2, 20);
+        ASSERT_TRUE(r1 && r2 && r3 && rUs);
+        EXPECT_EQ(r1->id, r2->id);
+        EXPECT_NE(r3->id, r1->id);
+        EXPECT_NE(rUs->id, r3->id);
+        EXPECT_EQ(reg->joinOrCreate("ann", "eu", 2, 20)->id, r1->id);  // a seated player keeps their room
+        EXPECT_EQ(reg->roomOfPlayer("ben")->owner, "ann");
+
+        prs::LeaveOutcome out = reg->leave(r1->id, "ann");
+        EXPECT_TRUE(out.wasMember);
+        EXPECT_EQ(out.owner, "ben");
+        EXPECT_FALSE(reg->roomOfPlayer("ann"));
+        EXPECT_TRUE(reg->declareProperty(r1->id, "P", intValue(0)));
+
+        int64_t now = prs::wallClockMs();
+        reg->dropSeat(r1->id, "ben", now + 60000);
+        EXPECT_TRUE(reg->expireSeats(now).empty());
+        reg->holdSeat(r1->id, "ben");  // back in time
+        EXPECT_TRUE(reg->expireSeats(now + 120000).empty());
+        reg->dropSeat(r1->id, "ben", now + 1000);
+        auto expired = reg->expireSeats(now + 2000);
+        ASSERT_EQ(expired.size(), 1u);
+        EXPECT_EQ(expired[0].player, "ben");
+        EXPECT_TRUE(expired[0].outcome.roomDeleted);
+        EXPECT_FALSE(reg->room(r1->id));
+        EXPECT_FALSE(reg->property(r1->id, "P"));  // the room's properties went with it
+    });
+}
+
+TEST(Registry, CompareAndSetLosesNoWriteUnderContention) {
+    forEachRegistry([](auto makeRegistry) {
+        auto setup = makeRegistry();
+        auto room = setup->joinOrCreate("p", "eu", 2, 20);
+        ASSERT_TRUE(room);
+        ASSERT_EQ(setup->declareProperty(room->id, "Count", intValue(0))->version, 1u);
+        EXPECT_EQ(setup->declareProperty(room->id, "Count", intValue(99))->value.intValue, 0);  // first one stays
+        PropertyValue text;
+        text.kind = PropertyValue::Kind::String;
+        EXPECT_FALSE(setup->declareProperty(room->id, "Count", text));  // another kind
+        EXPECT_EQ(setup->writeProperty(room->id, "Count", text, 1).result, prs::WriteOutcome::Result::WrongKind);
+        EXPECT_EQ(setup->writeProperty(room->id, "Nope", intValue(1), 1).result, prs::WriteOutcome::Result::Unknown);
+
+        constexpr int kThreads = 4, kEach = 150;
+        std::vector<std::thread> threads;
+        std::atomic<int> conflicts{0};
+        for (int t = 0; t < kThreads; ++t)
+            threads.emplace_back([&, reg = makeRegistry()] {
+                for (int i = 0; i < kEach; ++i) {
+                    auto cur = reg->property(room->id, "Count");
+                    while (true) {
+                        auto out = reg->writeProperty(room->id, "Count", intValue(cur->value.intValue + 1), cur->version);
+                        if (out.result == prs::WriteOutcome::Result::Applied) break;
+                        ASSERT_EQ(out.result, prs::WriteOutcome::Result::Conflict);
+                        ++conflicts;
+                        cur = out.current;  // the conflict hands over the remote value
+                    }
+                }
+            });
+        for (auto& t : threads) t.join();
+        auto final = setup->property(room->id, "Count");
+        EXPECT_EQ(final->value.intValue, kThreads * kEach);
+        EXPECT_EQ(final->version, static_cast<uint32_t>(kThreads * kEach + 1));
+    });
+}
+
+TEST(SharedState, PlayersCheckedInOnDifferentProcessesMeetInOneRoom) {
+    std::string program = findRedisServer();
+    if (program.empty()) GTEST_SKIP() << "redis-server is not installed (scripts/packages.txt installs it)";
+    RedisProcess redis;
+    ASSERT_TRUE(redis.start(program));
+
+    // A lobby in this process; a game server (with its own lobby) as a separate program.
+    std::string error;
+    prs::ServerConfig lobbyConfig;
+    lobbyConfig.lobbyOnly = true;
+    ServerThread lobby(lobbyConfig, std::shared_ptr<prs::Registry>(prs::makeRedisRegistry(redis.url(), error)));
+    ChildProcess game({"--port", "0", "--redis", redis.url()});
+    uint16_t gamePort = game.listeningPort();
+    ASSERT_NE(gamePort, 0) << game.output;
+
+    ClientSettings onGame;
+    onGame.port = gamePort;
+    auto a = checkedInClient(lobby.settings(), "alice");
+    auto b = checkedInClient(onGame, "bob");
+    // The check-in lease is shared: alice cannot check in twice, on either process.
+    auto twin = makeEnetClient(onGame);
+    bool twinDone = false, twinOk = true;
+    twin->checkIn("alice", [&](bool ok, const std::string&) { twinDone = true, twinOk = ok; });
+    ASSERT_TRUE(pumpUntil({twin.get()}, [&] { return twinDone; }));
+    EXPECT_FALSE(twinOk);
+
+    std::string roomA, roomB;
+    a->joinOrCreateRoom(true, 2, 20, [&](bool ok, const LobbyRoomReply& r, const LobbyError&) { roomA = ok ? r.roomId : "?"; });
+    ASSERT_TRUE(pumpUntil({a.get()}, [&] { return !roomA.empty(); }));
+    b->joinOrCreateRoom(true, 2, 20, [&](bool ok, const LobbyRoomReply& r, const LobbyError&) { roomB = ok ? r.roomId : "?"; });
+    ASSERT_TRUE(pumpUntil({b.get()}, [&] { return !roomB.empty(); }));
+    EXPECT_EQ(roomA, roomB);
+
+    int ready = 0;
+    for (auto* c : {a.get(), b.get()}) c->onRoomReady([&](const RoomReadyData&) { ++ready; });
+    a->startRoom([](bool ok, const LobbyError& e) { EXPECT_TRUE(ok) << e.message; });
+    ASSERT_TRUE(pumpUntil({a.get(), b.get()}, [&] { return ready == 2; }));
+    int connected = 0;
+    for (auto* c : {a.get(), b.get()}) {
+        c->declareProperty("PlayersPressedEnter", intValue(0));
+        c->onPropertyConflict([c](const SyncedProperty& p, const PropertyValue& remote) {
+            c->resolveConflict(p.name, intValue(remote.intValue + 1));
+        });
+        c->connectToRoom([&](bool ok) { connected += ok; });
+    }
+    ASSERT_TRUE(pumpUntil({a.get(), b.get()}, [&] { return connected == 2; }));
+    EXPECT_TRUE(a->isHost());
+    ASSERT_TRUE(pumpUntil({a.get(), b.get()}, [&] {
+        return a->property("PlayersPressedEnter")->ready && b->property("PlayersPressedEnter")->ready;
+    }));
+    for (auto* c : {a.get(), b.get()}) c->writeProperty("PlayersPressedEnter", intValue(1));
+    ASSERT_TRUE(pumpUntil({a.get(), b.get()}, [&] {
+        return a->property("PlayersPressedEnter")->asInt() == 2 && b->property("PlayersPressedEnter")->asInt() == 2;
+    }));
+    kill(game.pid, SIGTERM);
+    EXPECT_EQ(game.wait(), 0);
+}

@@ -1,0 +1,468 @@
+// The service and its client together, in one process: check-in, lobby, game server, properties.
+
+#include <gtest/gtest.h>
+
+#include "net_test_support.h"
+
+using namespace nettest;
+
+namespace {
+
+PropertyValue intValue(int v) {
+    PropertyValue p;
+    p.intValue = v;
+    return p;
+}
+PropertyValue textValue(const std::string& s) {
+    PropertyValue p;
+    p.kind = PropertyValue::Kind::String;
+    p.stringValue = s;
+    return p;
+}
+
+struct RoomReplyBox {
+    bool done = false, ok = false;
+    LobbyRoomReply reply;
+    LobbyError error;
+    NetClient::RoomReplyFn fn() {
+        return [this](bool o, const LobbyRoomReply& r, const LobbyError& e) {
+            done = true;
+            ok = o;
+            reply = r;
+            error = e;
+        };
+    }
+};
+
+// Two players check in, meet in one room, start it and connect to its game server.
+struct TwoPlayers {
+    ServerThread server;
+    std::unique_ptr<NetClient> a, b;
+    std::string roomId;
+
+    explicit TwoPlayers(prs::ServerConfig config = {}, int ttl = 20) : server(config) {
+        a = checkedInClient(server.settings(), "alice");
+        b = checkedInClient(server.settings(), "bob");
+        RoomReplyBox ja, jb;
+        a->joinOrCreateRoom(true, 2, ttl, ja.fn());
+        EXPECT_TRUE(pumpUntil({a.get()}, [&] { return ja.done; }));
+        b->joinOrCreateRoom(true, 2, ttl, jb.fn());
+        EXPECT_TRUE(pumpUntil({b.get()}, [&] { return jb.done; }));
+        EXPECT_TRUE(ja.ok && jb.ok) << ja.error.message << jb.error.message;
+        EXPECT_EQ(ja.reply.roomId, jb.reply.roomId);
+        roomId = ja.reply.roomId;
+    }
+    void startAndConnect() {
+        int ready = 0;
+        a->onRoomReady([&](const RoomReadyData&) { ++ready; });
+        b->onRoomReady([&](const RoomReadyData&) { ++ready; });
+        bool started = false;
+        a->startRoom([&](bool ok, const LobbyError& e) {
+            EXPECT_TRUE(ok) << e.message;
+            started = true;
+        });
+        ASSERT_TRUE(pumpUntil({a.get(), b.get()}, [&] { return started && ready == 2; }));
+        int connected = 0;
+        a->connectToRoom([&](bool ok) { connected += ok; });
+        b->connectToRoom([&](bool ok) { connected += ok; });
+        ASSERT_TRUE(pumpUntil({a.get(), b.get()}, [&] { return connected == 2; }));
+    }
+    std::vector<NetClient*> both() { return {a.get(), b.get()}; }
+};
+
+}  // namespace
+
+TEST(CheckIn, CustomIdRepliesThenLobbyConnectedWithRegions) {
+    ServerThread server;
+    auto c = makeEnetClient(server.settings());
+    std::vector<std::string> order;
+    c->onLobbyConnected([&] { order.push_back("lobby connected"); });
+    c->checkIn("Player One", [&](bool ok, const std::string& e) { order.push_back(ok ? "ok" : "failed: " + e); });
+    ASSERT_TRUE(pumpUntil({c.get()}, [&] { return order.size() == 2; }));
+    EXPECT_EQ(order, (std::vector<std::string>{"ok", "lobby connected"}));
+    EXPECT_EQ(c->localPlayerId(), "Player One");
+    ASSERT_EQ(c->regions().size(), 3u);
+    EXPECT_EQ(c->regions()[0].name, "eu");
+    EXPECT_EQ(c->currentRegionName(), "eu");
+    EXPECT_TRUE(c->setCurrentRegion("us"));
+    EXPECT_FALSE(c->setCurrentRegion("mars"));
+    EXPECT_EQ(c->currentRegionName(), "us");
+}
+
+TEST(CheckIn, RefusalsAndAssignedIds) {
+    ServerThread server;
+    auto first = checkedInClient(server.settings(), "taken");
+    struct Case {
+        std::string id;
+        bool ok;
+        std::string errorPart;
+    };
+    for (const Case& k : {Case{"taken", false, "already checked in"}, Case{std::string(33, 'x'), false, "1 to 32"},
+                          Case{"tab\there", false, "printable"}, Case{"", true, ""}, Case{"x", true, ""}}) {
+        auto c = makeEnetClient(server.settings());
+        bool done = false, ok = false;
+        std::string error;
+        c->checkIn(k.id, [&](bool o, const std::string& e) {
+            done = true;
+            ok = o;
+            error = e;
+        });
+        ASSERT_TRUE(pumpUntil({c.get(), first.get()}, [&] { return done; })) << k.id;
+        EXPECT_EQ(ok, k.ok) << k.id << ": " << error;
+        EXPECT_NE(error.find(k.errorPart), std::string::npos) << error;
+        if (ok && k.id.empty()) EXPECT_EQ(c->localPlayerId().rfind("player-", 0), 0u) << c->localPlayerId();
+    }
+}
+
+TEST(CheckIn, ServiceKeyIsChecked) {
+    prs::ServerConfig config;
+    config.secret = "k3y";
+    ServerThread server(config);
+    for (auto [key, expect] : {std::pair{"", false}, std::pair{"wrong", false}, std::pair{"k3y", true}}) {
+        auto settings = server.settings();
+        settings.secret = key;
+        auto c = makeEnetClient(settings);
+        bool done = false, ok = false;
+        c->checkIn("", [&](bool o, const std::string&) { done = true, ok = o; });
+        ASSERT_TRUE(pumpUntil({c.get()}, [&] { return done; }));
+        EXPECT_EQ(ok, expect) << key;
+    }
+}
+
+TEST(CheckIn, UnreachableServiceFailsTheReply) {
+    ClientSettings settings;
+    settings.port = 1;  // nothing listens there
+    settings.connectTimeout = 0.5;
+    auto c = makeEnetClient(settings);
+    bool done = false, ok = true;
+    std::string error;
+    c->checkIn("", [&](bool o, const std::string& e) { done = true, ok = o, error = e; });
+    ASSERT_TRUE(pumpUntil({c.get()}, [&] { return done; }));
+    EXPECT_FALSE(ok);
+    EXPECT_NE(error.find("cannot reach"), std::string::npos) << error;
+}
+
+TEST(Lobby, JoinOrCreateOwnerStartAndRoomReady) {
+    TwoPlayers p;
+    EXPECT_TRUE(p.a->isRoomOwner());
+    EXPECT_FALSE(p.b->isRoomOwner());
+    // Only the owner may start the room.
+    bool done = false;
+    LobbyError error;
+    p.b->startRoom([&](bool ok, const LobbyError& e) {
+        EXPECT_FALSE(ok);
+        error = e;
+        done = true;
+    });
+    ASSERT_TRUE(pumpUntil(p.both(), [&] { return done; }));
+    EXPECT_NE(error.message.find("owner"), std::string::npos);
+    p.startAndConnect();
+    EXPECT_TRUE(p.a->isHost());
+    EXPECT_FALSE(p.b->isHost());
+    // Registering again names the running room.
+    RoomReplyBox reg;
+    p.b->registerPlayer(reg.fn());
+    ASSERT_TRUE(pumpUntil(p.both(), [&] { return reg.done; }));
+    EXPECT_TRUE(reg.ok);
+    EXPECT_EQ(reg.reply.roomId, p.roomId);
+    EXPECT_TRUE(reg.reply.started);
+}
+
+TEST(Lobby, ThirdPlayerGetsANewRoomAndAJoinerOfARunningRoomIsToldItStarted) {
+    ServerThread server;
+    auto a = checkedInClient(server.settings(), "a");
+    RoomReplyBox ja;
+    a->joinOrCreateRoom(true, 2, 20, ja.fn());
+    ASSERT_TRUE(pumpUntil({a.get()}, [&] { return ja.done; }));
+    bool started = false;
+    a->startRoom([&](bool ok, const LobbyError&) { started = ok; });
+    ASSERT_TRUE(pumpUntil({a.get()}, [&] { return started; }));
+    auto b = checkedInClient(server.settings(), "b");
+    auto c = checkedInClient(server.settings(), "c");
+    RoomReplyBox jb, jc;
+    b->joinOrCreateRoom(true, 2, 20, jb.fn());
+    ASSERT_TRUE(pumpUntil({b.get()}, [&] { return jb.done; }));
+    c->joinOrCreateRoom(true, 2, 20, jc.fn());
+    ASSERT_TRUE(pumpUntil({c.get()}, [&] { return jc.done; }));
+    EXPECT_EQ(jb.reply.roomId, ja.reply.roomId);
+    EXPECT_TRUE(jb.reply.started);
+    EXPECT_NE(jc.reply.roomId, ja.reply.roomId);
+    EXPECT_FALSE(jc.reply.started);
+    EXPECT_TRUE(c->isRoomOwner());
+    bool connected = false;
+    b->connectToRoom([&](bool ok) { connected = ok; });
+    ASSERT_TRUE(pumpUntil({a.get(), b.get()}, [&] { return connected; }));
+}
+
+TEST(Lobby, RoomWithoutGameServerFailsToStart) {
+    prs::ServerConfig config;
+    config.lobbyOnly = true;
+    ServerThread server(config);
+    auto a = checkedInClient(server.settings(), "a");
+    RoomReplyBox ja;
+    a->joinOrCreateRoom(true, 2, 20, ja.fn());
+    ASSERT_TRUE(pumpUntil({a.get()}, [&] { return ja.done; }));
+    std::string reason;
+    a->onFailedToStartRoom([&](const FailedToStartData& d) { reason = d.reason; });
+    a->startRoom([](bool, const LobbyError&) {});
+    ASSERT_TRUE(pumpUntil({a.get()}, [&] { return !reason.empty(); }));
+    EXPECT_NE(reason.find("no game server"), std::string::npos);
+    bool replied = false, connected = true;
+    a->connectToRoom([&](bool ok) { replied = true, connected = ok; });
+    ASSERT_TRUE(pumpUntil({a.get()}, [&] { return replied; }));
+    EXPECT_FALSE(connected);
+}
+
+TEST(Lobby, DroppedPlayerKeepsTheSeatForTheTtlAndComesBack) {
+    TwoPlayers p({}, 1);
+    p.startAndConnect();
+    p.b.reset();  // bob's game drops
+    // Within the time-to-live bob checks in again and finds his running room.
+    auto b = checkedInClient(p.server.settings(), "bob");
+    RoomReplyBox reg;
+    b->registerPlayer(reg.fn());
+    ASSERT_TRUE(pumpUntil({p.a.get(), b.get()}, [&] { return reg.done; }));
+    EXPECT_EQ(reg.reply.roomId, p.roomId);
+    EXPECT_TRUE(reg.reply.started);
+    bool connected = false;
+    b->connectToRoom([&](bool ok) { connected = ok; });
+    ASSERT_TRUE(pumpUntil({p.a.get(), b.get()}, [&] { return connected; }));
+    // Dropping again for longer than the time-to-live frees the seat.
+    b.reset();
+    ASSERT_TRUE(pumpUntil({p.a.get()}, [&] {
+        auto room = p.server.registry->room(p.roomId);
+        return room && !room->hasSeat("bob");
+    }));
+}
+
+TEST(Lobby, LeavingTheRoomPassesHostAndFreesTheSeat) {
+    TwoPlayers p;
+    p.startAndConnect();
+    p.a->disconnectFromRoom();
+    bool left = false;
+    p.a->leaveRoom([&](bool ok, const LobbyError& e) {
+        EXPECT_TRUE(ok) << e.message;
+        left = true;
+    });
+    ASSERT_TRUE(pumpUntil(p.both(), [&] { return left && p.b->isHost(); }));
+    EXPECT_FALSE(p.a->isRoomOwner());
+    bool again = false;
+    LobbyError error;
+    p.a->leaveRoom([&](bool ok, const LobbyError& e) {
+        again = !ok;
+        error = e;
+    });
+    ASSERT_TRUE(pumpUntil(p.both(), [&] { return again; }));
+    EXPECT_EQ(error.message, "not in a room");
+}
+
+TEST(GameServer, SpawnerIdentitiesAndTransforms) {
+    TwoPlayers p;
+    int spawnerReady = 0;
+    for (auto* c : p.both()) c->onSpawnerReady([&](bool finished) { spawnerReady += finished; });
+    std::vector<NetIdentity> seenByB;
+    p.b->onSpawned([&](const NetIdentity& id) { seenByB.push_back(id); });
+    std::vector<std::string> finishedSeenByB;
+    p.b->onPlayerFinishedSetup([&](const std::string& who) { finishedSeenByB.push_back(who); });
+    p.startAndConnect();
+    ASSERT_TRUE(pumpUntil(p.both(), [&] { return spawnerReady == 2; }));
+    p.a->spawnPlayer(0, 1);
+    p.b->spawnPlayer(0, 0);
+    p.a->finishSceneSetup();
+    ASSERT_TRUE(pumpUntil(p.both(), [&] { return seenByB.size() == 2 && finishedSeenByB.size() == 1; }));
+    EXPECT_EQ(finishedSeenByB[0], "alice");
+    const NetIdentity* carA = nullptr;
+    for (auto& id : seenByB)
+        if (id.owner == "alice") carA = p.b->identity(id.id);
+    ASSERT_NE(carA, nullptr);
+    EXPECT_FALSE(carA->isMine);
+    EXPECT_EQ(carA->spawnPoint, 1);
+    ASSERT_NE(p.a->identity(carA->id), nullptr);
+    EXPECT_TRUE(p.a->identity(carA->id)->isMine);
+
+    // Alice drives; bob sees her car close behind.
+    uint8_t id = carA->id;
+    NetTransform t;
+    t.velocity = {2.0f, 0.0f, 0.0f};
+    double start = nowSeconds();
+    auto drive = [&] {
+        t.position = {static_cast<float>(2.0 * (nowSeconds() - start)), 0.5f, -3.0f};
+        p.a->sendTransform(id, t);
+    };
+    ASSERT_TRUE(pumpUntil(p.both(), [&] {
+        drive();
+        auto seen = p.b->remoteTransform(id);
+        return seen && seen->position.x > 0.5f;
+    }));
+    auto seen = p.b->remoteTransform(id);
+    EXPECT_NEAR(seen->position.z, -3.0f, 0.01f);
+    EXPECT_LT(seen->position.x, t.position.x + 0.01f);  // interpolated behind, never ahead
+    EXPECT_GT(p.b->stats().snapshotRecords, 0u);
+    EXPECT_LE(p.b->stats().snapshotBytes / p.b->stats().snapshotRecords, 24u);
+
+    // Bob switches her car's updates off: the service stops sending it to him.
+    p.b->setRealtimeUpdates(id, false);
+    bool marker = false;
+    p.b->declareProperty("Marker", intValue(0));
+    p.b->onPropertyReady([&](const SyncedProperty&) { marker = true; });
+    ASSERT_TRUE(pumpUntil(p.both(), [&] { return marker; }));
+    auto frozen = p.b->stats().snapshotRecords;
+    // Six more of her transforms reach the service: several snapshot ticks pass meanwhile.
+    uint64_t received = p.server.stats().messages.load();
+    ASSERT_TRUE(pumpUntil(p.both(), [&] {
+        drive();
+        return p.server.stats().messages.load() >= received + 6;
+    }));
+    EXPECT_EQ(p.b->stats().snapshotRecords, frozen);
+    p.b->setRealtimeUpdates(id, true);
+    ASSERT_TRUE(pumpUntil(p.both(), [&] {
+        drive();
+        return p.b->stats().snapshotRecords > frozen;
+    }));
+
+    // When alice leaves the game server her car goes for bob.
+    bool gone = false;
+    p.b->onDespawned([&](uint8_t which) { gone |= which == id; });
+    p.a->disconnectFromRoom();
+    ASSERT_TRUE(pumpUntil(p.both(), [&] { return gone; }));
+    EXPECT_EQ(p.b->identity(id), nullptr);
+}
+
+TEST(GameServer, SimultaneousIncrementsConflictAndBothCount) {
+    TwoPlayers p;
+    std::map<NetClient*, std::vector<int>> changes;
+    std::map<NetClient*, int> ready, conflicts;
+    for (auto* c : p.both()) {
+        c->declareProperty("PlayersPressedEnter", intValue(0));
+        c->declareProperty("WinnerId", textValue(""));
+        c->onPropertyReady([&, c](const SyncedProperty&) { ++ready[c]; });
+        c->onPropertyChanged([&, c](const SyncedProperty& prop) {
+            if (prop.name == "PlayersPressedEnter") changes[c].push_back(prop.asInt());
+        });
+        c->onPropertyConflict([&, c](const SyncedProperty& prop, const PropertyValue& remote) {
+            ++conflicts[c];
+            c->resolveConflict(prop.name, intValue(remote.intValue + 1));
+        });
+    }
+    p.startAndConnect();
+    ASSERT_TRUE(pumpUntil(p.both(), [&] { return ready[p.a.get()] == 2 && ready[p.b.get()] == 2; }));
+    EXPECT_EQ(p.a->property("PlayersPressedEnter")->asInt(), 0);
+    EXPECT_EQ(p.a->property("WinnerId")->asString(), "");
+    // Both press Return in the same frame: each writes 0 + 1 based on the same version.
+    for (auto* c : p.both()) c->writeProperty("PlayersPressedEnter", intValue(c->property("PlayersPressedEnter")->asInt() + 1));
+    ASSERT_TRUE(pumpUntil(p.both(), [&] { return !changes[p.a.get()].empty() && changes[p.a.get()].back() == 2 &&
+                                                  !changes[p.b.get()].empty() && changes[p.b.get()].back() == 2; }));
+    EXPECT_EQ(conflicts[p.a.get()] + conflicts[p.b.get()], 1);
+    EXPECT_EQ(changes[p.a.get()], (std::vector<int>{1, 2}));
+    EXPECT_EQ(p.b->property("PlayersPressedEnter")->version, 3u);
+
+    // A string property: the first finisher's id.
+    p.b->writeProperty("WinnerId", textValue(p.b->localPlayerId()));
+    ASSERT_TRUE(pumpUntil(p.both(), [&] { return p.a->property("WinnerId")->asString() == "bob"; }));
+    EXPECT_EQ(p.server.registry->property(p.roomId, "WinnerId")->value.stringValue, "bob");
+}
+
+TEST(Safety, MalformedForgedAndFloodedMessagesAreDroppedAndCounted) {
+    TwoPlayers p;
+    std::vector<NetIdentity> spawned;
+    p.b->onSpawned([&](const NetIdentity& id) { spawned.push_back(id); });
+    p.startAndConnect();
+    p.b->spawnPlayer(0, 0);
+    ASSERT_TRUE(pumpUntil(p.both(), [&] { return spawned.size() == 1; }));
+    uint8_t bobsCar = spawned[0].id;
+    const auto& st = p.server.stats();
+
+    // Garbage and messages out of place, before any check-in.
+    RawPeer raw(p.server.port());
+    raw.sendBytes({0xff, 1, 2});
+    raw.sendBytes({1, 0, 0});                                  // a CheckIn cut short
+    raw.sendBytes(std::vector<uint8_t>(kMaxMessageSize + 1, 4));  // oversized
+    raw.send(StartRoom{7});                                    // not checked in
+    ASSERT_TRUE(pumpUntil(p.both(), [&] {
+        return st.droppedOf(prs::Drop::Malformed) >= 2 && st.droppedOf(prs::Drop::Oversized) >= 1 &&
+               st.droppedOf(prs::Drop::NotAllowed) >= 1;
+    }));
+
+    // A game connection with a made-up token for alice is refused.
+    RawPeer forger(p.server.port());
+    GameHello hello;
+    hello.playerId = "alice";
+    hello.roomId = p.roomId;
+    forger.send(hello, Channel::Game);
+    const GameWelcome* w = forger.waitFor<GameWelcome>(p.both());
+    ASSERT_NE(w, nullptr);
+    EXPECT_FALSE(w->ok);
+
+    // A checked-in stranger cannot move bob's car, and flooding is limited.
+    RawPeer stranger(p.server.port());
+    CheckIn ci;
+    ci.request = 1;
+    ci.playerId = "mallory";
+    stranger.send(ci);
+    const CheckInReply* reply = stranger.waitFor<CheckInReply>(p.both());
+    ASSERT_TRUE(reply && reply->ok);
+    TransformUpdate forged;
+    forged.sequence = 1;
+    forged.record.identity = bobsCar;
+    auto before = st.droppedOf(prs::Drop::NotAllowed);
+    stranger.send(forged, Channel::Realtime);
+    ASSERT_TRUE(pumpUntil(p.both(), [&] { stranger.service(); return st.droppedOf(prs::Drop::NotAllowed) > before; }));
+    for (int i = 0; i < 300; ++i) stranger.send(Register{static_cast<uint32_t>(i + 2), ""});
+    ASSERT_TRUE(pumpUntil(p.both(), [&] { stranger.service(); return st.droppedOf(prs::Drop::RateLimited) > 0; }));
+
+    // The honest players were not disturbed.
+    bool written = false;
+    p.a->declareProperty("Still", intValue(5));
+    p.a->onPropertyReady([&](const SyncedProperty& prop) { written = prop.asInt() == 5; });
+    ASSERT_TRUE(pumpUntil(p.both(), [&] { return written; }));
+    EXPECT_TRUE(p.b->connectedToRoom());
+}
+
+TEST(Safety, GameConnectionIsBoundToItsSessionAndTransformsStayInOrder) {
+    ServerThread server;
+    RawPeer lobby(server.port());
+    CheckIn ci;
+    ci.request = 1;
+    ci.playerId = "solo";
+    lobby.send(ci);
+    const CheckInReply* in = lobby.waitFor<CheckInReply>();
+    ASSERT_TRUE(in && in->ok);
+    Token token = in->token;
+    JoinOrCreate join;
+    join.request = 2;
+    join.region = "eu";
+    join.playerLimit = 1;
+    lobby.send(join);
+    const JoinReply* joined = lobby.waitFor<JoinReply>();
+    ASSERT_TRUE(joined && joined->ok);
+    std::string roomId = joined->room.roomId;
+    lobby.send(StartRoom{3});
+    ASSERT_NE(lobby.waitFor<RoomReady>(), nullptr);
+
+    // Its own session token opens the room on the game server.
+    RawPeer game(server.port());
+    game.send(GameHello{kProtocolVersion, "solo", token, roomId}, Channel::Game);
+    const GameWelcome* w = game.waitFor<GameWelcome>();
+    ASSERT_TRUE(w && w->ok) << (w ? w->error : "no welcome");
+    game.send(Spawn{0, 0}, Channel::Game);
+    const Spawned* s = game.waitFor<Spawned>();
+    ASSERT_NE(s, nullptr);
+    EXPECT_EQ(s->owner, "solo");
+    const auto& st = server.stats();
+    TransformUpdate t;
+    t.record.identity = s->identity;
+    t.sequence = 5;
+    game.send(t, Channel::Realtime);
+    t.sequence = 3;
+    game.send(t, Channel::Realtime);
+    game.send(t, Channel::Game);  // a transform on the reliable channel
+    double start = nowSeconds();
+    while ((st.droppedOf(prs::Drop::OutOfOrder) < 1 || st.droppedOf(prs::Drop::NotAllowed) < 1) &&
+           nowSeconds() - start < 10.0) {
+        game.service();
+        lobby.service();
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+    EXPECT_EQ(st.droppedOf(prs::Drop::OutOfOrder), 1u);
+    EXPECT_EQ(st.droppedOf(prs::Drop::NotAllowed), 1u);
+}
