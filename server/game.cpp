@@ -3,6 +3,7 @@
 #include <enet/enet.h>
 
 #include <algorithm>
+#include <cstdio>
 
 #include "server.h"
 
@@ -104,7 +105,13 @@ void Server::handleGame(Connection& c, Message& m, uint8_t) {
 
 void Server::onWrite(Connection& c, const WriteProperty& m) {
     GameRoom& room = rooms_[c.roomId];
+    double started = now();
     WriteOutcome out = registry_->writeProperty(room.id, m.name, m.value, m.basedOnVersion);
+    auto micros = static_cast<float>((now() - started) * 1e6);
+    // Keep a uniform sample of at most 100000 write times for the summary at shutdown.
+    if (writeMicros_.size() < 100000) writeMicros_.push_back(micros);
+    else if (size_t slot = rng_() % (writeCount_ + 1); slot < writeMicros_.size()) writeMicros_[slot] = micros;
+    ++writeCount_;
     switch (out.result) {
         case WriteOutcome::Result::Applied:
             ++stats_.propertyWrites;

@@ -184,6 +184,8 @@ private:
     double nextSnapshot_ = 0, nextReadyCheck_ = 0, nextExpiry_ = 0, nextLease_ = 0, nextAnnounce_ = 0, nextRoomSync_ = 0;
     bool stopped_ = false;
     std::vector<uint8_t> buffer_;
+    std::vector<float> writeMicros_;  ///< time of each property write in the registry (a bounded sample)
+    size_t writeCount_ = 0;
 };
 
 }  // namespace prs

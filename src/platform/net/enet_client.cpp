@@ -430,6 +430,7 @@ private:
             if (u->version >= p.version) {
                 p.value = u->value;
                 p.version = u->version;
+                p.lastWriter = u->writer;
             }
             if (u->first) {
                 p.ready = true;

@@ -74,6 +74,7 @@ struct SyncedProperty {
     PropertyValue value;
     uint32_t version = 0;
     bool ready = false;  ///< its first value has arrived
+    std::string lastWriter;  ///< the player whose write made the current value (empty: the initial value)
     int asInt() const { return value.kind == PropertyValue::Kind::Int ? value.intValue : 0; }
     const std::string& asString() const { return value.stringValue; }
 };
