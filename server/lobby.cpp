@@ -45,7 +45,9 @@ void Server::onCheckIn(Connection& c, const CheckIn& m) {
         for (int attempt = 0; attempt < 8 && player.empty(); ++attempt) {
             char id[32];
             std::snprintf(id, sizeof id, "player-%08llx", static_cast<unsigned long long>(rng_() & 0xffffffffu));
-            if (registry_->claimPlayer(id, holder, 30000) && !registry_->roomOfPlayer(id)) player = id;
+            if (!registry_->claimPlayer(id, holder, 30000)) continue;
+            if (registry_->roomOfPlayer(id)) registry_->releasePlayer(id, holder);  // someone's seat is waiting
+            else player = id;
         }
         if (player.empty()) return refuse("no player id could be assigned");
     } else if (!registry_->claimPlayer(player, holder, 30000)) {
