@@ -36,7 +36,7 @@ namespace prs {
 using namespace pr::net;
 
 /// The port the service listens on when none is given.
-inline constexpr uint16_t kDefaultPort = 47800;
+inline constexpr uint16_t kDefaultPort = kDefaultServicePort;
 
 /// The regions a service offers when no --regions file is given.
 std::vector<RegionEntry> builtInRegions();

@@ -114,6 +114,17 @@ TEST(CheckIn, RefusalsAndAssignedIds) {
     }
 }
 
+TEST(CheckIn, RepliesWaitForTheNextPoll) {
+    ServerThread server;
+    auto c = makeEnetClient(server.settings());
+    int replies = 0;
+    c->checkIn("bad\tid", [&](bool, const std::string&) { ++replies; });
+    c->registerPlayer([&](bool ok, const LobbyRoomReply&, const LobbyError&) { replies += ok ? 100 : 1; });
+    EXPECT_EQ(replies, 0);  // nothing runs inside the calls themselves
+    c->poll(nowSeconds());
+    EXPECT_EQ(replies, 2);  // both refused (a bad id; not checked in), delivered by poll
+}
+
 TEST(CheckIn, ServiceKeyIsChecked) {
     prs::ServerConfig config;
     config.secret = "k3y";

@@ -255,7 +255,7 @@ private:
     }
     template <class Request>
     void lobbyRequest(Request m, std::function<void(const Message*)> done) {
-        if (!checkedIn()) return post([done] { done(nullptr); });
+        if (!checkedIn()) return done(nullptr);  // it only queues the caller's reply
         m.request = nextRequest_++;
         pending_[m.request] = std::move(done);
         sendTo(lobby_, m, Channel::Lobby);

@@ -82,7 +82,7 @@ struct SyncedProperty {
 /// Where the service is and how to speak to it.
 struct ClientSettings {
     std::string host = "127.0.0.1";
-    uint16_t port = 47800;
+    uint16_t port = kDefaultServicePort;
     std::string secret;          ///< the service key, when the service is set up with one
     double connectTimeout = 5.0;  ///< seconds before a connection attempt counts as failed
     double transformRate = 20.0;  ///< transform sends per second and identity

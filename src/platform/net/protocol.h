@@ -32,6 +32,8 @@ inline constexpr size_t kMaxTextLength = 255;
 /// Regions in one list, transform records in one snapshot.
 inline constexpr size_t kMaxRegions = 32;
 inline constexpr size_t kMaxSnapshotRecords = 56;
+/// The UDP port of the service when none is configured.
+inline constexpr uint16_t kDefaultServicePort = 47800;
 /// Length of the session token that binds a game-server connection to a check-in.
 inline constexpr size_t kTokenSize = 16;
 
@@ -84,12 +86,14 @@ inline constexpr size_t kTransformRecordSize = 20;
 
 // ---- Lobby messages (channel Lobby); requests carry an id their reply repeats ----
 
+/// Client → lobby: check in (the first message of a lobby connection).
 struct CheckIn {
     uint32_t request = 0;
     uint16_t version = kProtocolVersion;
     std::string playerId;  ///< empty: the service assigns one
     std::string secret;    ///< the service's shared secret, when it is set up with one
 };
+/// Lobby → client: the check-in outcome; on success the id, session token and regions.
 struct CheckInReply {
     uint32_t request = 0;
     bool ok = false;
@@ -99,17 +103,21 @@ struct CheckInReply {
     std::vector<RegionEntry> regions;
     std::string currentRegion;
 };
+/// Lobby → client: the checked-in client is connected to the lobby.
 struct LobbyConnected {};
+/// Client → lobby: register in a region; the reply names the player's room, if any.
 struct Register {
     uint32_t request = 0;
     std::string region;
 };
+/// Lobby → client: the answer to Register.
 struct RegisterReply {
     uint32_t request = 0;
     bool ok = false;
     std::string error;
     RoomInfo room;
 };
+/// Client → lobby: join a room of the region with a free seat, or create one.
 struct JoinOrCreate {
     uint32_t request = 0;
     std::string region;
@@ -117,31 +125,38 @@ struct JoinOrCreate {
     uint8_t playerLimit = 2;
     uint16_t playerTtlSeconds = 20;
 };
+/// Lobby → client: the answer to JoinOrCreate.
 struct JoinReply {
     uint32_t request = 0;
     bool ok = false;
     std::string error;
     RoomInfo room;
 };
+/// Client → lobby: start the player's room (owner only).
 struct StartRoom {
     uint32_t request = 0;
 };
+/// Lobby → client: the answer to StartRoom (RoomReady or FailedToStart follows).
 struct StartReply {
     uint32_t request = 0;
     bool ok = false;
     std::string error;
 };
+/// Lobby → client: the player's room runs on this game server.
 struct RoomReady {
     std::string roomId;
     std::string gameServer;
 };
+/// Lobby → client: the player's room could not be started.
 struct FailedToStart {
     std::string roomId;
     std::string reason;
 };
+/// Client → lobby: give up the seat in the room.
 struct LeaveRoom {
     uint32_t request = 0;
 };
+/// Lobby → client: the answer to LeaveRoom.
 struct LeaveReply {
     uint32_t request = 0;
     bool ok = false;
@@ -150,12 +165,14 @@ struct LeaveReply {
 
 // ---- Game-server messages (channel Game, transforms on Realtime) ----
 
+/// Client → game server: the first message of a game connection, proving the check-in.
 struct GameHello {
     uint16_t version = kProtocolVersion;
     std::string playerId;
     Token token{};
     std::string roomId;
 };
+/// Game server → client: the answer to GameHello; the room's objects follow.
 struct GameWelcome {
     bool ok = false;
     std::string error;
@@ -163,27 +180,34 @@ struct GameWelcome {
 };
 /// Sent once the room's identities and properties have followed the welcome.
 struct SyncDone {};
+/// Client → game server: spawn an object of the local player.
 struct Spawn {
     uint8_t templateIndex = 0;
     uint8_t spawnPoint = 0;
 };
+/// Game server → clients: a networked object of the room and its owner.
 struct Spawned {
     uint8_t identity = 0;
     std::string owner;
     uint8_t templateIndex = 0;
     uint8_t spawnPoint = 0;
 };
+/// Game server → clients: a networked object is gone.
 struct Despawned {
     uint8_t identity = 0;
 };
+/// Client → game server: the player finished setting up the scene.
 struct FinishedSetup {};
+/// Game server → clients: a player finished setting up the scene.
 struct PlayerFinishedSetup {
     std::string playerId;
 };
+/// Client → game server: a property and its initial value (used only if the room lacks it).
 struct DeclareProperty {
     std::string name;
     PropertyValue initial;
 };
+/// Client → game server: a compare-and-set write.
 struct WriteProperty {
     std::string name;
     PropertyValue value;
@@ -204,13 +228,16 @@ struct PropertyConflict {
     PropertyValue remote;
     uint32_t version = 0;
 };
+/// Client → game server: send (or stop sending) this identity's transforms here.
 struct SetInterest {
     uint8_t identity = 0;
     bool on = true;
 };
+/// Game server → clients: the room has a new host.
 struct HostChanged {
     std::string hostId;
 };
+/// Game server → clients: a player left the game server.
 struct PlayerLeft {
     std::string playerId;
 };
