@@ -11,6 +11,7 @@
 
 #include <algorithm>
 #include <charconv>
+#include <cstdio>
 #include <mutex>
 
 #include "registry.h"
@@ -396,7 +397,13 @@ private:
         }
         Reply r(static_cast<redisReply*>(
             redisCommandArgv(ctx_, static_cast<int>(argv.size()), argv.data(), lens.data())));
-        if (r && r->type == REDIS_REPLY_ERROR) return nullptr;
+        if (!r || r->type == REDIS_REPLY_ERROR) {
+            // Said on standard error (the service's log), a few times and then every hundredth time.
+            if (++errors_ <= 5 || errors_ % 100 == 0)
+                std::fprintf(stderr, "redis: %s failed: %s\n", args.front().c_str(),
+                             r ? std::string(r->str, r->len).c_str() : ctx_ ? ctx_->errstr : "no connection");
+            return nullptr;
+        }
         return r;
     }
     Reply eval(const std::string& script, const std::vector<std::string>& keys, const std::vector<std::string>& argv) {
@@ -412,6 +419,7 @@ private:
     int port_;
     std::string socket_;
     std::string password_;
+    uint64_t errors_ = 0;
 };
 
 }  // namespace
