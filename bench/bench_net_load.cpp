@@ -160,11 +160,13 @@ struct Driver {
     double nextWrite = 0;
 };
 
-bool pump(std::vector<Driver>& drivers, const std::function<bool()>& done, double limit, ServerProcess& server) {
+bool pump(std::vector<Driver>& drivers, const std::function<bool()>& done, double limit,
+          ServerProcess& server) {
     double start = nowSeconds();
     while (!done()) {
         double now = nowSeconds();
-        for (auto& d : drivers) d.client->poll(now);
+        for (auto& d : drivers)
+            d.client->poll(now);
         server.drain();
         if (now - start > limit) return false;
         std::this_thread::sleep_for(std::chrono::microseconds(500));
@@ -178,7 +180,8 @@ bool all(std::vector<Driver>& drivers, F f) {
 }
 
 int fail(const std::string& what, ServerProcess& server) {
-    std::fprintf(stderr, "bench_net_load: %s\n--- server log (start) ---\n%s\n", what.c_str(), server.output.c_str());
+    std::fprintf(stderr, "bench_net_load: %s\n--- server log (start) ---\n%s\n", what.c_str(),
+                 server.output.c_str());
     return 1;
 }
 
@@ -191,9 +194,12 @@ int main(int argc, char** argv) {
     for (int i = 1; i < argc; ++i) {
         std::string a = argv[i];
         std::string v = i + 1 < argc ? argv[i + 1] : "";
-        if (a == "--rooms" && i + 1 < argc) rooms = std::max(1, std::stoi(v)), ++i;
-        else if (a == "--seconds" && i + 1 < argc) seconds = std::max(1.0, std::stod(v)), ++i;
-        else if (a == "--server" && i + 1 < argc) program = v, ++i;
+        if (a == "--rooms" && i + 1 < argc)
+            rooms = std::max(1, std::stoi(v)), ++i;
+        else if (a == "--seconds" && i + 1 < argc)
+            seconds = std::max(1.0, std::stod(v)), ++i;
+        else if (a == "--server" && i + 1 < argc)
+            program = v, ++i;
         else {
             std::printf("usage: bench_net_load [--rooms N] [--seconds S] [--server PATH]\n");
             return a == "--help" ? 0 : 2;
@@ -223,7 +229,8 @@ int main(int argc, char** argv) {
         });
     }
     double t0 = nowSeconds();
-    if (!pump(drivers, [&] { return all(drivers, [](auto& d) { return d.checkedIn; }); }, 60, server))
+    if (!pump(
+            drivers, [&] { return all(drivers, [](auto& d) { return d.checkedIn; }); }, 60, server))
         return fail("not every client checked in", server);
     // Pairs join one after the other, so that each pair shares a room.
     for (size_t i = 0; i < drivers.size(); ++i) {
@@ -233,15 +240,19 @@ int main(int argc, char** argv) {
             d.joined = ok;
             d.roomId = r.roomId;
         });
-        if (!pump(drivers, [&] { return d.joined; }, 30, server)) return fail("a join failed", server);
+        if (!pump(
+                drivers, [&] { return d.joined; }, 30, server))
+            return fail("a join failed", server);
     }
     for (size_t i = 0; i < drivers.size(); i += 2)
-        if (drivers[i].roomId != drivers[i + 1].roomId) return fail("a pair did not meet in one room", server);
+        if (drivers[i].roomId != drivers[i + 1].roomId)
+            return fail("a pair did not meet in one room", server);
     for (auto& d : drivers) {
         d.client->onRoomReady([&d](const RoomReadyData&) { d.ready = true; });
         if (d.client->isRoomOwner()) d.client->startRoom([](bool, const LobbyError&) {});
     }
-    if (!pump(drivers, [&] { return all(drivers, [](auto& d) { return d.ready; }); }, 60, server))
+    if (!pump(
+            drivers, [&] { return all(drivers, [](auto& d) { return d.ready; }); }, 60, server))
         return fail("not every room became ready", server);
     for (auto& d : drivers) {
         Driver* self = &d;
@@ -266,7 +277,9 @@ int main(int argc, char** argv) {
             if (ok) self->client->spawnPlayer(0, self->client->isHost() ? 1 : 0);
         });
     }
-    if (!pump(drivers, [&] { return all(drivers, [](auto& d) { return d.carsSeen == 2 && d.car >= 0; }); }, 60, server))
+    if (!pump(
+            drivers, [&] { return all(drivers, [](auto& d) { return d.carsSeen == 2 && d.car >= 0; }); }, 60,
+            server))
         return fail("not every car was spawned", server);
     double setupSeconds = nowSeconds() - t0;
 
@@ -282,8 +295,10 @@ int main(int argc, char** argv) {
         for (auto& d : drivers) {
             double a = (now - start) * 0.5 + d.index;
             NetTransform t;
-            t.position = {static_cast<float>(20.0 * std::cos(a)), 0.2f, static_cast<float>(20.0 * std::sin(a))};
-            t.velocity = {static_cast<float>(-10.0 * std::sin(a)), 0.0f, static_cast<float>(10.0 * std::cos(a))};
+            t.position = {static_cast<float>(20.0 * std::cos(a)), 0.2f,
+                          static_cast<float>(20.0 * std::sin(a))};
+            t.velocity = {static_cast<float>(-10.0 * std::sin(a)), 0.0f,
+                          static_cast<float>(10.0 * std::cos(a))};
             t.rotation = glm::angleAxis(static_cast<float>(a), pr::Vec3{0, 1, 0});
             d.client->sendTransform(static_cast<uint8_t>(d.car), t);
             bool wasWriting = d.writing;
@@ -306,17 +321,21 @@ int main(int argc, char** argv) {
     double cpu = server.cpuSeconds() - cpu0;
     double rss = server.memoryMiB("VmRSS"), peak = server.memoryMiB("VmHWM");
     // Let the writes in flight finish, then compare what everyone sees with what was written.
-    pump(drivers, [&] { return all(drivers, [](auto& d) { return !d.writing; }); }, 20, server);
-    pump(drivers, [&] {
-        for (size_t i = 0; i < drivers.size(); i += 2) {
-            int expected = drivers[i].confirmed + drivers[i + 1].confirmed;
-            for (size_t k : {i, i + 1}) {
-                auto* c = drivers[k].client->property("Counter");
-                if (!c || c->asInt() != expected) return false;
+    pump(
+        drivers, [&] { return all(drivers, [](auto& d) { return !d.writing; }); }, 20, server);
+    pump(
+        drivers,
+        [&] {
+            for (size_t i = 0; i < drivers.size(); i += 2) {
+                int expected = drivers[i].confirmed + drivers[i + 1].confirmed;
+                for (size_t k : {i, i + 1}) {
+                    auto* c = drivers[k].client->property("Counter");
+                    if (!c || c->asInt() != expected) return false;
+                }
             }
-        }
-        return true;
-    }, 10, server);
+            return true;
+        },
+        10, server);
     long lost = 0, misapplied = 0, pending = 0, writes = 0, conflicts = 0;
     for (size_t i = 0; i < drivers.size(); i += 2) {
         Driver& a = drivers[i];
@@ -344,22 +363,25 @@ int main(int argc, char** argv) {
     std::sort(writeTimes.begin(), writeTimes.end());
     auto pct = [&](double q) {
         if (writeTimes.empty()) return 0.0;
-        return writeTimes[std::min(writeTimes.size() - 1, static_cast<size_t>(q * writeTimes.size()))] * 1000.0;
+        return writeTimes[std::min(writeTimes.size() - 1, static_cast<size_t>(q * writeTimes.size()))] *
+               1000.0;
     };
     drivers.clear();
     int exitCode = server.stop();
 
-    std::printf("pocketrace-server load: %d rooms x 2 clients, %.1f s driving (set-up %.1f s)\n", rooms, driven,
-                setupSeconds);
+    std::printf("pocketrace-server load: %d rooms x 2 clients, %.1f s driving (set-up %.1f s)\n", rooms,
+                driven, setupSeconds);
     std::printf("  server CPU             %.1f%% of one core (%.2f s)\n", 100.0 * cpu / driven, cpu);
     std::printf("  server memory          %.1f MiB resident, %.1f MiB peak\n", rss, peak);
     std::printf("  snapshots              %.0f car updates/s received, %.2f bytes per car per snapshot\n",
                 static_cast<double>(records) / driven, records ? static_cast<double>(bytes) / records : 0.0);
-    std::printf("  property writes        %ld (%ld conflicts resolved); counter round trip p50 %.2f ms, "
-                "p99 %.2f ms, max %.2f ms\n",
-                writes, conflicts, pct(0.5), pct(0.99), pct(1.0));
+    std::printf(
+        "  property writes        %ld (%ld conflicts resolved); counter round trip p50 %.2f ms, "
+        "p99 %.2f ms, max %.2f ms\n",
+        writes, conflicts, pct(0.5), pct(0.99), pct(1.0));
     if (auto at = server.tail.find("property writes: "); at != std::string::npos)
-        std::printf("  in the service         %s\n", server.tail.substr(at, server.tail.find('\n', at) - at).c_str());
+        std::printf("  in the service         %s\n",
+                    server.tail.substr(at, server.tail.find('\n', at) - at).c_str());
     std::printf("  lost writes            %ld, misapplied %ld, unconfirmed %ld\n", lost, misapplied, pending);
     std::printf("  client drops           %llu out of order, %llu malformed; bench loop %.0f Hz\n",
                 static_cast<unsigned long long>(outOfOrder), static_cast<unsigned long long>(malformed),

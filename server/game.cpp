@@ -25,7 +25,8 @@ std::string hexOf(const Token& t) {
 
 bool sameText(const std::string& a, const std::string& b) {
     unsigned diff = a.size() == b.size() ? 0u : 1u;
-    for (size_t i = 0; i < std::min(a.size(), b.size()); ++i) diff |= static_cast<unsigned>(a[i] ^ b[i]);
+    for (size_t i = 0; i < std::min(a.size(), b.size()); ++i)
+        diff |= static_cast<unsigned>(a[i] ^ b[i]);
     return diff == 0;
 }
 
@@ -65,7 +66,8 @@ void Server::onGameHello(Connection& c, const GameHello& m) {
     for (auto& [id, ident] : g.identities)
         send(c, Spawned{id, ident.owner, ident.templateIndex, ident.spawnPoint}, Channel::Game);
     send(c, SyncDone{}, Channel::Game);
-    log_(c.player + " connected to the game server of " + g.id + " (" + std::to_string(g.members.size()) + " there)");
+    log_(c.player + " connected to the game server of " + g.id + " (" + std::to_string(g.members.size()) +
+         " there)");
 }
 
 void Server::handleGame(Connection& c, Message& m, uint8_t) {
@@ -74,11 +76,13 @@ void Server::handleGame(Connection& c, Message& m, uint8_t) {
     GameRoom& room = it->second;
     if (auto* t = std::get_if<TransformUpdate>(&m)) return onTransform(c, *t);
     if (auto* s = std::get_if<Spawn>(&m)) {
-        size_t owned = static_cast<size_t>(std::count_if(room.identities.begin(), room.identities.end(),
-                                                         [&](auto& kv) { return kv.second.owner == c.player; }));
+        size_t owned =
+            static_cast<size_t>(std::count_if(room.identities.begin(), room.identities.end(),
+                                              [&](auto& kv) { return kv.second.owner == c.player; }));
         if (owned >= kMaxIdentitiesPerPlayer || room.identities.size() >= 250)
             return reject(c, Drop::NotAllowed, "too many networked objects");
-        while (room.nextIdentity == 0 || room.identities.count(room.nextIdentity)) ++room.nextIdentity;
+        while (room.nextIdentity == 0 || room.identities.count(room.nextIdentity))
+            ++room.nextIdentity;
         uint8_t id = room.nextIdentity++;
         Identity& ident = room.identities[id];
         ident.owner = c.player;
@@ -109,19 +113,23 @@ void Server::onWrite(Connection& c, const WriteProperty& m) {
     WriteOutcome out = registry_->writeProperty(room.id, m.name, m.value, m.basedOnVersion);
     auto micros = static_cast<float>((now() - started) * 1e6);
     // Keep a uniform sample of at most 100000 write times for the summary at shutdown.
-    if (writeMicros_.size() < 100000) writeMicros_.push_back(micros);
-    else if (size_t slot = rng_() % (writeCount_ + 1); slot < writeMicros_.size()) writeMicros_[slot] = micros;
+    if (writeMicros_.size() < 100000)
+        writeMicros_.push_back(micros);
+    else if (size_t slot = rng_() % (writeCount_ + 1); slot < writeMicros_.size())
+        writeMicros_[slot] = micros;
     ++writeCount_;
     switch (out.result) {
         case WriteOutcome::Result::Applied:
             ++stats_.propertyWrites;
-            return broadcast(room, PropertyUpdate{m.name, out.current.value, out.current.version, false, c.player});
+            return broadcast(room,
+                             PropertyUpdate{m.name, out.current.value, out.current.version, false, c.player});
         case WriteOutcome::Result::Conflict:
             ++stats_.propertyConflicts;
             return send(c, PropertyConflict{m.name, out.current.value, out.current.version}, Channel::Game);
         case WriteOutcome::Result::WrongKind:
             return reject(c, Drop::NotAllowed, "write of the wrong kind to \"" + m.name + "\"");
-        default: return reject(c, Drop::NotAllowed, "write to undeclared property \"" + m.name + "\"");
+        default:
+            return reject(c, Drop::NotAllowed, "write to undeclared property \"" + m.name + "\"");
     }
 }
 
@@ -172,7 +180,8 @@ void Server::sendSnapshots() {
     snap.tick = tick_;
     for (auto& [id, room] : rooms_) {
         bool any = false;
-        for (auto& [iid, ident] : room.identities) any |= ident.dirty;
+        for (auto& [iid, ident] : room.identities)
+            any |= ident.dirty;
         if (!any) continue;
         for (Connection* c : room.members) {
             if (c->closing) continue;
@@ -191,7 +200,8 @@ void Server::sendSnapshots() {
             }
             flush();
         }
-        for (auto& [iid, ident] : room.identities) ident.dirty = false;
+        for (auto& [iid, ident] : room.identities)
+            ident.dirty = false;
     }
 }
 
@@ -201,7 +211,8 @@ void Server::syncRooms() {
     for (auto& [id, room] : rooms_) {
         auto rec = registry_->room(id);
         if (!rec) {
-            for (Connection* c : room.members) close(*c);
+            for (Connection* c : room.members)
+                close(*c);
             continue;
         }
         for (Connection* c : room.members)

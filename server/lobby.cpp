@@ -44,10 +44,13 @@ void Server::onCheckIn(Connection& c, const CheckIn& m) {
     if (player.empty()) {
         for (int attempt = 0; attempt < 8 && player.empty(); ++attempt) {
             char id[32];
-            std::snprintf(id, sizeof id, "player-%08llx", static_cast<unsigned long long>(rng_() & 0xffffffffu));
+            std::snprintf(id, sizeof id, "player-%08llx",
+                          static_cast<unsigned long long>(rng_() & 0xffffffffu));
             if (!registry_->claimPlayer(id, holder, 30000)) continue;
-            if (registry_->roomOfPlayer(id)) registry_->releasePlayer(id, holder);  // someone's seat is waiting
-            else player = id;
+            if (registry_->roomOfPlayer(id))
+                registry_->releasePlayer(id, holder);  // someone's seat is waiting
+            else
+                player = id;
         }
         if (player.empty()) return refuse("no player id could be assigned");
     } else if (!registry_->claimPlayer(player, holder, 30000)) {
@@ -112,17 +115,21 @@ void Server::handleLobby(Connection& c, Message& m) {
         JoinReply reply;
         reply.request = j->request;
         std::string region = j->region.empty() ? c.region : j->region;
-        if (!j->realtime) reply.error = "this service only offers real-time rooms";
-        else if (j->playerLimit < 1 || j->playerLimit > 16) reply.error = "a room holds 1 to 16 players";
-        else if (j->playerTtlSeconds > 3600) reply.error = "a player's time-to-live is at most 3600 seconds";
-        else if (!knownRegion(region)) reply.error = "unknown region \"" + region + "\"";
+        if (!j->realtime)
+            reply.error = "this service only offers real-time rooms";
+        else if (j->playerLimit < 1 || j->playerLimit > 16)
+            reply.error = "a room holds 1 to 16 players";
+        else if (j->playerTtlSeconds > 3600)
+            reply.error = "a player's time-to-live is at most 3600 seconds";
+        else if (!knownRegion(region))
+            reply.error = "unknown region \"" + region + "\"";
         else if (auto room = registry_->joinOrCreate(c.player, region, j->playerLimit, j->playerTtlSeconds)) {
             reply.ok = true;
             c.roomId = room->id;
             c.notified = room->state;
             reply.room = roomInfo(*room, c.player);
-            log_(c.player + (room->owner == c.player && room->seats.size() == 1 ? " created " : " joined ") + room->id +
-                 " in " + room->region + " (" + std::to_string(room->seats.size()) + "/" +
+            log_(c.player + (room->owner == c.player && room->seats.size() == 1 ? " created " : " joined ") +
+                 room->id + " in " + room->region + " (" + std::to_string(room->seats.size()) + "/" +
                  std::to_string(room->limit) + ")");
         } else {
             reply.error = "the registry is not available";
@@ -192,7 +199,8 @@ void Server::onLeaveRoom(Connection& c, const LeaveRoom& m) {
 }
 
 void Server::lobbyGone(Connection& c) {
-    if (auto it = lobbyPlayers_.find(c.player); it != lobbyPlayers_.end() && it->second == &c) lobbyPlayers_.erase(it);
+    if (auto it = lobbyPlayers_.find(c.player); it != lobbyPlayers_.end() && it->second == &c)
+        lobbyPlayers_.erase(it);
     if (!c.roomId.empty()) {
         auto room = registry_->room(c.roomId);
         if (room && room->hasSeat(c.player)) {
@@ -221,14 +229,17 @@ void Server::checkRoomsReady() {
         }
         if (room->state == c->notified) continue;
         c->notified = room->state;
-        if (room->state == RoomState::Started) send(*c, RoomReady{room->id, room->gameServer}, Channel::Lobby);
-        if (room->state == RoomState::Failed) send(*c, FailedToStart{room->id, room->failReason}, Channel::Lobby);
+        if (room->state == RoomState::Started)
+            send(*c, RoomReady{room->id, room->gameServer}, Channel::Lobby);
+        if (room->state == RoomState::Failed)
+            send(*c, FailedToStart{room->id, room->failReason}, Channel::Lobby);
     }
 }
 
 void Server::expireSeats() {
     for (ExpiredSeat& e : registry_->expireSeats(wallClockMs())) {
-        log_("the seat of " + e.player + " in " + e.roomId + " ran out" + (e.outcome.roomDeleted ? " (room closed)" : ""));
+        log_("the seat of " + e.player + " in " + e.roomId + " ran out" +
+             (e.outcome.roomDeleted ? " (room closed)" : ""));
         if (!e.outcome.roomDeleted) hostLeft(e.roomId, e.outcome.owner);
     }
 }

@@ -11,7 +11,9 @@ namespace {
 
 std::atomic<bool> stopRequested{false};
 
-void onSignal(int) { stopRequested.store(true); }
+void onSignal(int) {
+    stopRequested.store(true);
+}
 
 void logLine(std::string_view line) {
     std::time_t t = std::time(nullptr);

@@ -22,7 +22,7 @@ bool RoomRecord::hasSeat(const std::string& player) const {
 namespace {
 
 class MemoryRegistry final : public Registry {
-public:
+  public:
     std::string describe() const override { return "in-memory registry"; }
 
     bool claimPlayer(const std::string& player, const std::string& holder, int64_t leaseMs) override {
@@ -108,7 +108,8 @@ public:
             for (auto& s : room.seats)
                 if (s.dropExpiryMs != 0 && s.dropExpiryMs <= nowMs) due.emplace_back(id, s.player);
         std::vector<ExpiredSeat> out;
-        for (auto& [id, player] : due) out.push_back({id, player, leaveLocked(id, player)});
+        for (auto& [id, player] : due)
+            out.push_back({id, player, leaveLocked(id, player)});
         return out;
     }
     LeaveOutcome leave(const std::string& roomId, const std::string& player) override {
@@ -177,7 +178,7 @@ public:
         return out;
     }
 
-private:
+  private:
     struct Lease {
         std::string holder;
         int64_t expiryMs = 0;
@@ -200,14 +201,16 @@ private:
         auto r = rooms_.find(roomId);
         if (r == rooms_.end()) return out;
         RoomRecord& room = r->second;
-        auto it = std::find_if(room.seats.begin(), room.seats.end(), [&](const Seat& s) { return s.player == player; });
+        auto it = std::find_if(room.seats.begin(), room.seats.end(),
+                               [&](const Seat& s) { return s.player == player; });
         if (it == room.seats.end()) {
             out.owner = room.owner;
             return out;
         }
         out.wasMember = true;
         room.seats.erase(it);
-        if (auto pr = playerRoom_.find(player); pr != playerRoom_.end() && pr->second == roomId) playerRoom_.erase(pr);
+        if (auto pr = playerRoom_.find(player); pr != playerRoom_.end() && pr->second == roomId)
+            playerRoom_.erase(pr);
         if (room.seats.empty()) {
             rooms_.erase(r);
             props_.erase(roomId);
@@ -230,6 +233,8 @@ private:
 
 }  // namespace
 
-std::unique_ptr<Registry> makeMemoryRegistry() { return std::make_unique<MemoryRegistry>(); }
+std::unique_ptr<Registry> makeMemoryRegistry() {
+    return std::make_unique<MemoryRegistry>();
+}
 
 }  // namespace prs

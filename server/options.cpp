@@ -10,14 +10,19 @@ namespace prs {
 
 std::string usage() {
     return "usage: pocketrace-server [options]\n"
-           "The realtime networking service of pocketrace: check-in, regions, lobby rooms and their game servers.\n"
+           "The realtime networking service of pocketrace: check-in, regions, lobby rooms and their game "
+           "servers.\n"
            "\n"
            "  --bind ADDR          address to listen on (default 127.0.0.1; 0.0.0.0 for every interface)\n"
-           "  --port N             UDP port to listen on (default " + std::to_string(kDefaultPort) + "; 0 picks a free one)\n"
-           "  --regions FILE       JSON list of regions [{\"name\": \"eu\", \"description\": \"Europe\"}, ...]\n"
+           "  --port N             UDP port to listen on (default " +
+           std::to_string(kDefaultPort) +
+           "; 0 picks a free one)\n"
+           "  --regions FILE       JSON list of regions [{\"name\": \"eu\", \"description\": \"Europe\"}, "
+           "...]\n"
            "                       (default: eu, us, asia)\n"
            "  --redis URL          share players, rooms and properties with other processes through Redis\n"
-           "                       (redis://HOST:PORT or unix:/PATH; default: this process holds everything)\n"
+           "                       (redis://HOST:PORT or unix:/PATH; default: this process holds "
+           "everything)\n"
            "  --public-host HOST   address clients reach this game server at (default: the bind address)\n"
            "  --game-regions LIST  comma-separated regions this process runs rooms for (default: all)\n"
            "  --lobby-only         run no rooms here (a lobby in front of other game servers)\n"
@@ -25,7 +30,8 @@ std::string usage() {
            "                       (or set POCKETRACE_SERVER_SECRET; default: no key)\n"
            "  --help               this text\n"
            "\n"
-           "Logs connections, rooms and rejected messages to standard output; stops cleanly on SIGINT or SIGTERM.\n";
+           "Logs connections, rooms and rejected messages to standard output; stops cleanly on SIGINT or "
+           "SIGTERM.\n";
 }
 
 bool loadRegions(const std::string& path, std::vector<RegionEntry>& out, std::string& error) {
@@ -60,7 +66,8 @@ bool loadRegions(const std::string& path, std::vector<RegionEntry>& out, std::st
             return false;
         }
         if (e.contains("description")) {
-            if (!e["description"].is_string() || e["description"].get<std::string>().size() > kMaxTextLength) {
+            if (!e["description"].is_string() ||
+                e["description"].get<std::string>().size() > kMaxTextLength) {
                 error = where + ": \"description\" must be a string of at most 255 bytes";
                 return false;
             }
@@ -124,14 +131,16 @@ bool parseOptions(const std::vector<std::string>& args, Options& out, std::strin
             return false;
         }
     }
-    if (!out.redisUrl.empty() && out.redisUrl.rfind("redis://", 0) != 0 && out.redisUrl.rfind("unix:", 0) != 0) {
+    if (!out.redisUrl.empty() && out.redisUrl.rfind("redis://", 0) != 0 &&
+        out.redisUrl.rfind("unix:", 0) != 0) {
         error = "--redis expects redis://HOST:PORT or unix:/PATH, not \"" + out.redisUrl + "\"";
         return false;
     }
     if (!out.regionsFile.empty() && !loadRegions(out.regionsFile, out.config.regions, error)) return false;
     for (auto& g : out.config.gameRegions) {
         bool known = false;
-        for (auto& r : out.config.regions) known |= r.name == g;
+        for (auto& r : out.config.regions)
+            known |= r.name == g;
         if (!known) {
             error = "--game-regions names \"" + g + "\", which is not in the region list";
             return false;

@@ -6,7 +6,7 @@
 namespace prs {
 
 class TokenBucket {
-public:
+  public:
     TokenBucket(double rate = 50.0, double burst = 100.0) : rate_(rate), burst_(burst), tokens_(burst) {}
     /// Takes one token at time `now` (seconds); false when the bucket is empty.
     bool take(double now) {
@@ -17,7 +17,7 @@ public:
         return true;
     }
 
-private:
+  private:
     double rate_, burst_, tokens_;
     double last_ = 0.0;
 };

@@ -200,7 +200,7 @@ std::string str(const redisReply* r) {
 }
 
 class RedisRegistry final : public Registry {
-public:
+  public:
     RedisRegistry(std::string host, int port, std::string socket, std::string password)
         : host_(std::move(host)), port_(port), socket_(std::move(socket)), password_(std::move(password)) {}
     ~RedisRegistry() override {
@@ -220,7 +220,8 @@ public:
         }
         redisSetTimeout(ctx_, timeout);
         if (!password_.empty()) {
-            Reply r(static_cast<redisReply*>(redisCommand(ctx_, "AUTH %b", password_.data(), password_.size())));
+            Reply r(
+                static_cast<redisReply*>(redisCommand(ctx_, "AUTH %b", password_.data(), password_.size())));
             if (!r || r->type == REDIS_REPLY_ERROR) {
                 error = "authentication failed";
                 return false;
@@ -273,18 +274,27 @@ public:
         room.id = roomId;
         for (size_t i = 0; i + 1 < a->elements; i += 2) {
             std::string k = str(a->element[i]), v = str(a->element[i + 1]);
-            if (k == "region") room.region = v;
-            else if (k == "owner") room.owner = v;
-            else if (k == "limit") room.limit = static_cast<int>(toInt(v));
-            else if (k == "ttl") room.ttlSeconds = static_cast<int>(toInt(v));
-            else if (k == "server") room.gameServer = v;
-            else if (k == "reason") room.failReason = v;
+            if (k == "region")
+                room.region = v;
+            else if (k == "owner")
+                room.owner = v;
+            else if (k == "limit")
+                room.limit = static_cast<int>(toInt(v));
+            else if (k == "ttl")
+                room.ttlSeconds = static_cast<int>(toInt(v));
+            else if (k == "server")
+                room.gameServer = v;
+            else if (k == "reason")
+                room.failReason = v;
             else if (k == "state")
-                room.state = v == "started" ? RoomState::Started : v == "failed" ? RoomState::Failed : RoomState::Open;
+                room.state = v == "started"  ? RoomState::Started
+                             : v == "failed" ? RoomState::Failed
+                                             : RoomState::Open;
         }
         for (size_t i = 0; i + 1 < b->elements; i += 2)
             room.seats.push_back({str(b->element[i]), toInt(str(b->element[i + 1]))});
-        std::sort(room.seats.begin(), room.seats.end(), [](const Seat& x, const Seat& y) { return x.player < y.player; });
+        std::sort(room.seats.begin(), room.seats.end(),
+                  [](const Seat& x, const Seat& y) { return x.player < y.player; });
         return room;
     }
     std::optional<RoomRecord> joinOrCreate(const std::string& player, const std::string& region, int limit,
@@ -295,11 +305,15 @@ public:
     }
     bool setRoomState(const std::string& roomId, RoomState state, const std::string& gameServer,
                       const std::string& reason) override {
-        const char* s = state == RoomState::Started ? "started" : state == RoomState::Failed ? "failed" : "open";
+        const char* s = state == RoomState::Started  ? "started"
+                        : state == RoomState::Failed ? "failed"
+                                                     : "open";
         Reply r = eval(kSetState, {}, {roomId, s, gameServer, reason});
         return r && r->type == REDIS_REPLY_INTEGER && r->integer == 1;
     }
-    void holdSeat(const std::string& roomId, const std::string& player) override { eval(kHold, {}, {roomId, player}); }
+    void holdSeat(const std::string& roomId, const std::string& player) override {
+        eval(kHold, {}, {roomId, player});
+    }
     void dropSeat(const std::string& roomId, const std::string& player, int64_t expiryMs) override {
         eval(kDrop, {}, {roomId, player, std::to_string(expiryMs)});
     }
@@ -330,8 +344,10 @@ public:
 
     std::optional<PropertyRecord> declareProperty(const std::string& roomId, const std::string& name,
                                                   const PropertyValue& initial) override {
-        Reply r = eval(kDeclare, {}, {roomId, name, encodeValue(initial), std::to_string(kMaxRoomProperties)});
-        if (!r || r->type != REDIS_REPLY_ARRAY || r->elements != 2 || r->element[0]->integer < 1) return std::nullopt;
+        Reply r =
+            eval(kDeclare, {}, {roomId, name, encodeValue(initial), std::to_string(kMaxRoomProperties)});
+        if (!r || r->type != REDIS_REPLY_ARRAY || r->elements != 2 || r->element[0]->integer < 1)
+            return std::nullopt;
         return PropertyRecord{decodeValue(str(r->element[1])), static_cast<uint32_t>(r->element[0]->integer)};
     }
     WriteOutcome writeProperty(const std::string& roomId, const std::string& name, const PropertyValue& value,
@@ -370,11 +386,12 @@ public:
         std::vector<std::string> out;
         Reply r = run({"ZRANGEBYSCORE", "pr:gs:" + region, "(" + std::to_string(nowMs), "+inf"});
         if (!r || r->type != REDIS_REPLY_ARRAY) return out;
-        for (size_t i = 0; i < r->elements; ++i) out.push_back(str(r->element[i]));
+        for (size_t i = 0; i < r->elements; ++i)
+            out.push_back(str(r->element[i]));
         return out;
     }
 
-private:
+  private:
     // Reconnects after a lost connection; false while Redis cannot be reached.
     bool ensure() {
         if (ctx_ && !ctx_->err) return true;
@@ -401,12 +418,15 @@ private:
             // Said on standard error (the service's log), a few times and then every hundredth time.
             if (++errors_ <= 5 || errors_ % 100 == 0)
                 std::fprintf(stderr, "redis: %s failed: %s\n", args.front().c_str(),
-                             r ? std::string(r->str, r->len).c_str() : ctx_ ? ctx_->errstr : "no connection");
+                             r      ? std::string(r->str, r->len).c_str()
+                             : ctx_ ? ctx_->errstr
+                                    : "no connection");
             return nullptr;
         }
         return r;
     }
-    Reply eval(const std::string& script, const std::vector<std::string>& keys, const std::vector<std::string>& argv) {
+    Reply eval(const std::string& script, const std::vector<std::string>& keys,
+               const std::vector<std::string>& argv) {
         std::vector<std::string> args{"EVAL", script, std::to_string(keys.size())};
         args.insert(args.end(), keys.begin(), keys.end());
         args.insert(args.end(), argv.begin(), argv.end());

@@ -71,7 +71,7 @@ struct ExpiredSeat {
 inline constexpr size_t kMaxRoomProperties = 64;
 
 class Registry {
-public:
+  public:
     virtual ~Registry() = default;
     /// A short description for the log ("in-memory", "redis 127.0.0.1:6379").
     virtual std::string describe() const = 0;
@@ -91,8 +91,8 @@ public:
     virtual std::optional<RoomRecord> room(const std::string& roomId) = 0;
     /// Seats the player in a room of the region with a free seat, or creates one they own.
     /// A player who already has a seat gets that room back. Empty on a registry failure.
-    virtual std::optional<RoomRecord> joinOrCreate(const std::string& player, const std::string& region, int limit,
-                                                   int ttlSeconds) = 0;
+    virtual std::optional<RoomRecord> joinOrCreate(const std::string& player, const std::string& region,
+                                                   int limit, int ttlSeconds) = 0;
     /// Marks the room started on gameServer (or failed, when gameServer is empty, with reason).
     virtual bool setRoomState(const std::string& roomId, RoomState state, const std::string& gameServer,
                               const std::string& reason) = 0;

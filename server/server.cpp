@@ -28,11 +28,16 @@ std::string addressText(const ENetAddress& a) {
 }  // namespace
 
 Server::Server(ServerConfig config, std::shared_ptr<Registry> registry, LogFn log)
-    : config_(std::move(config)), registry_(std::move(registry)), log_(std::move(log)), rng_(std::random_device{}()) {
+    : config_(std::move(config)),
+      registry_(std::move(registry)),
+      log_(std::move(log)),
+      rng_(std::random_device{}()) {
     if (!log_) log_ = [](std::string_view) {};
 }
 
-Server::~Server() { shutdown(); }
+Server::~Server() {
+    shutdown();
+}
 
 double Server::now() const {
     using namespace std::chrono;
@@ -81,7 +86,8 @@ bool Server::start(std::string& error) {
 }
 
 void Server::runUntil(const std::atomic<bool>& stop) {
-    while (!stop.load()) step(5);
+    while (!stop.load())
+        step(5);
     shutdown();
 }
 
@@ -91,13 +97,18 @@ void Server::step(int timeoutMs) {
     int got = enet_host_service(host_, &ev, static_cast<enet_uint32>(timeoutMs));
     for (int n = 0; got > 0 && n < 4096; ++n) {
         switch (ev.type) {
-            case ENET_EVENT_TYPE_CONNECT: onConnect(ev.peer); break;
-            case ENET_EVENT_TYPE_DISCONNECT: onDisconnect(ev.peer); break;
+            case ENET_EVENT_TYPE_CONNECT:
+                onConnect(ev.peer);
+                break;
+            case ENET_EVENT_TYPE_DISCONNECT:
+                onDisconnect(ev.peer);
+                break;
             case ENET_EVENT_TYPE_RECEIVE:
                 onReceive(ev.peer, ev.channelID, ev.packet->data, ev.packet->dataLength);
                 enet_packet_destroy(ev.packet);
                 break;
-            default: break;
+            default:
+                break;
         }
         got = enet_host_check_events(host_, &ev);
     }
@@ -116,9 +127,12 @@ void Server::shutdown() {
          std::to_string(stats_.messages.load()) + " messages; dropped " + dropped);
     if (!writeMicros_.empty()) {
         std::sort(writeMicros_.begin(), writeMicros_.end());
-        auto at = [&](double q) { return writeMicros_[std::min(writeMicros_.size() - 1, size_t(q * writeMicros_.size()))]; };
+        auto at = [&](double q) {
+            return writeMicros_[std::min(writeMicros_.size() - 1, size_t(q * writeMicros_.size()))];
+        };
         char line[160];
-        std::snprintf(line, sizeof line, "property writes: %zu, registry time p50 %.1f us, p99 %.1f us, max %.1f us",
+        std::snprintf(line, sizeof line,
+                      "property writes: %zu, registry time p50 %.1f us, p99 %.1f us, max %.1f us",
                       writeCount_, at(0.5), at(0.99), at(1.0));
         log_(line);
     }
@@ -166,7 +180,8 @@ void Server::onDisconnect(ENetPeer* peer) {
     Connection& c = *it->second;
     if (c.kind == Kind::Lobby) lobbyGone(c);
     if (c.kind == Kind::Game) gameGone(c);
-    log_("connection #" + std::to_string(c.serial) + (c.player.empty() ? "" : " (" + c.player + ")") + " closed");
+    log_("connection #" + std::to_string(c.serial) + (c.player.empty() ? "" : " (" + c.player + ")") +
+         " closed");
     peer->data = nullptr;
     connections_.erase(it);
 }
@@ -178,7 +193,8 @@ void Server::onReceive(ENetPeer* peer, uint8_t channel, const uint8_t* data, siz
     if (c.closing) return;
     ++stats_.messages;
     bool realtime = channel == static_cast<uint8_t>(Channel::Realtime);
-    if (!(realtime ? c.realtime : c.reliable).take(now())) return reject(c, Drop::RateLimited, "over the rate limit");
+    if (!(realtime ? c.realtime : c.reliable).take(now()))
+        return reject(c, Drop::RateLimited, "over the rate limit");
     Message m;
     DecodeStatus s = decode(data, size, m);
     if (s != DecodeStatus::Ok)
@@ -192,8 +208,10 @@ void Server::onReceive(ENetPeer* peer, uint8_t channel, const uint8_t* data, siz
             if (auto* ci = std::get_if<CheckIn>(&m)) return onCheckIn(c, *ci);
             if (auto* gh = std::get_if<GameHello>(&m)) return onGameHello(c, *gh);
             return reject(c, Drop::NotAllowed, std::string(messageName(m)) + " before check-in");
-        case Kind::Lobby: return handleLobby(c, m);
-        case Kind::Game: return handleGame(c, m, channel);
+        case Kind::Lobby:
+            return handleLobby(c, m);
+        case Kind::Game:
+            return handleGame(c, m, channel);
     }
 }
 
@@ -201,8 +219,9 @@ void Server::reject(Connection& c, Drop why, std::string_view what) {
     ++stats_.dropped[static_cast<size_t>(why)];
     ++c.rejected;
     if (c.rejected <= 5 || c.rejected % 100 == 0)
-        log_("rejected from #" + std::to_string(c.serial) + (c.player.empty() ? "" : " (" + c.player + ")") + ": " +
-             std::string(what) + (c.rejected > 5 ? " [" + std::to_string(c.rejected) + " so far]" : ""));
+        log_("rejected from #" + std::to_string(c.serial) + (c.player.empty() ? "" : " (" + c.player + ")") +
+             ": " + std::string(what) +
+             (c.rejected > 5 ? " [" + std::to_string(c.rejected) + " so far]" : ""));
     if (c.rejected >= config_.maxRejectedPerConnection && !c.closing) {
         log_("closing #" + std::to_string(c.serial) + ": too many rejected messages");
         close(c);
@@ -264,7 +283,8 @@ void Server::runTimers() {
         nextAnnounce_ = t + 2.0;
         if (!config_.lobbyOnly)
             for (auto& r : config_.regions)
-                if (servesRegion(r.name)) registry_->announceGameServer(r.name, gameAddress_, wallClockMs(), 10000);
+                if (servesRegion(r.name))
+                    registry_->announceGameServer(r.name, gameAddress_, wallClockMs(), 10000);
     }
 }
 

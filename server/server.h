@@ -75,7 +75,7 @@ struct ServerStats {
 };
 
 class Server {
-public:
+  public:
     using LogFn = std::function<void(std::string_view)>;
 
     Server(ServerConfig config, std::shared_ptr<Registry> registry, LogFn log);
@@ -97,7 +97,7 @@ public:
     void shutdown();
     const ServerStats& stats() const { return stats_; }
 
-private:
+  private:
     enum class Kind : uint8_t { New, Lobby, Game };
 
     struct Connection {
@@ -181,7 +181,8 @@ private:
     std::mt19937_64 rng_;
     uint32_t nextSerial_ = 1;
     uint16_t tick_ = 0;
-    double nextSnapshot_ = 0, nextReadyCheck_ = 0, nextExpiry_ = 0, nextLease_ = 0, nextAnnounce_ = 0, nextRoomSync_ = 0;
+    double nextSnapshot_ = 0, nextReadyCheck_ = 0, nextExpiry_ = 0, nextLease_ = 0, nextAnnounce_ = 0,
+           nextRoomSync_ = 0;
     bool stopped_ = false;
     std::vector<uint8_t> buffer_;
     std::vector<float> writeMicros_;  ///< time of each property write in the registry (a bounded sample)

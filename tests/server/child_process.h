@@ -27,9 +27,11 @@ struct ChildProcess {
             dup2(fds[1], 1);
             dup2(fds[1], 2);
             close(fds[0]);
-            for (auto& e : env) putenv(const_cast<char*>(e.c_str()));
+            for (auto& e : env)
+                putenv(const_cast<char*>(e.c_str()));
             std::vector<char*> argv{const_cast<char*>(POCKETRACE_SERVER_BINARY)};
-            for (auto& a : args) argv.push_back(const_cast<char*>(a.c_str()));
+            for (auto& a : args)
+                argv.push_back(const_cast<char*>(a.c_str()));
             argv.push_back(nullptr);
             execv(argv[0], argv.data());
             _exit(127);

@@ -33,10 +33,12 @@ inline double nowSeconds() {
 }
 
 /// Polls the clients until `done` holds; false after `limit` seconds (a generous bound, not a wait).
-inline bool pumpUntil(std::vector<NetClient*> clients, const std::function<bool()>& done, double limit = 15.0) {
+inline bool pumpUntil(std::vector<NetClient*> clients, const std::function<bool()>& done,
+                      double limit = 15.0) {
     double start = nowSeconds();
     while (!done()) {
-        for (auto* c : clients) c->poll(nowSeconds());
+        for (auto* c : clients)
+            c->poll(nowSeconds());
         if (nowSeconds() - start > limit) return false;
         std::this_thread::sleep_for(std::chrono::milliseconds(1));
     }
@@ -54,7 +56,8 @@ struct ServerThread {
     explicit ServerThread(prs::ServerConfig config = {}, std::shared_ptr<prs::Registry> reg = nullptr) {
         config.port = 0;
         registry = reg ? reg : std::shared_ptr<prs::Registry>(prs::makeMemoryRegistry());
-        server = std::make_unique<prs::Server>(config, registry, [this](std::string_view l) { lines.emplace_back(l); });
+        server = std::make_unique<prs::Server>(config, registry,
+                                               [this](std::string_view l) { lines.emplace_back(l); });
         std::string error;
         EXPECT_TRUE(server->start(error)) << error;
         thread = std::thread([this] { server->runUntil(stop); });
@@ -125,7 +128,8 @@ struct RawPeer {
         while (enet_host_service(host, &ev, 0) > 0) {
             if (ev.type == ENET_EVENT_TYPE_RECEIVE) {
                 Message m;
-                if (decode(ev.packet->data, ev.packet->dataLength, m) == DecodeStatus::Ok) received.push_back(m);
+                if (decode(ev.packet->data, ev.packet->dataLength, m) == DecodeStatus::Ok)
+                    received.push_back(m);
                 enet_packet_destroy(ev.packet);
             }
             if (ev.type == ENET_EVENT_TYPE_DISCONNECT) disconnected = true;
@@ -143,7 +147,8 @@ struct RawPeer {
         double start = nowSeconds();
         while (!find<T>() && nowSeconds() - start < limit) {
             service();
-            for (auto* c : clients) c->poll(nowSeconds());
+            for (auto* c : clients)
+                c->poll(nowSeconds());
             std::this_thread::sleep_for(std::chrono::milliseconds(1));
         }
         return find<T>();
@@ -183,8 +188,9 @@ struct RedisProcess {
         pid = fork();
         if (pid == 0) {
             std::string log = dir.file("redis.log");
-            execl(program.c_str(), program.c_str(), "--port", "0", "--unixsocket", socket.c_str(), "--save", "",
-                  "--appendonly", "no", "--dir", dir.path.c_str(), "--logfile", log.c_str(), (char*)nullptr);
+            execl(program.c_str(), program.c_str(), "--port", "0", "--unixsocket", socket.c_str(), "--save",
+                  "", "--appendonly", "no", "--dir", dir.path.c_str(), "--logfile", log.c_str(),
+                  (char*)nullptr);
             _exit(127);
         }
         double start = nowSeconds();

@@ -18,8 +18,8 @@ TEST(ServerOptions, DefaultsAndValues) {
     EXPECT_EQ(o.config.regions.size(), 3u);
     EXPECT_TRUE(o.redisUrl.empty());
     prs::Options p;
-    ASSERT_TRUE(prs::parseOptions({"--bind", "0.0.0.0", "--port", "0", "--redis", "redis://h:1", "--game-regions",
-                                   "eu,us", "--public-host", "game1.example"},
+    ASSERT_TRUE(prs::parseOptions({"--bind", "0.0.0.0", "--port", "0", "--redis", "redis://h:1",
+                                   "--game-regions", "eu,us", "--public-host", "game1.example"},
                                   p, error))
         << error;
     EXPECT_EQ(p.config.bind, "0.0.0.0");
@@ -35,10 +35,12 @@ TEST(ServerOptions, RegionFilesAreCheckedFieldByField) {
         std::string json;
         std::string message;  // empty: accepted
     };
-    for (const Case& k : {Case{R"([{"name": "eu"}])", ""}, Case{"[]", "expected an array"},
-                          Case{"{", "not JSON"}, Case{R"([{"description": "x"}])", "\"name\" must be a string"},
-                          Case{R"([{"name": "a b "}])", "printable"}, Case{R"([{"name": "x", "description": 3}])", "description"},
-                          Case{R"([{"name": "x"}, {"name": "x"}])", "listed twice"}}) {
+    for (const Case& k :
+         {Case{R"([{"name": "eu"}])", ""}, Case{"[]", "expected an array"}, Case{"{", "not JSON"},
+          Case{R"([{"description": "x"}])", "\"name\" must be a string"},
+          Case{R"([{"name": "a b "}])", "printable"},
+          Case{R"([{"name": "x", "description": 3}])", "description"},
+          Case{R"([{"name": "x"}, {"name": "x"}])", "listed twice"}}) {
         std::string path = dir.file("r.json");
         std::ofstream(path) << k.json;
         std::vector<RegionEntry> regions;

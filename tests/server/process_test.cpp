@@ -12,18 +12,19 @@ TEST(ServerProgram, HelpListsEveryOptionAndBadOptionsFail) {
     {
         ChildProcess p({"--help"});
         EXPECT_EQ(p.wait(), 0);
-        for (const char* option : {"--bind", "--port", "--regions", "--redis", "--public-host", "--game-regions",
-                                   "--lobby-only", "--secret-file", "--help"})
+        for (const char* option : {"--bind", "--port", "--regions", "--redis", "--public-host",
+                                   "--game-regions", "--lobby-only", "--secret-file", "--help"})
             EXPECT_NE(p.output.find(option), std::string::npos) << option;
     }
     struct Case {
         std::vector<std::string> args;
         std::string message;
     };
-    for (const Case& k : {Case{{"--port", "70000"}, "--port expects"}, Case{{"--frobnicate"}, "unknown option"},
-                          Case{{"--regions", "/nonexistent/regions.json"}, "cannot read"},
-                          Case{{"--game-regions", "mars"}, "not in the region list"},
-                          Case{{"--redis", "http://x"}, "redis://"}}) {
+    for (const Case& k :
+         {Case{{"--port", "70000"}, "--port expects"}, Case{{"--frobnicate"}, "unknown option"},
+          Case{{"--regions", "/nonexistent/regions.json"}, "cannot read"},
+          Case{{"--game-regions", "mars"}, "not in the region list"},
+          Case{{"--redis", "http://x"}, "redis://"}}) {
         ChildProcess p(k.args);
         EXPECT_EQ(p.wait(), 2) << k.args[0];
         EXPECT_NE(p.output.find(k.message), std::string::npos) << p.output;

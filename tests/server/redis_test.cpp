@@ -18,7 +18,8 @@ PropertyValue intValue(int v) {
 }
 
 // Runs `body` with a fresh registry of each kind: in memory, and in a private Redis.
-void forEachRegistry(const std::function<void(const std::function<std::shared_ptr<prs::Registry>()>&)>& body) {
+void forEachRegistry(
+    const std::function<void(const std::function<std::shared_ptr<prs::Registry>()>&)>& body) {
     {
         SCOPED_TRACE("in-memory registry");
         auto shared = std::shared_ptr<prs::Registry>(prs::makeMemoryRegistry());
@@ -26,7 +27,8 @@ void forEachRegistry(const std::function<void(const std::function<std::shared_pt
     }
     std::string program = findRedisServer();
     if (program.empty()) {
-        std::cout << "[  SKIPPED ] the Redis half: redis-server is not installed (it is in scripts/packages.txt)\n";
+        std::cout
+            << "[  SKIPPED ] the Redis half: redis-server is not installed (it is in scripts/packages.txt)\n";
         return;
     }
     SCOPED_TRACE("redis registry");
@@ -92,12 +94,15 @@ TEST(Registry, CompareAndSetLosesNoWriteUnderContention) {
         auto room = setup->joinOrCreate("p", "eu", 2, 20);
         ASSERT_TRUE(room);
         ASSERT_EQ(setup->declareProperty(room->id, "Count", intValue(0))->version, 1u);
-        EXPECT_EQ(setup->declareProperty(room->id, "Count", intValue(99))->value.intValue, 0);  // first one stays
+        EXPECT_EQ(setup->declareProperty(room->id, "Count", intValue(99))->value.intValue,
+                  0);  // first one stays
         PropertyValue text;
         text.kind = PropertyValue::Kind::String;
         EXPECT_FALSE(setup->declareProperty(room->id, "Count", text));  // another kind
-        EXPECT_EQ(setup->writeProperty(room->id, "Count", text, 1).result, prs::WriteOutcome::Result::WrongKind);
-        EXPECT_EQ(setup->writeProperty(room->id, "Nope", intValue(1), 1).result, prs::WriteOutcome::Result::Unknown);
+        EXPECT_EQ(setup->writeProperty(room->id, "Count", text, 1).result,
+                  prs::WriteOutcome::Result::WrongKind);
+        EXPECT_EQ(setup->writeProperty(room->id, "Nope", intValue(1), 1).result,
+                  prs::WriteOutcome::Result::Unknown);
 
         constexpr int kThreads = 4, kEach = 150;
         std::vector<std::thread> threads;
@@ -107,7 +112,8 @@ TEST(Registry, CompareAndSetLosesNoWriteUnderContention) {
                 for (int i = 0; i < kEach; ++i) {
                     auto cur = reg->property(room->id, "Count");
                     while (true) {
-                        auto out = reg->writeProperty(room->id, "Count", intValue(cur->value.intValue + 1), cur->version);
+                        auto out = reg->writeProperty(room->id, "Count", intValue(cur->value.intValue + 1),
+                                                      cur->version);
                         if (out.result == prs::WriteOutcome::Result::Applied) break;
                         ASSERT_EQ(out.result, prs::WriteOutcome::Result::Conflict);
                         ++conflicts;
@@ -115,7 +121,8 @@ TEST(Registry, CompareAndSetLosesNoWriteUnderContention) {
                     }
                 }
             });
-        for (auto& t : threads) t.join();
+        for (auto& t : threads)
+            t.join();
         auto final = setup->property(room->id, "Count");
         EXPECT_EQ(final->value.intValue, kThreads * kEach);
         EXPECT_EQ(final->version, static_cast<uint32_t>(kThreads * kEach + 1));
@@ -132,7 +139,8 @@ TEST(SharedState, PlayersCheckedInOnDifferentProcessesMeetInOneRoom) {
     std::string error;
     prs::ServerConfig lobbyConfig;
     lobbyConfig.lobbyOnly = true;
-    ServerThread lobby(lobbyConfig, std::shared_ptr<prs::Registry>(prs::makeRedisRegistry(redis.url(), error)));
+    ServerThread lobby(lobbyConfig,
+                       std::shared_ptr<prs::Registry>(prs::makeRedisRegistry(redis.url(), error)));
     ChildProcess game({"--port", "0", "--redis", redis.url()});
     uint16_t gamePort = game.listeningPort();
     ASSERT_NE(gamePort, 0) << game.output;
@@ -149,14 +157,19 @@ TEST(SharedState, PlayersCheckedInOnDifferentProcessesMeetInOneRoom) {
     EXPECT_FALSE(twinOk);
 
     std::string roomA, roomB;
-    a->joinOrCreateRoom(true, 2, 20, [&](bool ok, const LobbyRoomReply& r, const LobbyError&) { roomA = ok ? r.roomId : "?"; });
+    a->joinOrCreateRoom(true, 2, 20, [&](bool ok, const LobbyRoomReply& r, const LobbyError&) {
+        roomA = ok ? r.roomId : "?";
+    });
     ASSERT_TRUE(pumpUntil({a.get()}, [&] { return !roomA.empty(); }));
-    b->joinOrCreateRoom(true, 2, 20, [&](bool ok, const LobbyRoomReply& r, const LobbyError&) { roomB = ok ? r.roomId : "?"; });
+    b->joinOrCreateRoom(true, 2, 20, [&](bool ok, const LobbyRoomReply& r, const LobbyError&) {
+        roomB = ok ? r.roomId : "?";
+    });
     ASSERT_TRUE(pumpUntil({b.get()}, [&] { return !roomB.empty(); }));
     EXPECT_EQ(roomA, roomB);
 
     int ready = 0;
-    for (auto* c : {a.get(), b.get()}) c->onRoomReady([&](const RoomReadyData&) { ++ready; });
+    for (auto* c : {a.get(), b.get()})
+        c->onRoomReady([&](const RoomReadyData&) { ++ready; });
     a->startRoom([](bool ok, const LobbyError& e) { EXPECT_TRUE(ok) << e.message; });
     ASSERT_TRUE(pumpUntil({a.get(), b.get()}, [&] { return ready == 2; }));
     int connected = 0;
@@ -172,9 +185,11 @@ TEST(SharedState, PlayersCheckedInOnDifferentProcessesMeetInOneRoom) {
     ASSERT_TRUE(pumpUntil({a.get(), b.get()}, [&] {
         return a->property("PlayersPressedEnter")->ready && b->property("PlayersPressedEnter")->ready;
     }));
-    for (auto* c : {a.get(), b.get()}) c->writeProperty("PlayersPressedEnter", intValue(1));
+    for (auto* c : {a.get(), b.get()})
+        c->writeProperty("PlayersPressedEnter", intValue(1));
     ASSERT_TRUE(pumpUntil({a.get(), b.get()}, [&] {
-        return a->property("PlayersPressedEnter")->asInt() == 2 && b->property("PlayersPressedEnter")->asInt() == 2;
+        return a->property("PlayersPressedEnter")->asInt() == 2 &&
+               b->property("PlayersPressedEnter")->asInt() == 2;
     }));
     kill(game.pid, SIGTERM);
     EXPECT_EQ(game.wait(), 0);

@@ -77,7 +77,8 @@ TEST(CheckIn, CustomIdRepliesThenLobbyConnectedWithRegions) {
     auto c = makeEnetClient(server.settings());
     std::vector<std::string> order;
     c->onLobbyConnected([&] { order.push_back("lobby connected"); });
-    c->checkIn("Player One", [&](bool ok, const std::string& e) { order.push_back(ok ? "ok" : "failed: " + e); });
+    c->checkIn("Player One",
+               [&](bool ok, const std::string& e) { order.push_back(ok ? "ok" : "failed: " + e); });
     ASSERT_TRUE(pumpUntil({c.get()}, [&] { return order.size() == 2; }));
     EXPECT_EQ(order, (std::vector<std::string>{"ok", "lobby connected"}));
     EXPECT_EQ(c->localPlayerId(), "Player One");
@@ -97,8 +98,9 @@ TEST(CheckIn, RefusalsAndAssignedIds) {
         bool ok;
         std::string errorPart;
     };
-    for (const Case& k : {Case{"taken", false, "already checked in"}, Case{std::string(33, 'x'), false, "1 to 32"},
-                          Case{"tab\there", false, "printable"}, Case{"", true, ""}, Case{"x", true, ""}}) {
+    for (const Case& k :
+         {Case{"taken", false, "already checked in"}, Case{std::string(33, 'x'), false, "1 to 32"},
+          Case{"tab\there", false, "printable"}, Case{"", true, ""}, Case{"x", true, ""}}) {
         auto c = makeEnetClient(server.settings());
         bool done = false, ok = false;
         std::string error;
@@ -270,7 +272,8 @@ TEST(Lobby, LeavingTheRoomPassesHostAndFreesTheSeat) {
 TEST(GameServer, SpawnerIdentitiesAndTransforms) {
     TwoPlayers p;
     int spawnerReady = 0;
-    for (auto* c : p.both()) c->onSpawnerReady([&](bool finished) { spawnerReady += finished; });
+    for (auto* c : p.both())
+        c->onSpawnerReady([&](bool finished) { spawnerReady += finished; });
     std::vector<NetIdentity> seenByB;
     p.b->onSpawned([&](const NetIdentity& id) { seenByB.push_back(id); });
     std::vector<std::string> finishedSeenByB;
@@ -360,9 +363,12 @@ TEST(GameServer, SimultaneousIncrementsConflictAndBothCount) {
     EXPECT_EQ(p.a->property("PlayersPressedEnter")->asInt(), 0);
     EXPECT_EQ(p.a->property("WinnerId")->asString(), "");
     // Both press Return in the same frame: each writes 0 + 1 based on the same version.
-    for (auto* c : p.both()) c->writeProperty("PlayersPressedEnter", intValue(c->property("PlayersPressedEnter")->asInt() + 1));
-    ASSERT_TRUE(pumpUntil(p.both(), [&] { return !changes[p.a.get()].empty() && changes[p.a.get()].back() == 2 &&
-                                                  !changes[p.b.get()].empty() && changes[p.b.get()].back() == 2; }));
+    for (auto* c : p.both())
+        c->writeProperty("PlayersPressedEnter", intValue(c->property("PlayersPressedEnter")->asInt() + 1));
+    ASSERT_TRUE(pumpUntil(p.both(), [&] {
+        return !changes[p.a.get()].empty() && changes[p.a.get()].back() == 2 && !changes[p.b.get()].empty() &&
+               changes[p.b.get()].back() == 2;
+    }));
     EXPECT_EQ(conflicts[p.a.get()] + conflicts[p.b.get()], 1);
     EXPECT_EQ(changes[p.a.get()], (std::vector<int>{1, 2}));
     EXPECT_EQ(p.b->property("PlayersPressedEnter")->version, 3u);
@@ -386,9 +392,9 @@ TEST(Safety, MalformedForgedAndFloodedMessagesAreDroppedAndCounted) {
     // Garbage and messages out of place, before any check-in.
     RawPeer raw(p.server.port());
     raw.sendBytes({0xff, 1, 2});
-    raw.sendBytes({1, 0, 0});                                  // a CheckIn cut short
+    raw.sendBytes({1, 0, 0});                                     // a CheckIn cut short
     raw.sendBytes(std::vector<uint8_t>(kMaxMessageSize + 1, 4));  // oversized
-    raw.send(StartRoom{7});                                    // not checked in
+    raw.send(StartRoom{7});                                       // not checked in
     ASSERT_TRUE(pumpUntil(p.both(), [&] {
         return st.droppedOf(prs::Drop::Malformed) >= 2 && st.droppedOf(prs::Drop::Oversized) >= 1 &&
                st.droppedOf(prs::Drop::NotAllowed) >= 1;
@@ -417,9 +423,16 @@ TEST(Safety, MalformedForgedAndFloodedMessagesAreDroppedAndCounted) {
     forged.record.identity = bobsCar;
     auto before = st.droppedOf(prs::Drop::NotAllowed);
     stranger.send(forged, Channel::Realtime);
-    ASSERT_TRUE(pumpUntil(p.both(), [&] { stranger.service(); return st.droppedOf(prs::Drop::NotAllowed) > before; }));
-    for (int i = 0; i < 300; ++i) stranger.send(Register{static_cast<uint32_t>(i + 2), ""});
-    ASSERT_TRUE(pumpUntil(p.both(), [&] { stranger.service(); return st.droppedOf(prs::Drop::RateLimited) > 0; }));
+    ASSERT_TRUE(pumpUntil(p.both(), [&] {
+        stranger.service();
+        return st.droppedOf(prs::Drop::NotAllowed) > before;
+    }));
+    for (int i = 0; i < 300; ++i)
+        stranger.send(Register{static_cast<uint32_t>(i + 2), ""});
+    ASSERT_TRUE(pumpUntil(p.both(), [&] {
+        stranger.service();
+        return st.droppedOf(prs::Drop::RateLimited) > 0;
+    }));
 
     // The honest players were not disturbed.
     bool written = false;

@@ -21,7 +21,7 @@ std::once_flag enetOnce;
 constexpr double kTickSeconds = 0.05;  // the service's snapshot tick
 
 class EnetClient final : public NetClient {
-public:
+  public:
     EnetClient(const ClientSettings& settings, Log* log) : settings_(settings), log_(log) {}
     ~EnetClient() override {
         if (host_ == nullptr) return;
@@ -45,7 +45,8 @@ public:
         }
         std::vector<std::function<void()>> run;
         run.swap(queue_);
-        for (auto& fn : run) fn();
+        for (auto& fn : run)
+            fn();
     }
 
     // ---- Check-in and regions ----
@@ -58,7 +59,8 @@ public:
         ENetAddress address{};
         address.port = settings_.port;
         if (enet_address_set_host(&address, settings_.host.c_str()) != 0)
-            return post([reply, h = settings_.host] { reply(false, "cannot resolve the service host " + h); });
+            return post(
+                [reply, h = settings_.host] { reply(false, "cannot resolve the service host " + h); });
         lobby_ = enet_host_connect(host_, &address, kChannelCount, 0);
         if (lobby_ == nullptr) return post([reply] { reply(false, "no free connection slot"); });
         limitTimeout(lobby_);
@@ -93,7 +95,8 @@ public:
         m.region = currentRegion_;
         m.realtime = realtime;
         if (playerLimit < 1 || playerLimit > 255 || playerTtlSeconds < 0 || playerTtlSeconds > 65535)
-            return post([reply] { reply(false, {}, LobbyError{"player limit or time-to-live out of range"}); });
+            return post(
+                [reply] { reply(false, {}, LobbyError{"player limit or time-to-live out of range"}); });
         m.playerLimit = static_cast<uint8_t>(playerLimit);
         m.playerTtlSeconds = static_cast<uint16_t>(playerTtlSeconds);
         lobbyRequest(m, [this, reply](const Message* got) {
@@ -121,8 +124,8 @@ public:
         std::string hostName = room_.gameServer.substr(0, colon == std::string::npos ? 0 : colon);
         std::string portText = colon == std::string::npos ? "" : room_.gameServer.substr(colon + 1);
         auto [end, ec] = std::from_chars(portText.data(), portText.data() + portText.size(), port);
-        if (hostName.empty() || ec != std::errc() || end != portText.data() + portText.size() || port > 65535 ||
-            enet_address_set_host(&address, hostName.c_str()) != 0) {
+        if (hostName.empty() || ec != std::errc() || end != portText.data() + portText.size() ||
+            port > 65535 || enet_address_set_host(&address, hostName.c_str()) != 0) {
             note("the room's game server address \"" + room_.gameServer + "\" is not usable");
             return post([reply] { reply(false); });
         }
@@ -182,7 +185,8 @@ public:
 
     // ---- Properties ----
     void declareProperty(const std::string& name, const PropertyValue& initial) override {
-        if (!isValidId(name)) return note("a property name is 1 to 32 printable characters: \"" + name + "\"");
+        if (!isValidId(name))
+            return note("a property name is 1 to 32 printable characters: \"" + name + "\"");
         declared_[name] = initial;
         auto& p = props_[name];
         if (p.name.empty()) {
@@ -210,7 +214,7 @@ public:
 
     ClientStats stats() const override { return stats_; }
 
-private:
+  private:
     enum class LobbyState { Idle, Connecting, CheckingIn, CheckedIn };
     enum class GameState { Idle, Connecting, Hello, Connected };
     struct Outgoing {
@@ -279,13 +283,17 @@ private:
                     sendTo(lobby_, m, Channel::Lobby);
                 } else if (ev.peer == game_) {
                     gameState_ = GameState::Hello;
-                    sendTo(game_, GameHello{kProtocolVersion, playerId_, token_, room_.roomId}, Channel::Game);
-                    for (auto& [name, initial] : declared_) sendTo(game_, DeclareProperty{name, initial}, Channel::Game);
+                    sendTo(game_, GameHello{kProtocolVersion, playerId_, token_, room_.roomId},
+                           Channel::Game);
+                    for (auto& [name, initial] : declared_)
+                        sendTo(game_, DeclareProperty{name, initial}, Channel::Game);
                 }
                 break;
             case ENET_EVENT_TYPE_DISCONNECT:
-                if (ev.peer == lobby_) lobbyLost();
-                else if (ev.peer == game_) gameLost();
+                if (ev.peer == lobby_)
+                    lobbyLost();
+                else if (ev.peer == game_)
+                    gameLost();
                 break;
             case ENET_EVENT_TYPE_RECEIVE: {
                 Message m;
@@ -299,16 +307,18 @@ private:
                 enet_packet_destroy(ev.packet);
                 break;
             }
-            default: break;
+            default:
+                break;
         }
     }
 
     void lobbyLost() {
         lobby_ = nullptr;
         if (lobbyState_ == LobbyState::Connecting || lobbyState_ == LobbyState::CheckingIn) {
-            std::string error = lobbyState_ == LobbyState::Connecting
-                                    ? "cannot reach the service at " + settings_.host + ":" + std::to_string(settings_.port)
-                                    : "the service closed the connection";
+            std::string error =
+                lobbyState_ == LobbyState::Connecting
+                    ? "cannot reach the service at " + settings_.host + ":" + std::to_string(settings_.port)
+                    : "the service closed the connection";
             if (auto reply = std::move(checkInReply_)) post([reply, error] { reply(false, error); });
         } else {
             note("connection to the service lost");
@@ -316,7 +326,8 @@ private:
         lobbyState_ = LobbyState::Idle;
         auto pending = std::move(pending_);
         pending_.clear();
-        for (auto& [id, fn] : pending) fn(nullptr);
+        for (auto& [id, fn] : pending)
+            fn(nullptr);
         room_ = RoomInfo{};
     }
 
@@ -339,7 +350,8 @@ private:
         outgoing_.clear();
         hostId_.clear();
         haveTick_ = false;
-        for (auto& [name, p] : props_) p.ready = false;
+        for (auto& [name, p] : props_)
+            p.ready = false;
     }
 
     void onLobbyMessage(const Message& m) {
@@ -373,7 +385,8 @@ private:
             return post([this, data = RoomReadyData{r->roomId}] { roomReady_.call(data); });
         }
         if (auto* f = std::get_if<FailedToStart>(&m)) {
-            return post([this, data = FailedToStartData{f->roomId, f->reason}] { failedToStart_.call(data); });
+            return post(
+                [this, data = FailedToStartData{f->roomId, f->reason}] { failedToStart_.call(data); });
         }
         uint32_t request = 0;
         std::visit(
@@ -412,7 +425,8 @@ private:
         }
         if (auto* s = std::get_if<Spawned>(&m)) {
             NetIdentity& id = identities_[s->identity];
-            id = NetIdentity{s->identity, s->owner, s->templateIndex, s->spawnPoint, s->owner == playerId_, true};
+            id = NetIdentity{s->identity,           s->owner, s->templateIndex, s->spawnPoint,
+                             s->owner == playerId_, true};
             if (id.isMine) outgoing_[s->identity] = Outgoing{};
             return post([this, copy = id] { spawned_.call(copy); });
         }

@@ -73,7 +73,7 @@ struct SyncedProperty {
     std::string name;
     PropertyValue value;
     uint32_t version = 0;
-    bool ready = false;  ///< its first value has arrived
+    bool ready = false;      ///< its first value has arrived
     std::string lastWriter;  ///< the player whose write made the current value (empty: the initial value)
     int asInt() const { return value.kind == PropertyValue::Kind::Int ? value.intValue : 0; }
     const std::string& asString() const { return value.stringValue; }
@@ -83,7 +83,7 @@ struct SyncedProperty {
 struct ClientSettings {
     std::string host = "127.0.0.1";
     uint16_t port = kDefaultServicePort;
-    std::string secret;          ///< the service key, when the service is set up with one
+    std::string secret;           ///< the service key, when the service is set up with one
     double connectTimeout = 5.0;  ///< seconds before a connection attempt counts as failed
     double transformRate = 20.0;  ///< transform sends per second and identity
 };
@@ -101,7 +101,7 @@ struct ClientStats {
 // ---- The interface ----
 
 class NetClient {
-public:
+  public:
     using Subscription = uint64_t;
     using StatusReply = std::function<void(bool ok, const std::string& error)>;
     using RoomReplyFn = std::function<void(bool ok, const LobbyRoomReply& reply, const LobbyError& error)>;
@@ -137,7 +137,8 @@ public:
     virtual void registerPlayer(RoomReplyFn reply) = 0;
     /// Joins a room of the current region with a free seat, or creates one. `playerTtlSeconds`:
     /// how long a player who drops keeps their seat.
-    virtual void joinOrCreateRoom(bool realtime, int playerLimit, int playerTtlSeconds, RoomReplyFn reply) = 0;
+    virtual void joinOrCreateRoom(bool realtime, int playerLimit, int playerTtlSeconds,
+                                  RoomReplyFn reply) = 0;
     /// Whether the local player owns (created) the room they are in.
     virtual bool isRoomOwner() const = 0;
     /// Starts the player's room (owner only); room-ready or failed-to-start follows.
@@ -191,12 +192,13 @@ public:
     virtual void resolveConflict(const std::string& name, const PropertyValue& chosen) = 0;
     Subscription onPropertyChanged(std::function<void(const SyncedProperty&)> fn);
     Subscription onPropertyReady(std::function<void(const SyncedProperty&)> fn);
-    Subscription onPropertyConflict(std::function<void(const SyncedProperty&, const PropertyValue& remote)> fn);
+    Subscription onPropertyConflict(
+        std::function<void(const SyncedProperty&, const PropertyValue& remote)> fn);
 
     // ---- Diagnostics ----
     virtual ClientStats stats() const = 0;
 
-protected:
+  protected:
     template <class Fn>
     struct Handlers {
         std::vector<std::pair<Subscription, Fn>> list;
@@ -206,7 +208,8 @@ protected:
             auto copy = list;
             for (auto& [id, fn] : copy) {
                 bool still = false;
-                for (auto& entry : list) still |= entry.first == id;
+                for (auto& entry : list)
+                    still |= entry.first == id;
                 if (still && fn) fn(args...);
             }
         }

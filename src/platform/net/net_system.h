@@ -12,14 +12,14 @@ namespace pr::net {
 /// given wall-clock seconds (a steady clock): the service's snapshots run in real time, whatever
 /// the game's frame clock does.
 class NetSystem final : public System {
-public:
+  public:
     explicit NetSystem(NetClient& client) : client_(client) {}
     void beginFrame() override {
         using namespace std::chrono;
         client_.poll(duration_cast<duration<double>>(steady_clock::now().time_since_epoch()).count());
     }
 
-private:
+  private:
     NetClient& client_;
 };
 

@@ -18,7 +18,7 @@ namespace {
 // text (up to kMaxTextLength bytes, no NUL).
 
 class Writer {
-public:
+  public:
     explicit Writer(std::vector<uint8_t>& out) : out_(out) {}
     void u8(const uint8_t& v) { out_.push_back(v); }
     void u16(const uint16_t& v) {
@@ -26,12 +26,14 @@ public:
         out_.push_back(static_cast<uint8_t>(v >> 8));
     }
     void u32(const uint32_t& v) {
-        for (int i = 0; i < 4; ++i) out_.push_back(static_cast<uint8_t>(v >> (8 * i)));
+        for (int i = 0; i < 4; ++i)
+            out_.push_back(static_cast<uint8_t>(v >> (8 * i)));
     }
     void i32(const int32_t& v) { u32(static_cast<uint32_t>(v)); }
     void i24(const int32_t& v) {
         auto u = static_cast<uint32_t>(v);
-        for (int i = 0; i < 3; ++i) out_.push_back(static_cast<uint8_t>(u >> (8 * i)));
+        for (int i = 0; i < 3; ++i)
+            out_.push_back(static_cast<uint8_t>(u >> (8 * i)));
     }
     void i16(const int16_t& v) { u16(static_cast<uint16_t>(v)); }
     void boolean(const bool& v) { out_.push_back(v ? 1 : 0); }
@@ -49,21 +51,23 @@ public:
     void list(const std::vector<T>& v, size_t max, F each) {
         size_t n = v.size() < max ? v.size() : max;
         out_.push_back(static_cast<uint8_t>(n));
-        for (size_t i = 0; i < n; ++i) each(*this, const_cast<T&>(v[i]));
+        for (size_t i = 0; i < n; ++i)
+            each(*this, const_cast<T&>(v[i]));
     }
     /// Records filling the rest of the message (their count follows from its length).
     template <class T, class F>
     void rest(const std::vector<T>& v, size_t max, size_t, F each) {
         size_t n = v.size() < max ? v.size() : max;
-        for (size_t i = 0; i < n; ++i) each(*this, const_cast<T&>(v[i]));
+        for (size_t i = 0; i < n; ++i)
+            each(*this, const_cast<T&>(v[i]));
     }
 
-private:
+  private:
     std::vector<uint8_t>& out_;
 };
 
 class Reader {
-public:
+  public:
     Reader(const uint8_t* p, size_t n) : p_(p), n_(n) {}
     DecodeStatus status() const { return status_; }
     bool atEnd() const { return pos_ == n_; }
@@ -78,7 +82,8 @@ public:
     void u32(uint32_t& v) {
         if (!need(4)) return;
         v = 0;
-        for (int i = 0; i < 4; ++i) v |= static_cast<uint32_t>(p_[pos_ + i]) << (8 * i);
+        for (int i = 0; i < 4; ++i)
+            v |= static_cast<uint32_t>(p_[pos_ + i]) << (8 * i);
         pos_ += 4;
     }
     void i32(int32_t& v) {
@@ -124,7 +129,8 @@ public:
     void text(std::string& s) { str(s, kMaxTextLength); }
     void token(Token& t) {
         if (!need(t.size())) return;
-        for (auto& b : t) b = p_[pos_++];
+        for (auto& b : t)
+            b = p_[pos_++];
     }
     template <class T, class F>
     void list(std::vector<T>& v, size_t max, F each) {
@@ -132,7 +138,8 @@ public:
         u8(n);
         if (n > max) return bad();
         v.clear();
-        for (size_t i = 0; i < n && status_ == DecodeStatus::Ok; ++i) each(*this, v.emplace_back());
+        for (size_t i = 0; i < n && status_ == DecodeStatus::Ok; ++i)
+            each(*this, v.emplace_back());
     }
     template <class T, class F>
     void rest(std::vector<T>& v, size_t max, size_t recordSize, F each) {
@@ -141,13 +148,14 @@ public:
         if (left % recordSize != 0) return bad();
         if (left / recordSize > max) return bad();
         v.clear();
-        while (pos_ < n_ && status_ == DecodeStatus::Ok) each(*this, v.emplace_back());
+        while (pos_ < n_ && status_ == DecodeStatus::Ok)
+            each(*this, v.emplace_back());
     }
     void bad() {
         if (status_ == DecodeStatus::Ok) status_ = DecodeStatus::BadValue;
     }
 
-private:
+  private:
     bool need(size_t k) {
         if (status_ != DecodeStatus::Ok) return false;
         if (n_ - pos_ < k) {
@@ -190,9 +198,11 @@ void fields(V& v, PropertyValue& m) {
 template <class V>
 void fields(V& v, TransformRecord& m) {
     v.u8(m.identity);
-    for (auto& c : m.position) v.i24(c);
+    for (auto& c : m.position)
+        v.i24(c);
     v.u32(m.rotation);
-    for (auto& c : m.velocity) v.i16(c);
+    for (auto& c : m.velocity)
+        v.i16(c);
 }
 
 template <class V>
@@ -354,7 +364,8 @@ void fields(V& v, TransformUpdate& m) {
 template <class V>
 void fields(V& v, Snapshot& m) {
     v.u16(m.tick);
-    v.rest(m.records, kMaxSnapshotRecords, kTransformRecordSize, [](V& w, TransformRecord& r) { fields(w, r); });
+    v.rest(m.records, kMaxSnapshotRecords, kTransformRecordSize,
+           [](V& w, TransformRecord& r) { fields(w, r); });
 }
 
 template <size_t I = 0>
@@ -371,30 +382,43 @@ bool decodeAlternative(size_t index, Reader& r, Message& out) {
     }
 }
 
-constexpr const char* kNames[] = {
-    "CheckIn", "CheckInReply", "LobbyConnected", "Register", "RegisterReply", "JoinOrCreate", "JoinReply",
-    "StartRoom", "StartReply", "RoomReady", "FailedToStart", "LeaveRoom", "LeaveReply", "GameHello",
-    "GameWelcome", "SyncDone", "Spawn", "Spawned", "Despawned", "FinishedSetup", "PlayerFinishedSetup",
-    "DeclareProperty", "WriteProperty", "PropertyUpdate", "PropertyConflict", "SetInterest", "HostChanged",
-    "PlayerLeft", "TransformUpdate", "Snapshot"};
+constexpr const char* kNames[] = {"CheckIn",          "CheckInReply",    "LobbyConnected",
+                                  "Register",         "RegisterReply",   "JoinOrCreate",
+                                  "JoinReply",        "StartRoom",       "StartReply",
+                                  "RoomReady",        "FailedToStart",   "LeaveRoom",
+                                  "LeaveReply",       "GameHello",       "GameWelcome",
+                                  "SyncDone",         "Spawn",           "Spawned",
+                                  "Despawned",        "FinishedSetup",   "PlayerFinishedSetup",
+                                  "DeclareProperty",  "WriteProperty",   "PropertyUpdate",
+                                  "PropertyConflict", "SetInterest",     "HostChanged",
+                                  "PlayerLeft",       "TransformUpdate", "Snapshot"};
 static_assert(std::size(kNames) == std::variant_size_v<Message>);
 
 }  // namespace
 
 const char* decodeStatusName(DecodeStatus s) {
     switch (s) {
-        case DecodeStatus::Ok: return "ok";
-        case DecodeStatus::Empty: return "empty";
-        case DecodeStatus::Oversized: return "oversized";
-        case DecodeStatus::UnknownType: return "unknown type";
-        case DecodeStatus::Truncated: return "truncated";
-        case DecodeStatus::TrailingBytes: return "trailing bytes";
-        case DecodeStatus::BadValue: return "bad value";
+        case DecodeStatus::Ok:
+            return "ok";
+        case DecodeStatus::Empty:
+            return "empty";
+        case DecodeStatus::Oversized:
+            return "oversized";
+        case DecodeStatus::UnknownType:
+            return "unknown type";
+        case DecodeStatus::Truncated:
+            return "truncated";
+        case DecodeStatus::TrailingBytes:
+            return "trailing bytes";
+        case DecodeStatus::BadValue:
+            return "bad value";
     }
     return "?";
 }
 
-const char* messageName(const Message& m) { return kNames[m.index()]; }
+const char* messageName(const Message& m) {
+    return kNames[m.index()];
+}
 
 void encode(const Message& m, std::vector<uint8_t>& out) {
     out.push_back(static_cast<uint8_t>(m.index() + 1));

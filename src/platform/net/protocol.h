@@ -254,11 +254,12 @@ struct Snapshot {
 
 // ---- The message variant: the type byte on the wire is the alternative's index + 1 ----
 
-using Message = std::variant<CheckIn, CheckInReply, LobbyConnected, Register, RegisterReply, JoinOrCreate, JoinReply,
-                             StartRoom, StartReply, RoomReady, FailedToStart, LeaveRoom, LeaveReply, GameHello,
-                             GameWelcome, SyncDone, Spawn, Spawned, Despawned, FinishedSetup, PlayerFinishedSetup,
-                             DeclareProperty, WriteProperty, PropertyUpdate, PropertyConflict, SetInterest,
-                             HostChanged, PlayerLeft, TransformUpdate, Snapshot>;
+using Message =
+    std::variant<CheckIn, CheckInReply, LobbyConnected, Register, RegisterReply, JoinOrCreate, JoinReply,
+                 StartRoom, StartReply, RoomReady, FailedToStart, LeaveRoom, LeaveReply, GameHello,
+                 GameWelcome, SyncDone, Spawn, Spawned, Despawned, FinishedSetup, PlayerFinishedSetup,
+                 DeclareProperty, WriteProperty, PropertyUpdate, PropertyConflict, SetInterest, HostChanged,
+                 PlayerLeft, TransformUpdate, Snapshot>;
 
 /// Why a packet was rejected (Ok when it was not).
 enum class DecodeStatus : uint8_t { Ok, Empty, Oversized, UnknownType, Truncated, TrailingBytes, BadValue };

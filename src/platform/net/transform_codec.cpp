@@ -82,7 +82,8 @@ void TransformBuffer::push(double serverTime, const NetTransform& t, double loca
     // drifting the other way is followed too.
     offset_ = samples_.empty() ? offset : std::min(offset_ + 0.0005, offset);
     samples_.push_back({serverTime, t});
-    while (samples_.size() > 32) samples_.pop_front();
+    while (samples_.size() > 32)
+        samples_.pop_front();
 }
 
 std::optional<NetTransform> TransformBuffer::sample(double localNow) const {

@@ -31,7 +31,7 @@ NetTransform dequantise(const TransformRecord& r);
 /// and interpolates between the two snapshots around it; when packets stop coming it carries the
 /// object on along its last velocity for at most `maxExtrapolation` seconds, then holds it there.
 class TransformBuffer {
-public:
+  public:
     /// How far behind the newest received snapshot the view runs (two snapshots at 20 Hz).
     double delay = 0.1;
     /// How long the view may run past the newest snapshot on its velocity.
@@ -45,7 +45,7 @@ public:
     bool empty() const { return samples_.empty(); }
     void clear() { samples_.clear(); }
 
-private:
+  private:
     struct Sample {
         double time;
         NetTransform t;

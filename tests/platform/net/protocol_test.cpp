@@ -17,7 +17,8 @@ PropertyValue text(const std::string& s) {
 
 std::vector<Message> samples() {
     Token token;
-    for (size_t i = 0; i < token.size(); ++i) token[i] = static_cast<uint8_t>(i * 17);
+    for (size_t i = 0; i < token.size(); ++i)
+        token[i] = static_cast<uint8_t>(i * 17);
     TransformRecord rec{7, {-8388607, 0, 8388607}, 0xdeadbeef, {-32768, 1, 32767}};
     PropertyValue minusOne;
     minusOne.intValue = -1;
@@ -71,11 +72,13 @@ TEST(Protocol, EveryMessageSurvivesARoundTrip) {
         bool snapshot = std::holds_alternative<Snapshot>(m);
         for (size_t n = 1; n < bytes.size(); ++n) {
             bool whole = snapshot && n >= 3 && (n - 3) % kTransformRecordSize == 0;
-            EXPECT_EQ(decode(bytes.data(), n, back) == DecodeStatus::Ok, whole) << messageName(m) << " cut at " << n;
+            EXPECT_EQ(decode(bytes.data(), n, back) == DecodeStatus::Ok, whole)
+                << messageName(m) << " cut at " << n;
         }
         bytes.push_back(0);
         EXPECT_EQ(decode(bytes.data(), bytes.size(), back),
-                  snapshot ? DecodeStatus::BadValue : DecodeStatus::TrailingBytes) << messageName(m);
+                  snapshot ? DecodeStatus::BadValue : DecodeStatus::TrailingBytes)
+            << messageName(m);
     }
 }
 
@@ -107,7 +110,9 @@ TEST(Protocol, MalformedPacketsAreRejectedWithTheirReason) {
     const Case cases[] = {
         {"empty", {}, DecodeStatus::Empty},
         {"type 0", {0}, DecodeStatus::UnknownType},
-        {"type past the last", {static_cast<uint8_t>(std::variant_size_v<Message> + 1)}, DecodeStatus::UnknownType},
+        {"type past the last",
+         {static_cast<uint8_t>(std::variant_size_v<Message> + 1)},
+         DecodeStatus::UnknownType},
         {"oversized", std::vector<uint8_t>(kMaxMessageSize + 1, 3), DecodeStatus::Oversized},
         {"id of 33 characters", checkIn(std::string(33, 'a')), DecodeStatus::BadValue},
         {"id with a control character", checkIn("a\nb"), DecodeStatus::BadValue},

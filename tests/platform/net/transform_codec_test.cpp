@@ -55,12 +55,15 @@ TEST(TransformBuffer, InterpolatesBehindAndExtrapolatesBriefly) {
         return t;
     };
     // Snapshots 0.05 s apart arrive with a steady 0.03 s delay.
-    for (int i = 0; i <= 4; ++i) buf.push(i * 0.05, at(float(i)), 10.0 + i * 0.05 + 0.03);
+    for (int i = 0; i <= 4; ++i)
+        buf.push(i * 0.05, at(float(i)), 10.0 + i * 0.05 + 0.03);
     double newestArrival = 10.0 + 0.2 + 0.03;
     EXPECT_NEAR(buf.sample(newestArrival)->position.x, 2.0f, 1e-3f);          // 0.1 s behind the newest
     EXPECT_NEAR(buf.sample(newestArrival + 0.025)->position.x, 2.5f, 1e-3f);  // halfway between two
-    EXPECT_NEAR(buf.sample(newestArrival + 0.15)->position.x, 5.0f, 1e-3f);   // past the newest: on its velocity
-    EXPECT_NEAR(buf.sample(newestArrival + 5.0)->position.x, 4.0f + 20.0f * 0.25f, 1e-3f);  // held after 0.25 s
+    EXPECT_NEAR(buf.sample(newestArrival + 0.15)->position.x, 5.0f,
+                1e-3f);  // past the newest: on its velocity
+    EXPECT_NEAR(buf.sample(newestArrival + 5.0)->position.x, 4.0f + 20.0f * 0.25f,
+                1e-3f);                               // held after 0.25 s
     buf.push(0.1, at(-50.0f), newestArrival + 0.01);  // an old snapshot arriving late is ignored
     EXPECT_NEAR(buf.sample(newestArrival)->position.x, 2.0f, 1e-3f);
 }
