@@ -47,8 +47,12 @@ TEST(ServerOptions, RegionFilesAreCheckedFieldByField) {
         std::string error;
         bool ok = prs::loadRegions(path, regions, error);
         EXPECT_EQ(ok, k.message.empty()) << k.json << ": " << error;
-        if (!ok) EXPECT_NE(error.find(k.message), std::string::npos) << error;
-        if (ok) EXPECT_EQ(regions[0].description, "eu");
+        if (!ok) {
+            EXPECT_NE(error.find(k.message), std::string::npos) << error;
+        }
+        if (ok) {
+            EXPECT_EQ(regions[0].description, "eu");
+        }
     }
 }
 

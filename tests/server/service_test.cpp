@@ -112,7 +112,9 @@ TEST(CheckIn, RefusalsAndAssignedIds) {
         ASSERT_TRUE(pumpUntil({c.get(), first.get()}, [&] { return done; })) << k.id;
         EXPECT_EQ(ok, k.ok) << k.id << ": " << error;
         EXPECT_NE(error.find(k.errorPart), std::string::npos) << error;
-        if (ok && k.id.empty()) EXPECT_EQ(c->localPlayerId().rfind("player-", 0), 0u) << c->localPlayerId();
+        if (ok && k.id.empty()) {
+            EXPECT_EQ(c->localPlayerId().rfind("player-", 0), 0u) << c->localPlayerId();
+        }
     }
 }
 
