@@ -166,6 +166,7 @@ void Server::onConnect(ENetPeer* peer) {
     c->peer = peer;
     c->serial = nextSerial_++;
     c->address = addressText(peer->address);
+    c->connectedAt = now();
     c->reliable = TokenBucket(config_.reliableRate, config_.reliableBurst);
     c->realtime = TokenBucket(config_.realtimeRate, config_.realtimeBurst);
     peer->data = c.get();
@@ -270,6 +271,12 @@ void Server::runTimers() {
     if (t >= nextRoomSync_) {
         nextRoomSync_ = t + 1.0;
         syncRooms();
+        for (auto& [peer, c] : connections_)
+            if (c->kind == Kind::New && !c->closing && t - c->connectedAt > config_.helloTimeout) {
+                log_("closing #" + std::to_string(c->serial) + ": no check-in within " +
+                     std::to_string(static_cast<int>(config_.helloTimeout)) + " s");
+                close(*c);
+            }
     }
     if (t >= nextLease_) {
         nextLease_ = t + 10.0;

@@ -54,6 +54,8 @@ struct ServerConfig {
     size_t maxConnections = 4000;
     double reliableRate = 60.0, reliableBurst = 120.0;
     double realtimeRate = 120.0, realtimeBurst = 120.0;
+    /// Seconds a new connection has to check in or say hello before it is closed.
+    double helloTimeout = 10.0;
     /// Rejected messages after which a connection is closed.
     uint64_t maxRejectedPerConnection = 500;
 };
@@ -103,6 +105,7 @@ class Server {
     struct Connection {
         _ENetPeer* peer = nullptr;
         uint32_t serial = 0;
+        double connectedAt = 0;
         std::string address;
         Kind kind = Kind::New;
         std::string player;

@@ -492,3 +492,16 @@ TEST(Safety, GameConnectionIsBoundToItsSessionAndTransformsStayInOrder) {
     EXPECT_EQ(st.droppedOf(prs::Drop::OutOfOrder), 1u);
     EXPECT_EQ(st.droppedOf(prs::Drop::NotAllowed), 1u);
 }
+
+TEST(Safety, ConnectionThatNeverChecksInIsClosed) {
+    prs::ServerConfig config;
+    config.helloTimeout = 0.2;
+    ServerThread server(config);
+    RawPeer silent(server.port());
+    double start = nowSeconds();
+    while (!silent.disconnected && nowSeconds() - start < 10.0) {
+        silent.service();
+        std::this_thread::sleep_for(std::chrono::milliseconds(2));
+    }
+    EXPECT_TRUE(silent.disconnected);
+}
