@@ -119,23 +119,6 @@ void Server::shutdown() {
     if (host_ == nullptr || stopped_) return;
     stopped_ = true;
     log_("shutting down: " + std::to_string(connections_.size()) + " connections");
-    std::string dropped;
-    const char* names[] = {"malformed", "oversized", "out of order", "not allowed", "over the rate limit"};
-    for (size_t i = 0; i < static_cast<size_t>(Drop::Count); ++i)
-        dropped += std::string(i ? ", " : "") + std::to_string(stats_.dropped[i].load()) + " " + names[i];
-    log_("served " + std::to_string(stats_.connections.load()) + " connections, " +
-         std::to_string(stats_.messages.load()) + " messages; dropped " + dropped);
-    if (!writeMicros_.empty()) {
-        std::sort(writeMicros_.begin(), writeMicros_.end());
-        auto at = [&](double q) {
-            return writeMicros_[std::min(writeMicros_.size() - 1, size_t(q * writeMicros_.size()))];
-        };
-        char line[160];
-        std::snprintf(line, sizeof line,
-                      "property writes: %zu, registry time p50 %.1f us, p99 %.1f us, max %.1f us",
-                      writeCount_, at(0.5), at(0.99), at(1.0));
-        log_(line);
-    }
     for (auto& [peer, c] : connections_) {
         if (c->kind == Kind::Lobby) lobbyGone(*c);
         if (c->kind == Kind::Game) gameGone(*c);
@@ -158,6 +141,23 @@ void Server::shutdown() {
     enet_host_flush(host_);
     enet_host_destroy(host_);
     host_ = nullptr;
+    std::string dropped;
+    const char* names[] = {"malformed", "oversized", "out of order", "not allowed", "over the rate limit"};
+    for (size_t i = 0; i < static_cast<size_t>(Drop::Count); ++i)
+        dropped += std::string(i ? ", " : "") + std::to_string(stats_.dropped[i].load()) + " " + names[i];
+    log_("served " + std::to_string(stats_.connections.load()) + " connections, " +
+         std::to_string(stats_.messages.load()) + " messages; dropped " + dropped);
+    if (!writeMicros_.empty()) {
+        std::sort(writeMicros_.begin(), writeMicros_.end());
+        auto at = [&](double q) {
+            return writeMicros_[std::min(writeMicros_.size() - 1, size_t(q * writeMicros_.size()))];
+        };
+        char line[160];
+        std::snprintf(line, sizeof line,
+                      "property writes: %zu, registry time p50 %.1f us, p99 %.1f us, max %.1f us",
+                      writeCount_, at(0.5), at(0.99), at(1.0));
+        log_(line);
+    }
     log_("stopped");
 }
 
