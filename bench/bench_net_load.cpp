@@ -288,6 +288,8 @@ int main(int argc, char** argv) {
     double cpu0 = server.cpuSeconds();
     double start = nowSeconds();
     double end = start + seconds;
+    // The rooms' writes are spread over the half second, as players' key presses would be.
+    for (auto& d : drivers) d.nextWrite = start + 0.5 * static_cast<double>(d.index / 2 % 50) / 50.0;
     uint64_t loops = 0;
     while (true) {
         double now = nowSeconds();

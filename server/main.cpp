@@ -20,6 +20,7 @@ void logLine(std::string_view line) {
     char stamp[32];
     std::strftime(stamp, sizeof stamp, "%Y-%m-%d %H:%M:%S", std::localtime(&t));
     std::cout << stamp << ' ' << line << std::endl;
+    if (!std::cout) std::cout.clear();  // a failed write loses that line, never the rest of the log
 }
 
 }  // namespace
@@ -47,6 +48,7 @@ int main(int argc, char** argv) {
     }
     struct sigaction sa {};
     sa.sa_handler = onSignal;
+    sa.sa_flags = SA_RESTART;  // a log write blocked on a full pipe carries on after the signal
     sigemptyset(&sa.sa_mask);
     sigaction(SIGINT, &sa, nullptr);
     sigaction(SIGTERM, &sa, nullptr);
