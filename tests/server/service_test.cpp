@@ -261,6 +261,7 @@ TEST(Lobby, LeavingTheRoomPassesHostAndFreesTheSeat) {
     });
     ASSERT_TRUE(pumpUntil(p.both(), [&] { return left && p.b->isHost(); }));
     EXPECT_FALSE(p.a->isRoomOwner());
+    EXPECT_TRUE(p.b->isRoomOwner());
     bool again = false;
     LobbyError error;
     p.a->leaveRoom([&](bool ok, const LobbyError& e) {

@@ -464,6 +464,7 @@ class EnetClient final : public NetClient {
         }
         if (auto* h = std::get_if<HostChanged>(&m)) {
             hostId_ = h->hostId;
+            room_.isOwner = hostId_ == playerId_;  // the room passed to the next player
             return;
         }
         if (std::holds_alternative<PlayerLeft>(m)) return;
