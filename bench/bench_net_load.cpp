@@ -5,7 +5,8 @@
 // Reports the service's CPU and memory, bytes per car per snapshot, property write times and
 // whether any write was lost or misapplied.
 //
-//   bench_net_load [--rooms N] [--seconds S] [--server PATH]     (defaults: 200 rooms, 60 s)
+//   bench_net_load [--rooms N] [--seconds S] [--server PATH] [--redis URL]   (defaults: 200 rooms, 60 s,
+//                                                                            the in-memory registry)
 
 #include <fcntl.h>
 #include <poll.h>
@@ -45,7 +46,7 @@ struct ServerProcess {
     std::string tail;    // its latest part
     uint16_t port = 0;
 
-    bool start(const std::string& program) {
+    bool start(const std::string& program, const std::string& redis) {
         int fds[2];
         if (pipe(fds) != 0) return false;
         pid = fork();
@@ -53,7 +54,11 @@ struct ServerProcess {
             dup2(fds[1], 1);
             dup2(fds[1], 2);
             close(fds[0]);
-            execl(program.c_str(), program.c_str(), "--port", "0", static_cast<char*>(nullptr));
+            if (redis.empty())
+                execl(program.c_str(), program.c_str(), "--port", "0", static_cast<char*>(nullptr));
+            else
+                execl(program.c_str(), program.c_str(), "--port", "0", "--redis", redis.c_str(),
+                      static_cast<char*>(nullptr));
             _exit(127);
         }
         close(fds[1]);
@@ -191,6 +196,7 @@ int main(int argc, char** argv) {
     int rooms = 200;
     double seconds = 60;
     std::string program = POCKETRACE_SERVER_BINARY;
+    std::string redis;
     for (int i = 1; i < argc; ++i) {
         std::string a = argv[i];
         std::string v = i + 1 < argc ? argv[i + 1] : "";
@@ -200,8 +206,10 @@ int main(int argc, char** argv) {
             seconds = std::max(1.0, std::stod(v)), ++i;
         else if (a == "--server" && i + 1 < argc)
             program = v, ++i;
+        else if (a == "--redis" && i + 1 < argc)
+            redis = v, ++i;
         else {
-            std::printf("usage: bench_net_load [--rooms N] [--seconds S] [--server PATH]\n");
+            std::printf("usage: bench_net_load [--rooms N] [--seconds S] [--server PATH] [--redis URL]\n");
             return a == "--help" ? 0 : 2;
         }
     }
@@ -211,7 +219,7 @@ int main(int argc, char** argv) {
     setrlimit(RLIMIT_NOFILE, &files);
 
     ServerProcess server;
-    if (!server.start(program)) return fail("the server did not start (" + program + ")", server);
+    if (!server.start(program, redis)) return fail("the server did not start (" + program + ")", server);
     ClientSettings settings;
     settings.port = server.port;
     settings.connectTimeout = 10.0;
@@ -289,7 +297,8 @@ int main(int argc, char** argv) {
     double start = nowSeconds();
     double end = start + seconds;
     // The rooms' writes are spread over the half second, as players' key presses would be.
-    for (auto& d : drivers) d.nextWrite = start + 0.5 * static_cast<double>(d.index / 2 % 50) / 50.0;
+    for (auto& d : drivers)
+        d.nextWrite = start + 0.5 * static_cast<double>(d.index / 2 % 50) / 50.0;
     uint64_t loops = 0;
     while (true) {
         double now = nowSeconds();
@@ -371,8 +380,9 @@ int main(int argc, char** argv) {
     drivers.clear();
     int exitCode = server.stop();
 
-    std::printf("pocketrace-server load: %d rooms x 2 clients, %.1f s driving (set-up %.1f s)\n", rooms,
-                driven, setupSeconds);
+    std::string registry = redis.empty() ? "in-memory registry" : "Redis at " + redis;
+    std::printf("pocketrace-server load: %d rooms x 2 clients, %.1f s driving (set-up %.1f s), %s\n", rooms,
+                driven, setupSeconds, registry.c_str());
     std::printf("  server CPU             %.1f%% of one core (%.2f s)\n", 100.0 * cpu / driven, cpu);
     std::printf("  server memory          %.1f MiB resident, %.1f MiB peak\n", rss, peak);
     std::printf("  snapshots              %.0f car updates/s received, %.2f bytes per car per snapshot\n",
