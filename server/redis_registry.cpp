@@ -13,6 +13,7 @@
 #include <charconv>
 #include <cstdio>
 #include <mutex>
+#include <unordered_map>
 
 #include "registry.h"
 
@@ -403,7 +404,8 @@ class RedisRegistry final : public Registry {
         if (redisGetReply(ctx_, &reply) != REDIS_OK) return nullptr;
         return Reply(static_cast<redisReply*>(reply));
     }
-    Reply run(const std::vector<std::string>& args) {
+    // One command, its reply as Redis gave it (errors included).
+    Reply raw(const std::vector<std::string>& args) {
         std::lock_guard lock(mutex_);
         if (!ensure()) return nullptr;
         std::vector<const char*> argv;
@@ -412,12 +414,15 @@ class RedisRegistry final : public Registry {
             argv.push_back(a.data());
             lens.push_back(a.size());
         }
-        Reply r(static_cast<redisReply*>(
+        return Reply(static_cast<redisReply*>(
             redisCommandArgv(ctx_, static_cast<int>(argv.size()), argv.data(), lens.data())));
+    }
+    // The reply, or null (and a line on standard error) when the command failed.
+    Reply checked(Reply r, const std::string& what) {
         if (!r || r->type == REDIS_REPLY_ERROR) {
             // Said on standard error (the service's log), a few times and then every hundredth time.
             if (++errors_ <= 5 || errors_ % 100 == 0)
-                std::fprintf(stderr, "redis: %s failed: %s\n", args.front().c_str(),
+                std::fprintf(stderr, "redis: %s failed: %s\n", what.c_str(),
                              r      ? std::string(r->str, r->len).c_str()
                              : ctx_ ? ctx_->errstr
                                     : "no connection");
@@ -425,12 +430,36 @@ class RedisRegistry final : public Registry {
         }
         return r;
     }
+    Reply run(const std::vector<std::string>& args) { return checked(raw(args), args.front()); }
+    // Runs a script by its digest once Redis knows it; a Redis that forgot it (restarted) is sent the
+    // script itself again.
     Reply eval(const std::string& script, const std::vector<std::string>& keys,
                const std::vector<std::string>& argv) {
-        std::vector<std::string> args{"EVAL", script, std::to_string(keys.size())};
+        std::string sha;
+        {
+            std::lock_guard lock(digestMutex_);
+            sha = digests_[script];
+        }
+        std::vector<std::string> args{sha.empty() ? "EVAL" : "EVALSHA", sha.empty() ? script : sha,
+                                      std::to_string(keys.size())};
         args.insert(args.end(), keys.begin(), keys.end());
         args.insert(args.end(), argv.begin(), argv.end());
-        return run(args);
+        Reply r = raw(args);
+        bool forgotten =
+            r && r->type == REDIS_REPLY_ERROR && std::string(r->str, r->len).rfind("NOSCRIPT", 0) == 0;
+        if (forgotten) {
+            args[0] = "EVAL";
+            args[1] = script;
+            r = raw(args);
+        }
+        if (sha.empty() || forgotten) {
+            if (Reply loaded = raw({"SCRIPT", "LOAD", script});
+                loaded && loaded->type == REDIS_REPLY_STRING) {
+                std::lock_guard lock(digestMutex_);
+                digests_[script] = str(loaded.get());
+            }
+        }
+        return checked(std::move(r), "script");
     }
 
     std::mutex mutex_;
@@ -440,6 +469,8 @@ class RedisRegistry final : public Registry {
     std::string socket_;
     std::string password_;
     uint64_t errors_ = 0;
+    std::mutex digestMutex_;
+    std::unordered_map<std::string, std::string> digests_;  ///< script -> its SHA1 in Redis
 };
 
 }  // namespace

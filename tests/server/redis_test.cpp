@@ -3,6 +3,8 @@
 
 #include <gtest/gtest.h>
 
+#include <hiredis/hiredis.h>
+
 #include <thread>
 
 #include "child_process.h"
@@ -127,6 +129,23 @@ TEST(Registry, CompareAndSetLosesNoWriteUnderContention) {
         EXPECT_EQ(final->value.intValue, kThreads * kEach);
         EXPECT_EQ(final->version, static_cast<uint32_t>(kThreads * kEach + 1));
     });
+}
+
+TEST(Registry, RedisThatForgotItsScriptsIsSentThemAgain) {
+    std::string program = findRedisServer();
+    if (program.empty()) GTEST_SKIP() << "redis-server is not installed (scripts/packages.txt installs it)";
+    RedisProcess redis;
+    ASSERT_TRUE(redis.start(program));
+    std::string error;
+    auto reg = prs::makeRedisRegistry(redis.url(), error);
+    ASSERT_TRUE(reg) << error;
+    EXPECT_TRUE(reg->claimPlayer("ann", "h1", 30000));
+    redisContext* admin = redisConnectUnix(redis.socket.c_str());
+    ASSERT_TRUE(admin && !admin->err);
+    freeReplyObject(redisCommand(admin, "SCRIPT FLUSH"));
+    redisFree(admin);
+    EXPECT_TRUE(reg->claimPlayer("ann", "h1", 30000));
+    EXPECT_FALSE(reg->claimPlayer("ann", "h2", 30000));
 }
 
 TEST(SharedState, PlayersCheckedInOnDifferentProcessesMeetInOneRoom) {
