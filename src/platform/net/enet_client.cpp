@@ -163,6 +163,11 @@ class EnetClient final : public NetClient {
         auto it = identities_.find(id);
         return it == identities_.end() ? nullptr : &it->second;
     }
+    std::vector<NetIdentity> identities() const override {
+        std::vector<NetIdentity> out;
+        for (auto& [id, identity] : identities_) out.push_back(identity);
+        return out;
+    }
     void setRealtimeUpdates(uint8_t id, bool on) override {
         auto it = identities_.find(id);
         if (it == identities_.end() || it->second.realtime == on) return;

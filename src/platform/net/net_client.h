@@ -168,6 +168,8 @@ class NetClient {
     virtual void finishSceneSetup() = 0;
     /// A networked object of the room (null when unknown).
     virtual const NetIdentity* identity(uint8_t id) const = 0;
+    /// Every networked object of the room, by id (also those spawned before a scene subscribed).
+    virtual std::vector<NetIdentity> identities() const = 0;
     /// Switches an object's real-time updates on or off (see NetIdentity::realtime).
     virtual void setRealtimeUpdates(uint8_t id, bool on) = 0;
 
