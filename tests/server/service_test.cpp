@@ -288,7 +288,7 @@ TEST(GameServer, SpawnerIdentitiesAndTransforms) {
     p.a->finishSceneSetup();
     ASSERT_TRUE(pumpUntil(p.both(), [&] { return seenByB.size() == 2 && finishedSeenByB.size() == 1; }));
     EXPECT_EQ(finishedSeenByB[0], "alice");
-    EXPECT_EQ(p.a->identities().size(), 2u);
+    EXPECT_TRUE(pumpUntil(p.both(), [&] { return p.a->identities().size() == 2; }));
     const NetIdentity* carA = nullptr;
     for (auto& id : seenByB)
         if (id.owner == "alice") carA = p.b->identity(id.id);
