@@ -446,53 +446,87 @@ TEST(Safety, MalformedForgedAndFloodedMessagesAreDroppedAndCounted) {
     EXPECT_TRUE(p.b->connectedToRoom());
 }
 
-TEST(Safety, GameConnectionIsBoundToItsSessionAndTransformsStayInOrder) {
+TEST(Safety, GameConnectionsMoveOnlyTheirOwnObjectsInOrder) {
     ServerThread server;
-    RawPeer lobby(server.port());
-    CheckIn ci;
-    ci.request = 1;
-    ci.playerId = "solo";
-    lobby.send(ci);
-    const CheckInReply* in = lobby.waitFor<CheckInReply>();
-    ASSERT_TRUE(in && in->ok);
-    Token token = in->token;
-    JoinOrCreate join;
-    join.request = 2;
-    join.region = "eu";
-    join.playerLimit = 1;
-    lobby.send(join);
-    const JoinReply* joined = lobby.waitFor<JoinReply>();
-    ASSERT_TRUE(joined && joined->ok);
-    std::string roomId = joined->room.roomId;
-    lobby.send(StartRoom{3});
-    ASSERT_NE(lobby.waitFor<RoomReady>(), nullptr);
-
-    // Its own session token opens the room on the game server.
-    RawPeer game(server.port());
-    game.send(GameHello{kProtocolVersion, "solo", token, roomId}, Channel::Game);
-    const GameWelcome* w = game.waitFor<GameWelcome>();
-    ASSERT_TRUE(w && w->ok) << (w ? w->error : "no welcome");
-    game.send(Spawn{0, 0}, Channel::Game);
-    const Spawned* s = game.waitFor<Spawned>();
-    ASSERT_NE(s, nullptr);
-    EXPECT_EQ(s->owner, "solo");
+    // Two players speaking the protocol directly: checked in, in one room, on its game server.
+    struct Raw {
+        std::unique_ptr<RawPeer> lobby, game;
+        std::optional<Spawned> car;
+    };
+    auto join = [&](const std::string& id, bool owner) {
+        Raw r;
+        r.lobby = std::make_unique<RawPeer>(server.port());
+        CheckIn ci;
+        ci.request = 1;
+        ci.playerId = id;
+        r.lobby->send(ci);
+        const CheckInReply* in = r.lobby->waitFor<CheckInReply>();
+        EXPECT_TRUE(in && in->ok);
+        Token token = in ? in->token : Token{};  // copied: later messages move the received list
+        JoinOrCreate join;
+        join.request = 2;
+        join.region = "eu";
+        r.lobby->send(join);
+        const JoinReply* joined = r.lobby->waitFor<JoinReply>();
+        EXPECT_TRUE(joined && joined->ok);
+        std::string roomId = joined ? joined->room.roomId : "";
+        if (owner) {
+            r.lobby->send(StartRoom{3});
+            EXPECT_NE(r.lobby->waitFor<RoomReady>(), nullptr);
+        } else {
+            EXPECT_TRUE(joined && joined->room.started);  // the owner started it already
+        }
+        r.game = std::make_unique<RawPeer>(server.port());
+        r.game->send(GameHello{kProtocolVersion, id, token, roomId}, Channel::Game);
+        const GameWelcome* w = r.game->waitFor<GameWelcome>();
+        EXPECT_TRUE(w && w->ok) << (w ? w->error : "no welcome");
+        r.game->send(Spawn{0, static_cast<uint8_t>(owner ? 1 : 0)}, Channel::Game);
+        double start = nowSeconds();
+        while (!r.car && nowSeconds() - start < 10.0) {
+            r.game->service();
+            for (auto& m : r.game->received)
+                if (auto* s = std::get_if<Spawned>(&m); s && s->owner == id) r.car = *s;
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        }
+        return r;
+    };
+    Raw solo = join("solo", true);
+    Raw duo = join("duo", false);
+    ASSERT_TRUE(solo.car && duo.car);
+    EXPECT_EQ(duo.car->owner, "duo");
     const auto& st = server.stats();
     TransformUpdate t;
-    t.record.identity = s->identity;
+    t.record.identity = solo.car->identity;
     t.sequence = 5;
-    game.send(t, Channel::Realtime);
+    solo.game->send(t, Channel::Realtime);
     t.sequence = 3;
-    game.send(t, Channel::Realtime);
-    game.send(t, Channel::Game);  // a transform on the reliable channel
+    solo.game->send(t, Channel::Realtime);  // older than the last one
+    solo.game->send(t, Channel::Game);      // a transform on the reliable channel
+    t.record.identity = duo.car->identity;
+    t.sequence = 9;
+    solo.game->send(t, Channel::Realtime);  // someone else's car
     double start = nowSeconds();
-    while ((st.droppedOf(prs::Drop::OutOfOrder) < 1 || st.droppedOf(prs::Drop::NotAllowed) < 1) &&
+    while ((st.droppedOf(prs::Drop::OutOfOrder) < 1 || st.droppedOf(prs::Drop::NotAllowed) < 2) &&
            nowSeconds() - start < 10.0) {
-        game.service();
-        lobby.service();
+        for (Raw* r : {&solo, &duo}) {
+            r->game->service();
+            r->lobby->service();
+        }
         std::this_thread::sleep_for(std::chrono::milliseconds(1));
     }
     EXPECT_EQ(st.droppedOf(prs::Drop::OutOfOrder), 1u);
-    EXPECT_EQ(st.droppedOf(prs::Drop::NotAllowed), 1u);
+    EXPECT_EQ(st.droppedOf(prs::Drop::NotAllowed), 2u);
+    // Solo's own car still reaches duo.
+    start = nowSeconds();
+    const Snapshot* snap = nullptr;
+    while (!snap && nowSeconds() - start < 10.0) {
+        duo.game->service();
+        snap = duo.game->find<Snapshot>();
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+    ASSERT_NE(snap, nullptr);
+    ASSERT_EQ(snap->records.size(), 1u);
+    EXPECT_EQ(snap->records[0].identity, solo.car->identity);
 }
 
 TEST(Safety, ConnectionThatNeverChecksInIsClosed) {
