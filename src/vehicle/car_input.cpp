@@ -1,8 +1,10 @@
 // CarController: bindings from the preference store, key-name lookup and the touch-button commands.
+#include "ai/car_ai.h"
 #include "input/input_bindings.h"
 #include "platform/prefs/prefs.h"
 #include "vehicle/cam_follow.h"
 #include "vehicle/car_controller.h"
+#include "vehicle/car_touch_inputs.h"
 #include "vehicle/update_car_setting_in_ui.h"
 
 void CarController::UpdateCarInputs() {
@@ -14,9 +16,12 @@ void CarController::UpdateCarInputs() {
     }
     pr::Prefs& prefs = pr::prefsOf(runtime());
     using A = BindingAction;
-    auto pad = [&](A action) { return prefs.getString(bindingKey(playerNumber, BindingDevice::Pad, action)); };
+    auto pad = [&](A action) {
+        return prefs.getString(bindingKey(playerNumber, BindingDevice::Pad, action));
+    };
     auto key = [&](A action) {
-        return FindTheKeyCodeUpdate(prefs.getString(bindingKey(playerNumber, BindingDevice::Desktop, action)));
+        return FindTheKeyCodeUpdate(
+            prefs.getString(bindingKey(playerNumber, BindingDevice::Desktop, action)));
     };
     Input_Left = pad(A::Left);
     Input_Right = pad(A::Right);
@@ -28,7 +33,15 @@ void CarController::UpdateCarInputs() {
     key_Up = key(A::Acceleration);
     key_Down = key(A::Break);
     key_Respawn = key(A::Respawn);
-    // Handing the car to the touch buttons ("Canvas_MobileButtons") comes with the touch controls.
+    // The touch buttons drive player 1's car; in a two-player race player 2's set, below the same canvas,
+    // drives player 2's. A computer car is never handed over: its AI steers through the touch flags.
+    if (pr::GameObject* canvas = runtime().find("Canvas_MobileButtons")) {
+        const CarAI* ai = carAI ? carAI.get() : getComponent<CarAI>();
+        const bool computer = ai && ai->enabled();
+        for (CarTouchInputs* t : canvas->getComponentsInChildren<CarTouchInputs>(true))
+            if (t->playerNumber == playerNumber && (playerNumber == 1 || !computer))
+                t->F_InitMobileButtons(gameObject());
+    }
 }
 
 pr::KeyCode CarController::FindTheKeyCodeUpdate(const std::string& playerLoad) const {
@@ -52,7 +65,9 @@ void CarController::Btn_AccelerationDeactivate() {
     b_btn_Acce = false;
     b_btn_Break = false;
 }
-void CarController::Btn_BreakActivate() { b_btn_Break = true; }
+void CarController::Btn_BreakActivate() {
+    b_btn_Break = true;
+}
 void CarController::Btn_BreakDeactivate() {
     b_btn_Acce = false;
     b_btn_Break = false;
@@ -61,12 +76,16 @@ void CarController::Btn_LeftActivate() {
     b_btn_Left = true;
     b_btn_Right = false;
 }
-void CarController::Btn_LeftDeactivate() { b_btn_Left = false; }
+void CarController::Btn_LeftDeactivate() {
+    b_btn_Left = false;
+}
 void CarController::Btn_RightActivate() {
     b_btn_Right = true;
     b_btn_Left = false;
 }
-void CarController::Btn_RightDeactivate() { b_btn_Right = false; }
+void CarController::Btn_RightDeactivate() {
+    b_btn_Right = false;
+}
 void CarController::Btn_Respawn() {
     if (!raceIsFinished && !b_CountdownActivate && !b_CarIsRespawning) b_RespawnMobile = true;
 }
