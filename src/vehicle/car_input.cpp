@@ -16,12 +16,9 @@ void CarController::UpdateCarInputs() {
     }
     pr::Prefs& prefs = pr::prefsOf(runtime());
     using A = BindingAction;
-    auto pad = [&](A action) {
-        return prefs.getString(bindingKey(playerNumber, BindingDevice::Pad, action));
-    };
+    auto pad = [&](A action) { return prefs.getString(bindingKey(playerNumber, BindingDevice::Pad, action)); };
     auto key = [&](A action) {
-        return FindTheKeyCodeUpdate(
-            prefs.getString(bindingKey(playerNumber, BindingDevice::Desktop, action)));
+        return FindTheKeyCodeUpdate(prefs.getString(bindingKey(playerNumber, BindingDevice::Desktop, action)));
     };
     Input_Left = pad(A::Left);
     Input_Right = pad(A::Right);
@@ -65,9 +62,7 @@ void CarController::Btn_AccelerationDeactivate() {
     b_btn_Acce = false;
     b_btn_Break = false;
 }
-void CarController::Btn_BreakActivate() {
-    b_btn_Break = true;
-}
+void CarController::Btn_BreakActivate() { b_btn_Break = true; }
 void CarController::Btn_BreakDeactivate() {
     b_btn_Acce = false;
     b_btn_Break = false;
@@ -76,16 +71,12 @@ void CarController::Btn_LeftActivate() {
     b_btn_Left = true;
     b_btn_Right = false;
 }
-void CarController::Btn_LeftDeactivate() {
-    b_btn_Left = false;
-}
+void CarController::Btn_LeftDeactivate() { b_btn_Left = false; }
 void CarController::Btn_RightActivate() {
     b_btn_Right = true;
     b_btn_Left = false;
 }
-void CarController::Btn_RightDeactivate() {
-    b_btn_Right = false;
-}
+void CarController::Btn_RightDeactivate() { b_btn_Right = false; }
 void CarController::Btn_Respawn() {
     if (!raceIsFinished && !b_CountdownActivate && !b_CarIsRespawning) b_RespawnMobile = true;
 }
