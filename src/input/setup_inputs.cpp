@@ -44,6 +44,7 @@ void SetupInputs::InitWhenButtonInputsIsPressed() {
 
 void SetupInputs::EnableDisabled_SetupInput(bool enabled) {
     b_Enabled = enabled;
+    if (enabled) enabledFrame_ = runtime().time().frameCount();
 }
 
 void SetupInputs::resetDeviceKinds() {
@@ -226,7 +227,9 @@ void SetupInputs::onFrame() {
     // selection onto a row or a button in the same frame and must not start anything there.
     const bool padConfirm = padValidateDown() != pr::KeyCode::None;
 
-    if (b_Enabled && !b_WaitForInputs && selected->compareTag("btnRemapInput")) {
+    // The confirmation that opened the page is not a confirmation on its first row.
+    const bool opening = runtime().time().frameCount() == enabledFrame_;
+    if (b_Enabled && !opening && !b_WaitForInputs && selected->compareTag("btnRemapInput")) {
         for (int player = 1; player <= kBindingPlayers; ++player) {
             if (b_WaitForInputs || !contains(selected->name(), "J" + std::to_string(player))) continue;
             const bool mouse = contains(name, "Mouse");

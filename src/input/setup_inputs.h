@@ -137,6 +137,7 @@ class SetupInputs : public pr::Component {
     const std::vector<std::string>& currentList(int player) const;
 
     int capturePlayer_ = 1;
+    uint64_t enabledFrame_ = 0;  // the frame the page opened in
     // What was held when the capture started: axes at full deflection (pads 1 and 2) and key codes.
     std::array<std::array<bool, pr::kGamepadAxes>, pr::kNamedAxisPads> axisBlocked_{};
     std::vector<bool> keyBlocked_ = std::vector<bool>(pr::kKeyCodeLimit);
