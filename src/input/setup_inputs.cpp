@@ -231,7 +231,8 @@ void SetupInputs::onFrame() {
     const bool opening = runtime().time().frameCount() == enabledFrame_;
     if (b_Enabled && !opening && !b_WaitForInputs && selected->compareTag("btnRemapInput")) {
         for (int player = 1; player <= kBindingPlayers; ++player) {
-            if (b_WaitForInputs || !contains(selected->name(), "J" + std::to_string(player))) continue;
+            const char column[] = {'J', char('0' + player), '\0'};
+            if (b_WaitForInputs || !contains(selected->name(), column)) continue;
             const bool mouse = contains(name, "Mouse");
             const bool start = down == pr::KeyCode::Return || mouse || (isGamepad(player) && padConfirm);
             if (!start) continue;

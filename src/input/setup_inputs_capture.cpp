@@ -140,8 +140,9 @@ pr::Routine SetupInputs::New_Input_Gamepad() {
     co_await pr::nextFrame();
     while (b_WaitForInputs) {
         const pr::Input& in = pr::inputOf(runtime());
-        // Escape ends the capture whether or not a gamepad is connected.
-        if (in.getKey(pr::KeyCode::Escape)) {
+        // Escape ends the capture whether or not a gamepad is connected. (Held or gone down: a quick tap
+        // can begin and end between two frames.)
+        if (in.getKey(pr::KeyCode::Escape) || in.getKeyDown(pr::KeyCode::Escape)) {
             b_WaitForInputs = false;
             restoreRow();
             info(capturePlayer_, "Input canceled");
@@ -170,7 +171,7 @@ pr::Routine SetupInputs::New_Input_Gamepad() {
                     keyBlocked_[size_t(k)] = held;
                     continue;
                 }
-                if (held) {
+                if (held || in.getKeyDown(k)) {
                     b_WaitForInputs = false;
                     UpdatePlayerPrefsGamepadInputs(pr::gamepadButtonName(int(j) + 1, b), int(j));
                 }

@@ -155,7 +155,8 @@ TEST(SetupInputs, AnAxisIsRefusedForPauseAndAButtonForLeftLeavesRight) {
     c.in.setAxis(1, 6, 0.0f);
 
     c.capture("Btn_Left_J1", true);
-    c.tap(pr::joystickButton(1, 2));
+    c.in.tap(pr::joystickButton(1, 2));  // a quick tap counts too
+    c.w.frame();
     c.expectIdle();
     EXPECT_EQ(c.stored(1, D::Pad, A::Left), "Joystick1Button2");
     EXPECT_EQ(c.stored(1, D::Pad, A::Right), "Joystick1Axis1");
@@ -204,7 +205,8 @@ TEST(SetupInputs, AGamepadCaptureIgnoresKeysButEscapeWhichEndsItEvenWithNoGamepa
     EXPECT_EQ(c.w.text("Btn_Break_J1"), "press key");
     c.in.disconnectPad(1);
     c.w.frame(3);
-    c.tap(pr::KeyCode::Escape);
+    c.in.tap(pr::KeyCode::Escape);  // pressed and let go between two frames
+    c.w.frame();
     c.expectIdle();
     EXPECT_EQ(c.info(1), "Input canceled");
     EXPECT_EQ(c.w.text("Btn_Break_J1"), "Joystick1Axis5");

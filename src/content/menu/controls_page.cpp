@@ -17,7 +17,7 @@ namespace {
 const char* const kRowLabels[kBindingActionCount] = {
     "Steer left", "Steer right", "Accelerate", "Brake", "Other", "Respawn", "Validate", "Back", "Pause"};
 
-constexpr float kRowTop = 136.0f;
+constexpr float kRowTop = 128.0f;
 constexpr float kRowStep = 42.0f;
 
 /// A button whose text child is named "txt", as the screen finds it.
@@ -33,9 +33,9 @@ _ListOfVisualizationObjects column(MenuBuild& b, pr::GameObject& p, SetupInputs&
     pr::Scene& s = b.s;
     const std::string n = std::to_string(player);
     const float x = player == 1 ? -300.0f : 300.0f;
-    label(s, p, "txt_Player_J" + n, "Player " + n, Vec2(x, 232.0f), Vec2(500.0f, 36.0f), 30.0f,
+    label(s, p, "txt_Player_J" + n, "Player " + n, Vec2(x, 222.0f), Vec2(500.0f, 36.0f), 30.0f,
           colours::accent);
-    txtButton(s, p, "Btn_Choose_Controller_J" + n, "Keyboard", Vec2(x, 188.0f), Vec2(300.0f, 44.0f),
+    txtButton(s, p, "Btn_Choose_Controller_J" + n, "Keyboard", Vec2(x, 178.0f), Vec2(300.0f, 44.0f),
               b.on<SetupInputs>(screen, [player](SetupInputs& si) { si.ControllerType(player - 1); }),
               "btnNavigationInputMenu");
     _ListOfVisualizationObjects v;
@@ -43,16 +43,16 @@ _ListOfVisualizationObjects column(MenuBuild& b, pr::GameObject& p, SetupInputs&
         const std::string action(bindingActionName(BindingAction(a)));
         const float y = kRowTop - kRowStep * float(a);
         pr::Image& shadow = panel(s, p, "Shadow_" + action + "_J" + n, Vec2(x, y), Vec2(540.0f, 38.0f));
-        pr::Text& name = label(s, p, "txt_" + action + "_J" + n, kRowLabels[a], Vec2(x - 135.0f, y),
-                               Vec2(250.0f, 36.0f), 24.0f, colours::muted, pr::TextAnchor::MiddleRight);
-        pr::Button& row = txtButton(s, p, "Btn_" + action + "_J" + n, "", Vec2(x + 110.0f, y),
-                                    Vec2(250.0f, 36.0f), nullptr, "btnRemapInput");
+        pr::Text& name = label(s, p, "txt_" + action + "_J" + n, kRowLabels[a], Vec2(x - 150.0f, y),
+                               Vec2(220.0f, 36.0f), 24.0f, colours::muted, pr::TextAnchor::MiddleRight);
+        pr::Button& row = txtButton(s, p, "Btn_" + action + "_J" + n, "", Vec2(x + 120.0f, y),
+                                    Vec2(260.0f, 36.0f), nullptr, "btnRemapInput");
         v.Names.emplace_back(&name);
         v.Buttons.emplace_back(&row.gameObject());
         v.Shadow.emplace_back(&shadow.gameObject());
         v.InputNames.emplace_back(&buttonText(row));
     }
-    v.Info = &label(s, p, "txt_Info_J" + n, "", Vec2(x, -240.0f), Vec2(560.0f, 34.0f), 24.0f,
+    v.Info = &label(s, p, "txt_Info_J" + n, "", Vec2(x, -248.0f), Vec2(560.0f, 30.0f), 24.0f,
                     colours::placeholder);
     return v;
 }
