@@ -18,6 +18,9 @@ void TouchSetFollowsView::onFrame() {
     const pr::ViewportRect& r = cam->rect;
     rect->anchorMin = Vec2(pr::clamp01(r.x), pr::clamp01(r.y));
     rect->anchorMax = Vec2(pr::clamp01(r.x + r.width), pr::clamp01(r.y + r.height));
+    const bool isShort = rect->canvasRect().height < shortBelow;
+    for (Spot& spot : spots)
+        if (spot.rect) spot.rect->anchoredPosition = isShort ? spot.shortView : spot.tall;
 }
 
 namespace {
@@ -25,58 +28,65 @@ namespace {
 struct TouchButton {
     const char* name;
     const char* label;
-    Vec2 anchor;    // corner of the view it sits in
-    Vec2 position;  // its centre, from that corner
+    Vec2 anchor;     // corner of the view it sits in
+    Vec2 tall;       // its centre from that corner in a tall view
+    Vec2 shortView;  // and in a short one
     Vec2 size;
     float fontSize;
     bool MobileButtons::*flag;
 };
 
-// Thumb-sized: the driving buttons are 150 units (about 1.5 cm on a phone held sideways), spaced so a
-// thumb resting between two of them presses only one. A two-player view (640 × 720 or 1280 × 360
-// units) holds all six.
+// Thumb-sized: the driving buttons are 130 units (about 1.3 cm on a phone held sideways), 10 apart, so a
+// thumb between two of them presses one. A side-by-side view (620 units wide) keeps 40 units between
+// the left pair and the right pair.
 const TouchButton kButtons[] = {
     {"Btn_Mobile_Left",
      "<",
      {0.0f, 0.0f},
-     {105.0f, 100.0f},
-     {150.0f, 150.0f},
-     80.0f,
+     {85.0f, 85.0f},
+     {85.0f, 85.0f},
+     {130.0f, 130.0f},
+     70.0f,
      &MobileButtons::btn_Left},
     {"Btn_Mobile_Right",
      ">",
      {0.0f, 0.0f},
-     {270.0f, 100.0f},
-     {150.0f, 150.0f},
-     80.0f,
+     {225.0f, 85.0f},
+     {225.0f, 85.0f},
+     {130.0f, 130.0f},
+     70.0f,
      &MobileButtons::btn_Right},
     {"Btn_Mobile_Accelerate",
      "GAS",
      {1.0f, 0.0f},
-     {-105.0f, 100.0f},
-     {150.0f, 150.0f},
-     34.0f,
+     {-85.0f, 85.0f},
+     {-85.0f, 85.0f},
+     {130.0f, 130.0f},
+     32.0f,
      &MobileButtons::btn_Accelerate},
     {"Btn_Mobile_Break",
      "BRAKE",
      {1.0f, 0.0f},
-     {-270.0f, 100.0f},
-     {150.0f, 150.0f},
-     30.0f,
+     {-225.0f, 85.0f},
+     {-225.0f, 85.0f},
+     {130.0f, 130.0f},
+     28.0f,
      &MobileButtons::btn_Break},
     {"Btn_Mobile_NOS",
      "NITRO",
      {1.0f, 0.0f},
-     {-105.0f, 262.0f},
-     {150.0f, 100.0f},
+     {-85.0f, 210.0f},
+     {-365.0f, 85.0f},
+     {130.0f, 100.0f},
      26.0f,
      &MobileButtons::btn_NOS},
     {"Btn_Mobile_Respawn",
      "RESPAWN",
      {1.0f, 0.0f},
-     {-270.0f, 262.0f},
-     {150.0f, 100.0f},
-     22.0f,
+     {-225.0f, 210.0f},
+     {-505.0f, 85.0f},
+     {130.0f, 100.0f},
+     20.0f,
      &MobileButtons::btn_Respawn},
 };
 
@@ -84,11 +94,13 @@ pr::GameObject& touchSet(pr::Scene& s, pr::GameObject& canvas, int player, pr::G
                          InitMobileInputs& inputs, const std::string& name) {
     pr::GameObject& set = s.createObject(name, &canvas.transform());
     set.addComponent<pr::RectTransform>().stretch();
-    set.addComponent<TouchSetFollowsView>().view = &view;
+    auto& follow = set.addComponent<TouchSetFollowsView>();
+    follow.view = &view;
     for (const TouchButton& b : kButtons) {
         pr::GameObject& o =
             s.createObject(std::string(b.name) + "_P" + std::to_string(player), &set.transform());
-        o.addComponent<pr::RectTransform>().place(b.anchor, Vec2(0.5f), b.position, b.size);
+        auto& rect = o.addComponent<pr::RectTransform>().place(b.anchor, Vec2(0.5f), b.tall, b.size);
+        follow.spots.push_back({pr::Ref<pr::RectTransform>(&rect), b.tall, b.shortView});
         auto& img = o.addComponent<pr::Image>();
         img.color = Vec4(0.1f, 0.14f, 0.22f, 0.55f);
         auto& label = o.addComponent<pr::Text>();
