@@ -18,12 +18,12 @@ pr::Vec2 centreOf(RaceWorld& w, const std::string& name) {
     return w.rt.activeScene()->findAnyObject(name)->getComponent<pr::RectTransform>()->screenRect().center();
 }
 
-/// A finger on the middle of the screen's top edge, where no control sits: shows the touch controls.
+/// A finger in the middle of the screen, where no control sits: shows the touch controls.
 void touchEmpty(RaceWorld& w, int finger = 5) {
     const pr::Vec2 size(float(pr::uiScreenOf(w.rt).width()), float(pr::uiScreenOf(w.rt).height()));
-    w.keys->pointerDown(finger, pr::Vec2(size.x * 0.5f, size.y * 0.8f));
+    w.keys->pointerDown(finger, pr::Vec2(size.x * 0.5f, size.y * 0.55f));
     w.frames(1);
-    w.keys->pointerUp(finger, pr::Vec2(size.x * 0.5f, size.y * 0.8f));
+    w.keys->pointerUp(finger, pr::Vec2(size.x * 0.5f, size.y * 0.55f));
     w.frames(1);
 }
 
