@@ -1,5 +1,6 @@
 #include "input/check_for_inputs.h"
 
+#include "audio/audio_manager.h"
 #include "frontend/menu_manager.h"
 #include "input/input_bindings.h"
 #include "persistence/keys.h"
@@ -101,9 +102,7 @@ void CheckForInputs::pressWithPad(pr::GameObject& selected) {
     pr::Ref<pr::GameObject> keep(&selected);
     if (eventSystem) eventSystem->sendNavigationEvents = false;
     if (selected.name() == "Mute") {
-        // SEAM (audio): the sound toggle's ToggleSoundManager::GamePadMuteUnMuteSound is called here once
-        // the master-volume components are part of this build.
-        if (auto* b = selected.getComponent<pr::Button>()) b->click();
+        if (auto* sound = selected.getComponent<ToggleSoundManager>()) sound->GamePadMuteUnMuteSound();
     } else if (auto* b = selected.getComponent<pr::Button>()) {
         // A pad press does what a click does: a button that is not interactable stays unpressed.
         b->click();

@@ -2,6 +2,7 @@
 
 #include <cmath>
 
+#include "ads/ads_controller.h"
 #include "persistence/keys.h"
 #include "platform/input/input.h"
 #include "platform/prefs/prefs.h"
@@ -9,8 +10,7 @@
 // ---- InitMobileInputs ----
 
 void InitMobileInputs::onStart() {
-    // SEAM (ads): AdsController::instance(rt)->HideBanner() goes here once the ads controller is part of
-    // this build; with no controller there is no banner to hide.
+    if (AdsController* ads = AdsController::instance(runtime())) ads->HideBanner();
 }
 
 void InitMobileInputs::F_InitMobileButtons(pr::GameObject& car) {

@@ -350,6 +350,7 @@ TEST_F(GameWindow, TheRaceDisplayStaysReadableFromTheSmallestToTheLargestWindow)
         EXPECT_EQ(r.status, 0) << what << "\n" << r.output;
         expectReadableLayout(r.boxes, what);
     }
+}
 
 TEST_F(GameWindow, ATouchShowsTheTouchControlsOverTheRace) {
     GameRun plain = run("", kMidRaceFrames);

@@ -87,6 +87,29 @@ TEST(CheckForInputs, PDoesNothingOverAnUntaggedSelectionAndOpensWithThePauseButt
     EXPECT_EQ(w.pages().CurrentPage, 0);
     EXPECT_TRUE(paused(w));
     EXPECT_EQ(clicks, 0);
+    pr::GameObject* sel = pr::eventSystemOf(w.rt)->currentSelectedGameObject();
+    ASSERT_NE(sel, nullptr);
+    EXPECT_EQ(sel->name(), "btn_Sound");
+    EXPECT_EQ(w.object("EventSystem").getComponent<pr::StandaloneInputModule>()->submitButton, "Submit");
+}
+
+TEST(CheckForInputs, APadsValidateOnTheMuteToggleFlipsTheSound) {
+    RaceWorld w;
+    w.keys->connectPad("Pad");
+    w.load();
+    w.frames(3);
+    tap(w, pr::joystickButton(1, 9));  // Start: the pause page
+    ASSERT_EQ(w.pages().CurrentPage, 0);
+    pr::GameObject& mute = w.object("Mute");
+    auto& toggle = *mute.getComponent<pr::Toggle>();
+    const bool before = toggle.isOn();
+    select(w, &mute);
+    tap(w, pr::joystickButton(1, 16));
+    EXPECT_NE(toggle.isOn(), before);
+    EXPECT_EQ(pr::eventSystemOf(w.rt)->currentSelectedGameObject(), &mute);
+    tap(w, pr::joystickButton(1, 16));
+    EXPECT_EQ(toggle.isOn(), before);
+    EXPECT_TRUE(paused(w));  // the page stays, and so does the pause
 }
 
 TEST(CheckForInputs, ASecondPressWhileThePausePageShowsDoesNotResumeBehindIt) {

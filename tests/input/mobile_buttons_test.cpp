@@ -4,7 +4,9 @@
 #include <gtest/gtest.h>
 
 #include "../race/race_fixture.h"
+#include "ads/ads_controller.h"
 #include "input/mobile_buttons.h"
+#include "platform/ads/ads.h"
 
 using racefix::RaceWorld;
 
@@ -192,4 +194,31 @@ TEST(TouchControls, AComputerCarIsNeverHandedToTheSecondSet) {
     w.load();
     w.frames(2);
     EXPECT_FALSE(w.object("MobileButtons_P2").getComponent<InitMobileInputs>()->carController);
+}
+
+TEST(TouchControls, ATouchCanvasHidesTheBannerWhenThereIsAnAdsController) {
+    RaceWorld w;
+    std::vector<std::string> lines;
+    w.rt.log().setSink([&lines](std::string_view l) { lines.emplace_back(l); });
+    w.rt.log().lockOn();
+    pr::ads::NetworkSettings quick;
+    quick.initDelay = quick.loadDelay = 0.0;
+    pr::ads::MobileAds::install(w.rt, quick);
+    w.load();
+    w.frames(2);
+    AdsController* ads = AdsController::instance(w.rt);
+    ASSERT_NE(ads, nullptr);  // the race scene holds one
+    auto hides = [&] { return std::count(lines.begin(), lines.end(), "Banner Hide"); };
+    const auto before = hides();
+    EXPECT_GE(before, 1);  // "Canvas_MobileButtons" at the start of the race
+    w.rt.createObject("Canvas_More").addComponent<InitMobileInputs>();
+    w.frames(1);
+    EXPECT_EQ(hides(), before + 1);
+    // With no controller there is nothing to hide.
+    w.rt.destroy(ads->gameObject());
+    w.frames(1);
+    ASSERT_EQ(AdsController::instance(w.rt), nullptr);
+    w.rt.createObject("Canvas_Last").addComponent<InitMobileInputs>();
+    w.frames(1);
+    EXPECT_EQ(hides(), before + 1);
 }
