@@ -505,10 +505,8 @@ void addRaceObjects(pr::Scene& s, const RaceSceneInfo& info) {
     pr::GameObject& mobile = s.createObject("Canvas_MobileButtons");
     mobile.addComponent<pr::Canvas>().sortingOrder = 20;
     addTouchControls(s, mobile, cam1.gameObject(), cam2.gameObject());
-    // Top centre, under the race clock: clear of every player's display panel and driving buttons in
-    // both split layouts.
-    pr::GameObject& pauseButton = element(s, mobile, "btn_Pause", Vec2(0.5f, 1.0f), Vec2(0.5f, 1.0f),
-                                          Vec2(0.0f, -104.0f), Vec2(72.0f, 72.0f));
+    pr::GameObject& pauseButton = element(s, mobile, "btn_Pause", Vec2(1.0f, 1.0f), Vec2(1.0f, 1.0f),
+                                          Vec2(-24.0f, -220.0f), Vec2(72.0f, 72.0f));
     pauseButton.setTag("btn_Pause");
     {
         auto& img = pauseButton.addComponent<pr::Image>();
