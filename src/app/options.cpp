@@ -68,6 +68,20 @@ ParseResult parseOptions(const std::vector<std::string>& args) {
             if (!value(v) || !parseNumber(v, n) || n < 0 || n > 99)
                 return fail("--menu-page needs a page number, 0 to 99");
             o.menuPage = n;
+        } else if (a == "--virtual-gamepads") {
+            int n = -1;
+            if (!value(v) || !parseNumber(v, n) || n < 0 || n > 2)
+                return fail("--virtual-gamepads needs a number of pads, 0 to 2");
+            o.virtualGamepads = n;
+        } else if (a == "--touch-at") {
+            const size_t comma = value(v) ? v.find(',') : std::string::npos;
+            float x = -1, y = -1;
+            if (comma == std::string::npos || !parseNumber(v.substr(0, comma), x) ||
+                !parseNumber(v.substr(comma + 1), y) || !(x >= 0 && x <= 1) || !(y >= 0 && y <= 1))
+                return fail("--touch-at needs X,Y: fractions of the window from its top left, 0 to 1");
+            o.touch = true;
+            o.touchX = x;
+            o.touchY = y;
         } else if (a == "--race") {
             o.race = true;
         } else if (a == "--track") {
@@ -171,6 +185,8 @@ ParseResult parseOptions(const std::vector<std::string>& args) {
     if (!o.uiBoxesPath.empty() && o.screenshotPath.empty()) return fail("--ui-boxes goes with --screenshot");
     if (o.headless && (o.fullscreen || o.windowWidth || !o.screenshotPath.empty()))
         return fail("--fullscreen, --size and --screenshot need the window (drop --headless)");
+    if (o.headless && (o.virtualGamepads > 0 || o.touch))
+        return fail("--virtual-gamepads and --touch-at need the window (drop --headless)");
     if (o.race) {
         if (o.track.empty()) return fail("--race needs --track SCENE (see --list-scenes)");
         if (!o.scene.empty()) return fail("--race loads the track given by --track, not --scene");
@@ -213,7 +229,10 @@ options:
   --seed S            seed of the random source (default 1)
   --prefs PATH        the preference store to use (default: $POCKETRACE_PREFS, else
                       $XDG_DATA_HOME/pocketrace/prefs.sqlite or ~/.local/share/pocketrace/prefs.sqlite)
-  --menu-page N       the main menu opens on page N (0 hub, 1 modes, 2 tracks, 10 loading; for testers)
+  --menu-page N       the main menu opens on page N (0 hub, 1 modes, 2 tracks, 4 controls, 10 loading; for testers)
+  --virtual-gamepads N  plug in N virtual gamepads (0 to 2) at start, as if connected (window; for testers)
+  --touch-at X,Y      a finger taps the window at X,Y (fractions from its top left) after the first frame
+                      (window; for testers: shows a race's touch controls)
   --list-scenes       print the scene list and exit
 
 a race (pocketrace [--headless] --race --track SCENE [options]):

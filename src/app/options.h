@@ -22,6 +22,9 @@ struct Options {
     bool fixedFrameTime = false;    // --frame-time was given: a window runs on it instead of the real clock
     std::string prefsPath;          // --prefs PATH
     int menuPage = -1;              // --menu-page N: the main menu opens on page N (-1: as it chooses)
+    int virtualGamepads = 0;        // --virtual-gamepads N: testers' virtual pads plugged in at start (window)
+    bool touch = false;             // --touch-at X,Y: a finger taps the window there after the first frame
+    float touchX = 0.5f, touchY = 0.5f;
 
     // A headless race (--race): the choices the front end would store, and when to give up.
     bool race = false;                // --race

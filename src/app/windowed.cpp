@@ -40,6 +40,9 @@ int runWindowed(const Options& o) {
     links.quit = [&window] { window->requestQuit(); };
     std::shared_ptr<pr::SdlInput> sdl = pr::SdlInput::install(rt);
     window->addEventListener([sdl](const SDL_Event& e) { sdl->handleEvent(e); });
+    for (int i = 0; i < o.virtualGamepads; ++i)
+        if (std::string why; !pr::SdlInput::attachVirtualGamepad(why))
+            std::fprintf(stderr, "pocketrace: no virtual gamepad: %s\n", why.c_str());
     auto& renderer = rt.addSystem(std::make_unique<pr::Renderer>(rt, *window));
     rt.addSystem(std::make_unique<pr::AudioSystem>(rt));
     // Scripted runs (a screenshot, a fixed frame time: tests and tools) only record the addresses a
@@ -66,6 +69,7 @@ int runWindowed(const Options& o) {
         if (int fps = rt.time().targetFrameRate(); fps > 0 && window->maxFps() != double(fps))
             window->setMaxFps(double(fps));
         ++frame;
+        if (o.touch && (frame == 1 || frame == 2)) pr::SdlInput::pushFinger(frame == 1, o.touchX, o.touchY);
         if (input.getKeyDown(pr::KeyCode::F12))
             renderer.requestScreenshot(
                 "pocketrace-" + std::to_string(++shots) + ".png", [](bool ok, const std::string& why) {

@@ -5,7 +5,9 @@
 #include <cstdlib>
 
 #include "ai/waypoint_circuit.h"
+#include "content/touch_controls.h"
 #include "frontend/menu_manager.h"
+#include "input/check_for_inputs.h"
 #include "input/input_bindings.h"
 #include "persistence/justasec.h"
 #include "persistence/keys.h"
@@ -179,6 +181,7 @@ struct RacePages {
     std::array<pr::Text*, 2> hints{};  // the respawn hints' texts (their parents are shown and hidden)
     // results pages
     pr::GameObject *restart = nullptr, *nextChampionship = nullptr, *validateName = nullptr;
+    pr::GameObject *resultsArcade = nullptr, *resultsTimeTrial = nullptr;
     LeaderboardSystem* leaderboard = nullptr;
 };
 
@@ -316,6 +319,7 @@ RacePages buildPages(pr::Scene& s, const RaceSceneInfo& info) {
     // 6: Arcade results.
     {
         pr::CanvasGroup& g = page(s, root, "Page_Results_Arcade", false);
+        out.resultsArcade = &g.gameObject();
         titled(s, g.gameObject(), "RESULTS", "The results board comes here.");
         const std::string scene = s.name();
         out.restart =
@@ -335,6 +339,7 @@ RacePages buildPages(pr::Scene& s, const RaceSceneInfo& info) {
     // 9: Time Trial results and name entry.
     {
         pr::CanvasGroup& g = page(s, root, "Page_Results_TimeTrial", false);
+        out.resultsTimeTrial = &g.gameObject();
         titled(s, g.gameObject(), "YOUR TIME", "Entering a name for the leaderboard comes here.");
         pr::Text& score = text(s, g.gameObject(), "txt_Leaderboard_Score", "", centre, Vec2(0.0f, 20.0f),
                                Vec2(400.0f, 70.0f), 56.0f, pr::TextAnchor::MiddleCenter, kAccent);
@@ -496,9 +501,10 @@ void addRaceObjects(pr::Scene& s, const RaceSceneInfo& info) {
         }
     std::array<pr::GameObject*, 2> lines = divider(s);
 
-    // Touch controls: the on-screen pause button (the driving buttons join it later).
+    // Touch controls: the on-screen pause button and each player's driving buttons.
     pr::GameObject& mobile = s.createObject("Canvas_MobileButtons");
     mobile.addComponent<pr::Canvas>().sortingOrder = 20;
+    addTouchControls(s, mobile, cam1.gameObject(), cam2.gameObject());
     pr::GameObject& pauseButton = element(s, mobile, "btn_Pause", Vec2(1.0f, 1.0f), Vec2(1.0f, 1.0f),
                                           Vec2(-24.0f, -220.0f), Vec2(72.0f, 72.0f));
     pauseButton.setTag("btn_Pause");
@@ -610,6 +616,12 @@ void addRaceObjects(pr::Scene& s, const RaceSceneInfo& info) {
         rt.log().error("ZNK Creator : the track scene \"" + s.name() +
                        "\" has no start line (StartLine_lapCounter)");
     }
+
+    // P and the pads' Pause bindings open the pause page; a pad's Validate presses the selected button.
+    // No pause over the results pages.
+    auto& watcher = s.createObject("Check_GamepadInputs").addComponent<CheckForInputs>();
+    watcher.obj_Result = pages.resultsArcade;
+    watcher.obj_SaveYourScore = pages.resultsTimeTrial;
 
     pr::GameObject& pause = s.createObject("PauseManager");
     pause.addComponent<PauseManager>();

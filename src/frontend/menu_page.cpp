@@ -101,6 +101,9 @@ void MenuInput::onFrame() {
     const pr::Input& in = pr::inputOf(rt);
     pr::EventSystem* events = pr::eventSystemOf(rt);
     pr::GameObject* window = openWindow();
+    // Navigation is switched off while a screen owns the keys (the controls page capturing a binding):
+    // Escape and the pads' Back belong to that screen then.
+    if (events && !events->sendNavigationEvents) return;
 
     if (in.getButtonDown("Cancel") || padActionDown(rt, BindingAction::Back)) {
         if (window) {

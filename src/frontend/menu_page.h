@@ -3,9 +3,10 @@
 //   MenuPage   on a page object: the control selected when the page shows, and what "back" does there.
 //   MenuInput  on the event system's object: Escape or either player's pad Back button (east, by default)
 //              goes back a page or closes the open window; either player's pad Validate button (south)
-//              presses the selected button; a direction or confirm key with nothing selected (after a
-//              press on empty space) selects the page's first control again; a direction tapped and let
-//              go within one slow frame still moves the selection.
+//              presses the selected button (unless padValidate is off); a direction or confirm key with
+//              nothing selected (after a press on empty space) selects the page's first control again; a
+//              direction tapped and let go within one slow frame still moves the selection. Nothing while
+//              navigation is switched off (a screen owns the keys then).
 
 #include <functional>
 #include <vector>
@@ -40,8 +41,8 @@ class MenuInput : public pr::Component {
     /// Windows over the pages (the rate window); while one is active, back closes it and the selection
     /// stays inside it.
     std::vector<pr::Ref<pr::GameObject>> windows;
-    /// Presses the selected button on a pad's Validate button. The menu input watcher of the controls
-    /// issue takes this over; switch it off then.
+    /// Presses the selected button on a pad's Validate button. Off in the main menu, where the menu and
+    /// pause watcher (CheckForInputs) does it.
     bool padValidate = true;
 
     void onFrame() override;

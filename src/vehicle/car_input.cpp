@@ -1,8 +1,10 @@
 // CarController: bindings from the preference store, key-name lookup and the touch-button commands.
+#include "ai/car_ai.h"
 #include "input/input_bindings.h"
 #include "platform/prefs/prefs.h"
 #include "vehicle/cam_follow.h"
 #include "vehicle/car_controller.h"
+#include "vehicle/car_touch_inputs.h"
 #include "vehicle/update_car_setting_in_ui.h"
 
 void CarController::UpdateCarInputs() {
@@ -28,7 +30,15 @@ void CarController::UpdateCarInputs() {
     key_Up = key(A::Acceleration);
     key_Down = key(A::Break);
     key_Respawn = key(A::Respawn);
-    // Handing the car to the touch buttons ("Canvas_MobileButtons") comes with the touch controls.
+    // The touch buttons drive player 1's car; in a two-player race player 2's set, below the same canvas,
+    // drives player 2's. A computer car is never handed over: its AI steers through the touch flags.
+    if (pr::GameObject* canvas = runtime().find("Canvas_MobileButtons")) {
+        const CarAI* ai = carAI ? carAI.get() : getComponent<CarAI>();
+        const bool computer = ai && ai->enabled();
+        for (CarTouchInputs* t : canvas->getComponentsInChildren<CarTouchInputs>(true))
+            if (t->playerNumber == playerNumber && (playerNumber == 1 || !computer))
+                t->F_InitMobileButtons(gameObject());
+    }
 }
 
 pr::KeyCode CarController::FindTheKeyCodeUpdate(const std::string& playerLoad) const {

@@ -8,7 +8,8 @@
 #include "vehicle/car_controller.h"
 #include "vehicle/race_info.h"
 
-std::string RespawnHint::hintText(const CarController& car, bool pad) {
+std::string RespawnHint::hintText(const CarController& car, bool pad, bool touch) {
+    if (touch) return "Stuck? Tap RESPAWN";
     std::string what;
     if (pad) {
         const int button = pr::joystickButtonNumber(pr::keyCodeFromName(car.Respawn));
@@ -41,10 +42,18 @@ void RespawnHint::onFrame() {
     // The device the player last touched.
     const pr::Input& in = pr::inputOf(runtime());
     for (pr::KeyCode k : {car->key_Left, car->key_Right, car->key_Up, car->key_Down, car->key_Respawn})
-        if (k != pr::KeyCode::None && in.getKey(k)) usesPad = false;
+        if (k != pr::KeyCode::None && in.getKey(k)) usesPad = usesTouch = false;
     for (const std::string* axis : {&car->Input_Left, &car->Input_Right, &car->Input_Accelerator, &car->Input_Break})
-        if (!axis->empty() && pr::isInputName(*axis) && std::fabs(in.getAxisRaw(*axis)) > 0.4f) usesPad = true;
-    if (!car->Respawn.empty() && pr::isInputName(car->Respawn) && in.getButton(car->Respawn)) usesPad = true;
+        if (!axis->empty() && pr::isInputName(*axis) && std::fabs(in.getAxisRaw(*axis)) > 0.4f) {
+            usesPad = true;
+            usesTouch = false;
+        }
+    if (!car->Respawn.empty() && pr::isInputName(car->Respawn) && in.getButton(car->Respawn)) {
+        usesPad = true;
+        usesTouch = false;
+    }
+    // The touch buttons hold the car's touch flags (a player's car only: the AI steers through them too).
+    if (car->b_btn_Acce || car->b_btn_Break || car->b_btn_Left || car->b_btn_Right) usesTouch = true;
 
     // Progress: along the route (laps included), or away from where the car stood without a route.
     float progress = 0.0f;
@@ -63,6 +72,6 @@ void RespawnHint::onFrame() {
         stuckTime += runtime().time().deltaTime();
     }
     const bool stuck = stuckTime >= kStuckSeconds;
-    if (stuck) t->text = hintText(*car, usesPad);
+    if (stuck) t->text = hintText(*car, usesPad, usesTouch);
     if (shownObject.activeSelf() != stuck) shownObject.setActive(stuck);
 }

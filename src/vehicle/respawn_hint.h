@@ -28,12 +28,14 @@ public:
 
     /// True once the player last used the gamepad (axes or the pad's respawn button) rather than the keys.
     bool usesPad = false;
+    /// True once the player last drove with the touch buttons rather than the keys or the gamepad.
+    bool usesTouch = false;
     /// Seconds the car has made no progress while its player held the throttle or the brake.
     float stuckTime = 0.0f;
 
     void onFrame() override;
-    /// The line for this car and device: the key's name, or the pad button's label.
-    static std::string hintText(const CarController& car, bool pad);
+    /// The line for this car and device: the key's name, the pad button's label, or the touch button.
+    static std::string hintText(const CarController& car, bool pad, bool touch = false);
 
 private:
     float anchorProgress_ = 0.0f;

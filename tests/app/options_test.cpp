@@ -30,12 +30,25 @@ TEST(CommandLine, BadInputIsAOneLineError) {
         {{"--frame-time", "0"}, "--frame-time needs a number of seconds above 0 and at most 1"},
         {{"--scene"}, "--scene needs a scene name"},
         {{"--frames", "1", "--seconds", "1"}, "give --frames or --seconds, not both"},
+        {{"--virtual-gamepads", "3"}, "--virtual-gamepads needs a number of pads, 0 to 2"},
+        {{"--touch-at", "0.5"}, "--touch-at needs X,Y: fractions of the window from its top left, 0 to 1"},
+        {{"--touch-at", "0.5,1.5"}, "--touch-at needs X,Y: fractions of the window from its top left, 0 to 1"},
+        {{"--headless", "--touch-at", "0.5,0.5"}, "--virtual-gamepads and --touch-at need the window (drop --headless)"},
     };
     for (auto& c : cases) {
         auto r = parseOptions(c.args);
         EXPECT_EQ(r.error, c.error) << c.args[0];
         EXPECT_EQ(r.error.find('\n'), std::string::npos);
     }
+}
+
+TEST(CommandLine, ReadsTheTestersWindowSwitches) {
+    auto r = parseOptions({"--virtual-gamepads", "2", "--touch-at", "0.25,0.75"});
+    ASSERT_EQ(r.error, "");
+    EXPECT_EQ(r.options.virtualGamepads, 2);
+    EXPECT_TRUE(r.options.touch);
+    EXPECT_FLOAT_EQ(r.options.touchX, 0.25f);
+    EXPECT_FLOAT_EQ(r.options.touchY, 0.75f);
 }
 
 TEST(CommandLine, ReadsTheRaceOptions) {

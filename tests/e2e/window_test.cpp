@@ -70,6 +70,7 @@ struct GameRun {
     nlohmann::json boxes;  // with `withBoxes`: the texts and panels (see --ui-boxes)
 };
 
+/// `raceArgs` follow "--race --track TRACK"; arguments starting with "--scene" replace those two.
 GameRun runGame(const std::string& raceArgs, int frames, const std::string& track = "Track_Meadow",
                 int width = kWidth, int height = kHeight, bool withBoxes = false) {
     GameRun run;
@@ -81,7 +82,8 @@ GameRun runGame(const std::string& raceArgs, int frames, const std::string& trac
     const fs::path png = fs::path(folder) / "shot.png";
     const fs::path boxes = fs::path(folder) / "boxes.json";
     const std::string cmd = "cd '" + folder + "' && ALSOFT_DRIVERS=null '" + POCKETRACE_BINARY +
-                            "' --race --track " + track + " " + raceArgs + " --size " +
+                            "' " + (raceArgs.rfind("--scene", 0) == 0 ? std::string() : "--race --track " + track + " ") +
+                            raceArgs + " --size " +
                             std::to_string(width) + "x" + std::to_string(height) + " --frame-time " +
                             kFrameTime + " --after-frames " + std::to_string(frames) + " --screenshot '" +
                             png.string() + "' --prefs '" + (fs::path(folder) / "prefs.sqlite").string() + "'" +
@@ -152,6 +154,33 @@ const Region kClock{525.0f / kWidth, 20.0f / kHeight, 755.0f / kWidth, 76.0f / k
 const Region kCountdownText{540.0f / kWidth, 110.0f / kHeight, 740.0f / kWidth, 270.0f / kHeight};
 const Region kDividerColumn{637.0f / kWidth, 0.12f, 643.0f / kWidth, 1.0f};  // below the clock
 const Region kWhole{0.0f, 0.0f, 1.0f, 1.0f};
+
+/// Mean absolute channel difference of the same region in two pictures of the same size.
+float differenceBetween(const Screenshot& a, const Screenshot& b, const Region& r) {
+    const int x0 = int(r.x0 * float(a.width())), x1 = int(r.x1 * float(a.width()));
+    const int y0 = int(r.y0 * float(a.height())), y1 = int(r.y1 * float(a.height()));
+    double sum = 0.0;
+    long n = 0;
+    for (int y = y0; y < y1; ++y)
+        for (int x = x0; x < x1; ++x, ++n) {
+            const Rgb p = a.at(x, y), q = b.at(x, y);
+            sum += (std::fabs(p.r - q.r) + std::fabs(p.g - q.g) + std::fabs(p.b - q.b)) / 3.0;
+        }
+    return n ? float(sum / double(n)) : 0.0f;
+}
+
+/// The face of a menu button.
+bool isMenuButton(const Rgb& c) {
+    return c.r > 0.12f && c.r < 0.3f && c.g > 0.18f && c.g < 0.36f && c.b > 0.33f && c.b < 0.55f;
+}
+
+// The touch controls' buttons at 1280x720: "<" bottom left and GAS bottom right (a whole-window view).
+const Region kTouchLeft{20.0f / kWidth, 570.0f / kHeight, 150.0f / kWidth, 700.0f / kHeight};
+const Region kTouchGas{1130.0f / kWidth, 570.0f / kHeight, 1260.0f / kWidth, 700.0f / kHeight};
+// The controls page at 1280x720: player 1's device-kind button and Pause row, player 2's Pause row.
+constexpr float kKindButtonX = 340.0f / kWidth, kKindButtonY = 182.0f / kHeight;
+const Region kP1PauseRow{340.0f / kWidth, 556.0f / kHeight, 580.0f / kWidth, 580.0f / kHeight};
+const Region kP2PauseRow{940.0f / kWidth, 556.0f / kHeight, 1180.0f / kWidth, 580.0f / kHeight};
 
 class GameWindow : public ::testing::Test {
   protected:
@@ -321,4 +350,31 @@ TEST_F(GameWindow, TheRaceDisplayStaysReadableFromTheSmallestToTheLargestWindow)
         EXPECT_EQ(r.status, 0) << what << "\n" << r.output;
         expectReadableLayout(r.boxes, what);
     }
+}
+
+TEST_F(GameWindow, ATouchShowsTheTouchControlsOverTheRace) {
+    GameRun plain = run("", kMidRaceFrames);
+    GameRun touched = run("--touch-at 0.5,0.4", kMidRaceFrames);
+    if (!plain.hasShot || !touched.hasShot) return;
+    // The same race frame for frame: only the buttons differ.
+    EXPECT_GT(differenceBetween(plain.shot, touched.shot, kTouchLeft), 0.04f) << "the left button";
+    EXPECT_GT(differenceBetween(plain.shot, touched.shot, kTouchGas), 0.04f) << "the accelerate button";
+    EXPECT_GT(touched.shot.share(kTouchGas, isWhite), 0.01f) << "its label";
+    EXPECT_LT(differenceBetween(plain.shot, touched.shot, {0.3f, 0.3f, 0.7f, 0.55f}), 0.01f) << "the middle";
+    expectRaceView(touched.shot, kWhole, body, "the race behind the buttons");
+}
+
+TEST_F(GameWindow, TheControlsPageShowsTheKeyboardRowsAndWithAGamepadAllRows) {
+    GameRun keyboard = run("--scene Menu --menu-page 4", 10);
+    const std::string tap =
+        " --touch-at " + std::to_string(kKindButtonX) + "," + std::to_string(kKindButtonY);
+    GameRun gamepad = run("--scene Menu --menu-page 4 --virtual-gamepads 1" + tap, 10);
+    if (!keyboard.hasShot || !gamepad.hasShot) return;
+    EXPECT_GT(keyboard.shot.share({340.0f / kWidth, 424.0f / kHeight, 580.0f / kWidth, 456.0f / kHeight},
+                                  isMenuButton),
+              0.5f)
+        << "the Respawn row";
+    EXPECT_LT(keyboard.shot.share(kP1PauseRow, isMenuButton), 0.1f) << "no Pause row on the keyboard";
+    EXPECT_GT(gamepad.shot.share(kP1PauseRow, isMenuButton), 0.5f) << "player 1's Pause row on the gamepad";
+    EXPECT_LT(gamepad.shot.share(kP2PauseRow, isMenuButton), 0.1f) << "player 2 stays on the keyboard";
 }

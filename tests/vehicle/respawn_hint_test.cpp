@@ -61,6 +61,18 @@ TEST(RespawnHint, APinnedCarShowsTheKeyThenThePadButtonOfTheDeviceInUse) {
     EXPECT_FALSE(w.shown());
 }
 
+TEST(RespawnHint, ATouchDriverIsToldToTapTheRespawnButtonUntilAKeyIsUsed) {
+    HintWorld w(0.6f);
+    w.player->Btn_AccelerationActivate();  // the touch throttle held
+    w.seconds(4.5);
+    ASSERT_TRUE(w.shown());
+    EXPECT_EQ(w.line->text, "Stuck? Tap RESPAWN");
+    w.player->Btn_AccelerationDeactivate();
+    w.keys->press(KeyCode::UpArrow);
+    w.steps(2);
+    EXPECT_EQ(w.line->text, "Stuck? Press H to respawn");
+}
+
 TEST(RespawnHint, NoHintForAnIdleCarOrOneThatDrivesAway) {
     HintWorld idle(0.6f);
     idle.seconds(5.0);

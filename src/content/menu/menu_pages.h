@@ -1,7 +1,7 @@
 #pragma once
 // Inside the main menu's builder: the page numbers, what every page builder is given, and the builders.
 // Each page lives in its own file (hub_page.cpp, mode_page.cpp, track_page.cpp, car_page.cpp,
-// loading_page.cpp, settings_pages.cpp, more_pages.cpp); menu_scene.cpp puts them together. Adding a
+// loading_page.cpp, settings_pages.cpp, controls_page.cpp, more_pages.cpp); menu_scene.cpp puts them together. Adding a
 // page: docs/frontend.md.
 
 #include <functional>
@@ -28,7 +28,7 @@ enum MenuPageNumber : int {
     kModePage = 1,          ///< Arcade, Time Trial, Championship
     kTrackPage = 2,         ///< the track page; after an Arcade or Time Trial race
     kCarPage = 3,           ///< car selection and purchase — PLACEHOLDER page, filled by the car page
-    kControlsPage = 4,      ///< control remapping — PLACEHOLDER page
+    kControlsPage = 4,      ///< control remapping (controls_page.cpp)
     kSettingsPage = 5,      ///< the settings hub: sound, graphics
     kSoundPage = 6,         ///< sound settings: the master volume and mute
     kGraphicsPage = 7,      ///< graphics settings — PLACEHOLDER page

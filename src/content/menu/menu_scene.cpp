@@ -12,6 +12,7 @@
 #include "content/menu/track_pictures.h"
 #include "content/race_scene.h"
 #include "frontend/load_a_scene.h"
+#include "input/check_for_inputs.h"
 #include "platform/core/open_url.h"
 #include "platform/render/render.h"
 
@@ -68,6 +69,10 @@ void buildMenuScene(pr::Scene& s, const std::vector<TrackDef>& tracks) {
     auto& es = events.addComponent<pr::EventSystem>();
     events.addComponent<pr::StandaloneInputModule>();
     auto& input = events.addComponent<MenuInput>();
+    // A connected pad's Validate presses the selected button through the watcher (the controls page's
+    // rows and buttons take it themselves).
+    input.padValidate = false;
+    s.createObject("Check_GamepadInputs").addComponent<CheckForInputs>();
 
     pr::GameObject& canvas = s.createObject("Canvas_MainMenu");
     canvas.addComponent<pr::Canvas>();

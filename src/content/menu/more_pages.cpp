@@ -1,4 +1,4 @@
-// The places of pages other parts of the game fill: page 4 controls, page 8 best times, page 9 (free),
+// The places of pages other parts of the game fill: page 8 best times, page 9 (free),
 // page 11 championships. Each is a PLACEHOLDER page with its title, a note and the way back.
 #include "content/menu/menu_pages.h"
 #include "content/menu/menu_style.h"
@@ -21,11 +21,6 @@ pr::GameObject& placeholderPage(MenuBuild& b, const std::string& name, const std
 }
 
 }  // namespace
-
-/// PLACEHOLDER page: the control remapping screen builds into it.
-pr::GameObject& buildControlsPage(MenuBuild& b) {
-    return placeholderPage(b, "Page_Controls", "Controls", "Remapping the controls", kHubPage);
-}
 
 /// PLACEHOLDER page: the leaderboard display builds into it.
 pr::GameObject& buildLeaderboardsPage(MenuBuild& b) {

@@ -328,6 +328,36 @@ Vec2 SdlInput::windowPoint(float x, float y, Uint32 windowId) {
     return {x, height_ > 0 ? float(height_) - y : y};
 }
 
+bool SdlInput::attachVirtualGamepad(std::string& error) {
+    SDL_VirtualJoystickDesc desc;
+    SDL_zero(desc);
+    desc.version = SDL_VIRTUAL_JOYSTICK_DESC_VERSION;
+    desc.type = SDL_JOYSTICK_TYPE_GAMECONTROLLER;
+    desc.naxes = SDL_CONTROLLER_AXIS_MAX;
+    desc.nbuttons = SDL_CONTROLLER_BUTTON_MAX;
+    desc.name = "Virtual pad";
+    if (SDL_JoystickAttachVirtualEx(&desc) < 0) {
+        error = SDL_GetError();
+        return false;
+    }
+    return true;
+}
+
+void SdlInput::pushFinger(bool down, float x, float y) {
+    constexpr SDL_TouchID kTesterTouch = 77;
+    SDL_Event e;
+    SDL_zero(e);
+    e.type = down ? SDL_FINGERDOWN : SDL_FINGERUP;
+    e.tfinger.timestamp = SDL_GetTicks();
+    e.tfinger.touchId = kTesterTouch;
+    e.tfinger.fingerId = 1;
+    e.tfinger.x = x;
+    e.tfinger.y = y;
+    e.tfinger.pressure = down ? 1.0f : 0.0f;
+    if (SDL_Window* w = SDL_GetKeyboardFocus()) e.tfinger.windowID = SDL_GetWindowID(w);
+    SDL_PushEvent(&e);
+}
+
 int SdlInput::fingerPointer(SDL_FingerID finger, bool create) {
     for (auto& [f, id] : fingers_)
         if (f == finger) return id;

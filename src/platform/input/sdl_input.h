@@ -13,6 +13,7 @@
 #include <SDL.h>
 
 #include <memory>
+#include <string>
 #include <utility>
 #include <vector>
 
@@ -43,6 +44,13 @@ class SdlInput final : public InputBackend {
     /// The window's size in pixels; pointer positions are flipped to a bottom-left origin with it. Also
     /// followed from the window's size events.
     void setWindowSize(int width, int height);
+
+    /// For testers: plugs in a virtual game controller (SDL's virtual joystick driver); it connects like a
+    /// real pad on the next event pump. False (with `error` set) when SDL cannot make one.
+    static bool attachVirtualGamepad(std::string& error);
+    /// For testers: queues a finger touching the window at (x, y), fractions of its size from the top
+    /// left (SDL's touch coordinates), or lifting it (`down` false).
+    static void pushFinger(bool down, float x, float y);
 
     /// The button number (0..19) of a game-controller button, or −1 when it has none.
     static int buttonNumber(SDL_GameControllerButton button);
