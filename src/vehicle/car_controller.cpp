@@ -19,11 +19,21 @@ void CarController::onCreate() {
         if (w) Wheel_X_RefLocalPosition.push_back(w->transform().localPosition().y);
     if (pr::GameObject* gm = runtime().find("Game_Manager"))
         if (auto* info = gm->getComponent<RaceInfo>()) b_CountdownActivate = info->b_UseCountdown;
-    // IsMultiplayer: the network identity is fetched by the online race when it exists.
+    ReadNetworkIdentity();
     if (!gameModeIsOnline(runtime())) b_IsMine = true;
 }
 
+void CarController::ReadNetworkIdentity() {
+    if (!IsMultiplayer) return;
+    networkId = pr::Ref<pr::net::NetworkIdentity>(getComponent<pr::net::NetworkIdentity>());
+    // Online, a networked car is this device's exactly when the service says the local player owns it;
+    // a car without an identity (yet) keeps its scene value.
+    if (networkId && gameModeIsOnline(runtime())) b_IsMine = networkId->isMine();
+}
+
 void CarController::onStart() {
+    // The spawner adds the identity after creation.
+    if (IsMultiplayer && !networkId) ReadNetworkIdentity();
     if (b_InitInputWhenGameStart) UpdateCarInputs();
     rb = getComponent<pr::RigidBody>();
     world_ = pr::physicsOf(runtime());

@@ -19,6 +19,7 @@
 #include "platform/audio/audio.h"
 #include "platform/core/core.h"
 #include "platform/input/input.h"
+#include "platform/net/network_identity.h"
 #include "platform/physics/physics.h"
 #include "vehicle/surfaces.h"
 
@@ -40,7 +41,9 @@ public:
     grip_Datas* gripSurface = nullptr;  ///< the scene's surface table (owned by its SurfaceManager)
     pr::Ref<respawnOrder> respawnManager;
     bool IsMultiplayer = false;
-    int networkId = 0;  ///< the car's identity in a networked race (wired by the online race)
+    pr::Ref<pr::net::NetworkIdentity> networkId;  ///< the car's identity in a networked race (read when IsMultiplayer)
+    /// Fetches the network identity and, in an online race, takes ownership from it (b_IsMine).
+    void ReadNetworkIdentity();
     bool raceIsFinished = false;
     bool b_CountdownActivate = false;
     pr::Vec3 tmpVelocity{0.0f};

@@ -9,6 +9,7 @@
 #include "online/online_spawner.h"
 #include "online_world.h"
 #include "platform/net/network_identity.h"
+#include "vehicle/car_controller.h"
 
 namespace onlinetest {
 namespace {
@@ -215,6 +216,37 @@ TEST_F(RaceTest, AFilterableSeenByTwoPlayersSendsUntilBothLeave) {
     EXPECT_FALSE(id.realtime());
     EXPECT_EQ(w.net->realtimeSwitches,
               (std::vector<std::pair<uint8_t, bool>>{{5, false}, {5, true}, {5, false}}));
+}
+
+}  // namespace
+}  // namespace onlinetest
+
+namespace onlinetest {
+namespace {
+
+TEST(CarOnlineHooks, ANetworkedCarIsMineExactlyWhenTheServiceSaysSo) {
+    OnlineWorld w;
+    w.rt.loadSceneNow("Boot");
+    pr::prefsOf(w.rt).setString("Which_GameMode", "OnlineMultiPlayer");
+    struct Case {
+        bool identity, mine, sceneValue, expected;
+    } cases[] = {{true, true, false, true}, {true, false, true, false}, {false, false, true, true}};
+    uint8_t next = 1;
+    for (const Case& c : cases) {
+        pr::GameObject& o = w.rt.activeScene()->createObject("NetCar");
+        auto& car = o.addComponent<CarController>();
+        car.IsMultiplayer = true;
+        car.b_IsMine = c.sceneValue;
+        if (c.identity) {
+            w.net->objects[next] = NetIdentity{next, c.mine ? "me" : "them", 0, 0, c.mine, true};
+            auto& id = o.addComponent<pr::net::NetworkIdentity>();
+            id.id = next++;
+            id.client = w.net.get();
+        }
+        car.ReadNetworkIdentity();
+        EXPECT_EQ(bool(car.networkId), c.identity);
+        EXPECT_EQ(car.b_IsMine, c.expected) << c.identity << c.mine;
+    }
 }
 
 }  // namespace
