@@ -128,6 +128,11 @@ void Lobby::RegisterPlayer() {
         if (self->customPlayerIdField) self->customPlayerIdField->gameObject().setActive(false);
         if (self->registerButton) self->registerButton->gameObject().setActive(false);
         self->setStatus("Registered as " + self->client()->localPlayerId() + ": choose a region and play");
+        // The selected check-in button is hidden now: keys and pads move on from Play.
+        if (self->playButton)
+            if (pr::GameObject* events = self->runtime().find("EventSystem"))
+                if (auto* es = events->getComponent<pr::EventSystem>())
+                    es->setSelectedGameObject(&self->playButton->gameObject());
     });
 }
 

@@ -16,12 +16,17 @@ void OnlineRoomEntry::JoinOnlineRace() {
 void OnlineRoomEntry::onStart() {
     shown_ = !roomWaiting();  // forces the first refresh
     refresh();
-    if (roomWaiting() && button)
-        if (pr::GameObject* events = runtime().find("EventSystem"))
-            if (auto* es = events->getComponent<pr::EventSystem>()) es->setSelectedGameObject(button.get());
 }
 
-void OnlineRoomEntry::onFrame() { refresh(); }
+void OnlineRoomEntry::onFrame() {
+    refresh();
+    // While the menu opens its first page it picks that page's first button; a waiting room takes the
+    // selection over once, when the menu has settled.
+    if (!shown_ || selected_ || !button || ++frames_ < kSelectAfterFrames) return;
+    selected_ = true;
+    if (pr::GameObject* events = runtime().find("EventSystem"))
+        if (auto* es = events->getComponent<pr::EventSystem>()) es->setSelectedGameObject(button.get());
+}
 
 void OnlineRoomEntry::refresh() {
     const bool waiting = roomWaiting();

@@ -24,7 +24,10 @@ class OnlineRoomEntry final : public pr::Component {
 
   private:
     void refresh();
+    static constexpr int kSelectAfterFrames = 10;
     bool shown_ = false;
+    bool selected_ = false;
+    int frames_ = 0;
 };
 
 }  // namespace online

@@ -34,6 +34,15 @@ TEST(CommandLine, BadInputIsAOneLineError) {
         {{"--touch-at", "0.5"}, "--touch-at needs X,Y: fractions of the window from its top left, 0 to 1"},
         {{"--touch-at", "0.5,1.5"}, "--touch-at needs X,Y: fractions of the window from its top left, 0 to 1"},
         {{"--headless", "--touch-at", "0.5,0.5"}, "--virtual-gamepads and --touch-at need the window (drop --headless)"},
+        {{"--headless", "--online"}, "--online needs --server HOST:PORT"},
+        {{"--online", "--server", "h:1"}, "--online plays headless (add --headless); in a window use the menu"},
+        {{"--headless", "--online", "--server", "h"}, "--server needs HOST:PORT, e.g. 127.0.0.1:47800"},
+        {{"--headless", "--online", "--server", "h:70000"}, "--server needs HOST:PORT, e.g. 127.0.0.1:47800"},
+        {{"--headless", "--online", "--server", "h:1", "--player-id", "a b"},
+         "--player-id needs 1 to 32 printable characters without spaces"},
+        {{"--headless", "--online", "--server", "h:1", "--mode", "Arcade"}, "--mode belongs to a local race (--race)"},
+        {{"--headless", "--player-id", "x"},
+         "--player-id and --region belong to a headless online race (add --online); so does --server without a window"},
     };
     for (auto& c : cases) {
         auto r = parseOptions(c.args);
@@ -49,6 +58,19 @@ TEST(CommandLine, ReadsTheTestersWindowSwitches) {
     EXPECT_TRUE(r.options.touch);
     EXPECT_FLOAT_EQ(r.options.touchX, 0.25f);
     EXPECT_FLOAT_EQ(r.options.touchY, 0.75f);
+}
+
+TEST(CommandLine, ReadsTheOnlineOptions) {
+    auto r = parseOptions({"--headless", "--online", "--server", "10.0.0.2:4000", "--player-id", "anna", "--region",
+                           "eu", "--laps", "1"});
+    ASSERT_EQ(r.error, "");
+    EXPECT_TRUE(r.options.online);
+    EXPECT_EQ(r.options.serverHost, "10.0.0.2");
+    EXPECT_EQ(r.options.serverPort, 4000);
+    EXPECT_EQ(r.options.playerId, "anna");
+    EXPECT_EQ(r.options.region, "eu");
+    EXPECT_EQ(r.options.laps, 1);
+    EXPECT_EQ(parseOptions({"--server", "example.org:47800"}).error, "") << "the window's service";
 }
 
 TEST(CommandLine, ReadsTheRaceOptions) {
