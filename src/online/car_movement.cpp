@@ -1,5 +1,8 @@
 #include "online/car_movement.h"
 
+#include <cmath>
+#include <cstdio>
+
 #include "online/camera_follow.h"
 #include "platform/input/input.h"
 #include "platform/physics/physics.h"
@@ -22,10 +25,60 @@ void CarMovement::onStart() {
     }
 }
 
+std::string CarMovement::wheelPropertyName() const {
+    return "WheelRot" + std::to_string(networkId ? int(networkId->id) : 0);
+}
+
 void CarMovement::onFrame() {
     if (!gameSceneManager || gameSceneManager->State() != GameState::started) return;
-    if (networkId && networkId->isMine()) applyWheelPhysics();
+    const bool mine = networkId && networkId->isMine();
+    if (mine) applyWheelPhysics();
+    else readSharedWheels();
     poseWheels();
+    if (mine) shareWheels();
+}
+
+// The owner shares both rotations as one text property a few times a second, one write at a time (the
+// next waits until the service has answered the last), so its writes never conflict with each other.
+void CarMovement::shareWheels() {
+    pr::net::NetClient* c = networkId ? networkId->client : nullptr;
+    if (!c || !c->connectedToRoom()) return;
+    const std::string name = wheelPropertyName();
+    const pr::net::SyncedProperty* p = c->property(name);
+    if (!p) {
+        pr::net::PropertyValue empty;
+        empty.kind = pr::net::PropertyValue::Kind::String;
+        c->declareProperty(name, empty);
+        return;
+    }
+    sinceShare_ += runtime().time().deltaTime();
+    if (sharePending_ && (p->version != sharedVersion_ || sinceShare_ > 1.0f)) sharePending_ = false;
+    if (!p->ready || sharePending_ || sinceShare_ < kWheelShareInterval) return;
+    char text[160];
+    std::snprintf(text, sizeof text, "%.4f %.4f %.4f %.4f %.4f %.4f %.4f %.4f", frontWheelRot.w, frontWheelRot.x,
+                  frontWheelRot.y, frontWheelRot.z, rearWheelRot.w, rearWheelRot.x, rearWheelRot.y, rearWheelRot.z);
+    pr::net::PropertyValue v;
+    v.kind = pr::net::PropertyValue::Kind::String;
+    v.stringValue = text;
+    if (v == p->value) return;
+    c->writeProperty(name, v);
+    sharedVersion_ = p->version;
+    sharePending_ = true;
+    sinceShare_ = 0.0f;
+}
+
+void CarMovement::readSharedWheels() {
+    pr::net::NetClient* c = networkId ? networkId->client : nullptr;
+    const pr::net::SyncedProperty* p = c ? c->property(wheelPropertyName()) : nullptr;
+    if (!p || p->asString().empty()) return;
+    float f[8];
+    if (std::sscanf(p->asString().c_str(), "%f %f %f %f %f %f %f %f", &f[0], &f[1], &f[2], &f[3], &f[4], &f[5],
+                    &f[6], &f[7]) != 8)
+        return;  // not our format: keep the last good pose
+    for (float x : f)
+        if (!std::isfinite(x)) return;
+    frontWheelRot = pr::Quat(f[0], f[1], f[2], f[3]);
+    rearWheelRot = pr::Quat(f[4], f[5], f[6], f[7]);
 }
 
 void CarMovement::applyWheelPhysics() {

@@ -2,7 +2,10 @@
 // CarMovement: the online race's car, on four wheel colliders. The local player's car takes the
 // "Vertical" and "Horizontal" axes as motor torque and steering, and Space as the brake; every car poses
 // its wheel models. The other player's car moves by the service's transforms; its wheel models take
-// the wheel rotations its owner shares.
+// the wheel rotations its owner shares through the room property "WheelRot<identity>" (five times a
+// second, as text: front then rear, w x y z each).
+
+#include <string>
 
 #include "online/game_scene_manager.h"
 #include "platform/core/core.h"
@@ -28,10 +31,20 @@ class CarMovement final : public pr::Component {
     void onStart() override;
     void onFrame() override;
 
+    /// The synchronised property that carries this car's wheel rotations to the other player.
+    std::string wheelPropertyName() const;
+    /// Seconds between two shares of the wheel rotations.
+    static constexpr float kWheelShareInterval = 0.2f;
+
   private:
     void applyWheelPhysics();
     void poseWheels();
+    void shareWheels();
+    void readSharedWheels();
     bool braking_ = false;
+    float sinceShare_ = 0.0f;
+    bool sharePending_ = false;
+    uint32_t sharedVersion_ = 0;
 };
 
 }  // namespace online

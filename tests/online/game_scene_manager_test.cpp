@@ -251,3 +251,48 @@ TEST(CarOnlineHooks, ANetworkedCarIsMineExactlyWhenTheServiceSaysSo) {
 
 }  // namespace
 }  // namespace onlinetest
+
+namespace onlinetest {
+namespace {
+
+TEST_F(RaceTest, WheelRotationsReachTheOtherPlayersCarThroughTheRoom) {
+    w.net->connected = true;
+    w.net->objects[1] = NetIdentity{1, "me", 0, 0, true, true};
+    w.net->objects[2] = NetIdentity{2, "them", 0, 1, false, true};
+    load();
+    auto& spawner = w.get<online::OnlineSpawner>("Spawner");
+    auto* mine = spawner.objectOf(1)->getComponent<online::CarMovement>();
+    auto* theirs = spawner.objectOf(2)->getComponent<online::CarMovement>();
+    gm->setState(GameState::started);
+    pr::inputOf(w.rt).devices().setKey(pr::KeyCode::UpArrow, true);
+    w.frame(30);
+    // The own car declared its property and, once the service answered, wrote its rotations.
+    ASSERT_NE(w.net->property("WheelRot1"), nullptr);
+    w.net->setProperty("WheelRot1", stringValue(""), true);
+    w.frame(30);
+    auto written = std::find_if(w.net->writes.begin(), w.net->writes.end(),
+                                [](auto& wr) { return wr.first == "WheelRot1"; });
+    ASSERT_NE(written, w.net->writes.end());
+    const size_t before = w.net->writes.size();
+    w.frame(10);
+    EXPECT_EQ(w.net->writes.size(), before) << "a second write before the service answered the first";
+    w.net->setProperty("WheelRot1", written->second);  // the service's answer
+    w.frame(15);
+    EXPECT_GT(w.net->writes.size(), before) << "the wheels turned on but nothing more was shared";
+    // The other car's models take what its owner shared; a malformed text changes nothing.
+    const pr::Quat front = glm::angleAxis(0.5f, pr::Vec3(1, 0, 0)), rear = glm::angleAxis(1.0f, pr::Vec3(1, 0, 0));
+    char text[160];
+    std::snprintf(text, sizeof text, "%f %f %f %f %f %f %f %f", front.w, front.x, front.y, front.z, rear.w, rear.x,
+                  rear.y, rear.z);
+    w.net->setProperty("WheelRot2", stringValue(text));
+    w.frame();
+    EXPECT_LT((1.0f - std::abs(glm::dot(theirs->frontLeftTransform->transform().rotation(), front))), 1e-3f);
+    EXPECT_LT((1.0f - std::abs(glm::dot(theirs->rearRightTransform->transform().rotation(), rear))), 1e-3f);
+    w.net->setProperty("WheelRot2", stringValue("1 nan 0"));
+    w.frame();
+    EXPECT_LT((1.0f - std::abs(glm::dot(theirs->frontWheelRot, front))), 1e-3f);
+    (void)mine;
+}
+
+}  // namespace
+}  // namespace onlinetest
