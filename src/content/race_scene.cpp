@@ -320,20 +320,20 @@ void buildNameEntry(pr::Scene& s, pr::GameObject& p, RacePages& out) {
         backToMenu(rt);
     };
     board.onSave = [&rt] { backToMenu(rt); };
-    auto& add = button(s, p, "btn_AddLetter", "Add", Vec2(-255.0f, -115.0f), call(&LeaderboardSystem::AddLetter),
+    auto& add = button(s, p, "btn_ValidateLetter", "Add", Vec2(-255.0f, -115.0f), call(&LeaderboardSystem::AddLetter),
                        Vec2(160.0f, 60.0f));
     auto& del = button(s, p, "btn_DeleteLetter", "Delete", Vec2(-85.0f, -115.0f),
                        call(&LeaderboardSystem::SupprLetter), Vec2(160.0f, 60.0f));
-    auto& ok = button(s, p, "btn_ValidateName", "Save", Vec2(85.0f, -115.0f), save, Vec2(160.0f, 60.0f));
+    auto& ok = button(s, p, "btn_SaveName", "Save", Vec2(85.0f, -115.0f), save, Vec2(160.0f, 60.0f));
     ok.targetGraphic->color = Vec4(0.85f, 0.32f, 0.16f, 0.98f);
     auto& skip = button(s, p, "btn_SkipName", "Skip", Vec2(255.0f, -115.0f), [&rt] { backToMenu(rt); },
                         Vec2(160.0f, 60.0f));
-    // The keyboard and the pads turn the wheel themselves: the buttons are for pointers only.
+    // Left and right turn the wheel, so the selection stays on the add button (Enter and Space add).
     for (pr::Button* b : {&last, &next, &add, &del, &ok, &skip}) b->navigation.mode = pr::NavigationMode::None;
-    text(s, p, "txt_NameHelp", "Left / Right: letters    Space: add    Backspace: delete    Enter: save", centre,
+    text(s, p, "txt_NameHelp", "Left / Right: letters    Enter: add    Backspace: delete    Tab: save", centre,
          Vec2(0.0f, -185.0f), Vec2(740.0f, 30.0f), 19.0f, pr::TextAnchor::MiddleCenter, Vec4(0.75f, 0.8f, 0.9f, 1.0f));
     out.leaderboard = &board;
-    out.validateName = nullptr;  // nothing selected: Space and Enter belong to the wheel
+    out.validateName = &add.gameObject();
 }
 
 RacePages buildPages(pr::Scene& s, const RaceSceneInfo& info) {

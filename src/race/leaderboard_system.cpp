@@ -57,10 +57,10 @@ void LeaderboardSystem::onFrame() {
     if (h >= kWheelTurnThreshold && lastHorizontal_ < kWheelTurnThreshold) Display_Next_Letter();
     if (h <= -kWheelTurnThreshold && lastHorizontal_ > -kWheelTurnThreshold) Display_Last_Letter();
     lastHorizontal_ = h;
-    if (in.getKeyDown(pr::KeyCode::Space) || padActionDown(rt, BindingAction::Validate)) AddLetter();
+    // The keyboard's Enter and Space press the selected add button through the event system.
+    if (padActionDown(rt, BindingAction::Validate)) AddLetter();
     if (in.getKeyDown(pr::KeyCode::Backspace) || padActionDown(rt, BindingAction::Back)) SupprLetter();
-    if (in.getKeyDown(pr::KeyCode::Return) || in.getKeyDown(pr::KeyCode::KeypadEnter) ||
-        padActionDown(rt, BindingAction::Pause)) {
+    if (in.getKeyDown(pr::KeyCode::Tab) || padActionDown(rt, BindingAction::Pause)) {
         Validate();
         b_EntryOpen = false;
         if (onSave) onSave();

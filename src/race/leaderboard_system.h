@@ -6,8 +6,9 @@
 // Name entry: a letter wheel (`arrChara`, shown through `txt_Center`), the name being entered
 // (`txt_PlayerName`, "-" for none) and the run's time. The page's buttons call the operations; while the
 // entry is open (InitPlayerScore opens it) the keyboard and the pads drive it as well: left / right turn
-// the wheel, Space or a pad's Validate button adds the letter under the cursor, Backspace or a pad's Back
-// button deletes one, Enter or a pad's Pause button saves (`onSave` runs after Validate).
+// the wheel, a pad's Validate button adds the letter under the cursor (Enter and Space press the page's
+// selected add button), Backspace or a pad's Back button deletes one, Tab or a pad's Pause button saves
+// (`onSave` runs after Validate).
 //
 // Display: UpdateLeaderboard reads the shown track's "<scene>_Lead" board, sorts it fastest first and
 // writes at most MaxScoreDisplay lines into the four column texts. Reading never writes the board.

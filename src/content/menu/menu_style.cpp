@@ -131,7 +131,7 @@ void addShine(pr::Scene& s, pr::Button& button) {
     img.raycastTarget = false;
     auto& shine = o.addComponent<ShineEffect>();
     shine.ShineObj = &glint;
-    shine.Offset = 0.6f * width;
+    shine.Offset = 0.42f * width;  // the sweep ends just past the right edge and restarts well left of it
     shine.Speed = 0.55f;
     shine.MinDelay = 1.5f;
     shine.MaxDelay = 4.0f;

@@ -523,10 +523,13 @@ void GlBackend::drawFrame(RenderWorld& world, const RenderSettings& settings, co
     // Where no camera draws the screen is black.
     glClearColor(0.0f, 0.0f, 0.0f, 1.0f);
     glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
-    if (quality.antiAliasing)
-        glEnable(GL_MULTISAMPLE);
-    else
-        glDisable(GL_MULTISAMPLE);
+    // OpenGL ES always resolves a multisampled surface; desktop OpenGL can switch it per frame.
+    if (!gles_) {
+        if (quality.antiAliasing)
+            glEnable(GL_MULTISAMPLE);
+        else
+            glDisable(GL_MULTISAMPLE);
+    }
     glFrontFace(GL_CW);  // our left-handed frame: front faces run clockwise on screen
     // Cameras that draw into pictures first, so the screen's UI can show them this frame.
     for (const Camera* cam : cameras_) {
