@@ -52,10 +52,17 @@ void LeaderboardSystem::onFrame() {
     if (!b_EntryOpen || !txt_PlayerName || !txt_PlayerName->gameObject().activeInHierarchy()) return;
     pr::Runtime& rt = runtime();
     const pr::Input& in = pr::inputOf(rt);
-    // Left / right: the horizontal axis (arrows, A / D, sticks, d-pads), one turn per push.
+    // Left / right: the arrow keys (a tap within one frame counts), else the horizontal axis (A / D,
+    // sticks, d-pads), one turn per push.
     const float h = in.getAxisRaw("Horizontal");
-    if (h >= kWheelTurnThreshold && lastHorizontal_ < kWheelTurnThreshold) Display_Next_Letter();
-    if (h <= -kWheelTurnThreshold && lastHorizontal_ > -kWheelTurnThreshold) Display_Last_Letter();
+    if (in.getKeyDown(pr::KeyCode::RightArrow))
+        Display_Next_Letter();
+    else if (in.getKeyDown(pr::KeyCode::LeftArrow))
+        Display_Last_Letter();
+    else if (h >= kWheelTurnThreshold && lastHorizontal_ < kWheelTurnThreshold)
+        Display_Next_Letter();
+    else if (h <= -kWheelTurnThreshold && lastHorizontal_ > -kWheelTurnThreshold)
+        Display_Last_Letter();
     lastHorizontal_ = h;
     // The keyboard's Enter and Space press the selected add button through the event system.
     if (padActionDown(rt, BindingAction::Validate)) AddLetter();
