@@ -118,6 +118,8 @@ void GhostCar::buildLook(const CarController& car) {
     while (!stack.empty()) {
         const pr::Transform* t = stack.back();
         stack.pop_back();
+        // The marker over the player's car says which car is the player's: the ghost goes without.
+        if (t->gameObject().name() == "PlayerMarker") continue;
         for (int i = 0; i < t->childCount(); ++i) stack.push_back(t->child(i));
         const auto* mr = t->gameObject().getComponent<pr::MeshRenderer>();
         if (!mr || !mr->mesh || !mr->enabled() || (mr->material && mr->material->shadowDecal)) continue;
@@ -127,9 +129,14 @@ void GhostCar::buildLook(const CarController& car) {
         part.transform().setLocalRotation(toCar * t->rotation());
         part.transform().setLocalScale(t->lossyScale() / glm::max(rootScale, pr::Vec3(1e-6f)));
         auto& r = part.addComponent<pr::MeshRenderer>();
-        r.mesh = mr->mesh;
+        // One pale colour all over: the ghost reads as a ghost, not as a second car of the same paint.
+        auto pale = std::make_shared<pr::Mesh>(*mr->mesh);
+        pale->colors.clear();
+        pale->markChanged();
+        r.mesh = std::move(pale);
         auto look = std::make_shared<pr::Material>(mr->material ? *mr->material : pr::Material{});
-        look->color = pr::Vec4(0.55f, 0.85f, 1.0f, opacity);
+        look->color = pr::Vec4(0.6f, 0.9f, 1.0f, opacity);
+        look->texture = nullptr;
         look->transparent = true;
         look->lit = true;
         r.material = std::move(look);

@@ -33,7 +33,7 @@ class GhostRecorder : public pr::Component {
 class GhostCar : public pr::Component {
   public:
     /// Opacity of the ghost's look.
-    float opacity = 0.35f;
+    float opacity = 0.45f;
 
     void onStart() override;
     void onPhysicsStep() override;
