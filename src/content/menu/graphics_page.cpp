@@ -1,5 +1,5 @@
 // Page 7, the graphics settings: the screen resolution (arrows through the display's sizes, "Apply"
-// switches to it fullscreen) and the four quality levels, the current one ticked (QualitySelector).
+// switches to it fullscreen) and the four quality levels, the current one marked (QualitySelector).
 #include "content/menu/menu_pages.h"
 #include "content/menu/menu_style.h"
 #include "frontend/quality_selector.h"
@@ -50,8 +50,9 @@ pr::GameObject& buildGraphicsPage(MenuBuild& b) {
                                if (ref) ref->ChooseQualitySettings(level);
                            });
         selector.l_QualityButtons.emplace_back(&btn);
-        pr::Text& tick = label(s, p, "Checkmark_" + levels[i].name, "\u2713", Vec2(x, -180.0f), Vec2(60.0f, 50.0f),
-                               44.0f, colours::accent);
+        // The mark of the level in use: an accent bar under its button.
+        pr::Image& tick = panel(s, p, "Checkmark_" + levels[i].name, Vec2(x, -158.0f), Vec2(200.0f, 8.0f),
+                                colours::accent);
         selector.l_QualityCheckmarks.emplace_back(&tick.gameObject());
     }
     label(s, p, "txt_QualityHelp", "Lower levels draw fewer shadows, particles and trees, and not as far.",
