@@ -188,6 +188,69 @@ void BM_TextBarsAndParticles2Views(benchmark::State& state) {
     state.counters["particles"] = st.particles;
 }
 
+// A race-like view at each quality level (argument: 0 Low … 3 Ultra): a long field of 600 boxes from
+// near to 120 units away under a camera with a 100-unit far clip, 400 trees merged into one scenery mesh,
+// a blob shadow under each of 60 boxes and four particle effects. The counters show what the level
+// left out; the window has no multisampling, so anti-aliasing costs nothing here.
+void BM_QualityLevel(benchmark::State& state) {
+    Stage& s = stage();
+    if (!s.window) {
+        state.SkipWithError(s.problem.c_str());
+        return;
+    }
+    Scene scene(*s.window);
+    auto& camObject = scene.rt->createObject("cam");
+    camObject.transform().setPosition({0, 3, -10});
+    camObject.transform().lookAt({0, 0, 30});
+    camObject.addComponent<Camera>().farClip = 100.0f;
+    auto lit = Material::make(Vec4(1));
+    auto one = std::make_shared<Mesh>();
+    addBox(*one, {0, 0.25f, 0}, {0.4f, 0.5f, 0.6f}, {0.9f, 0.3f, 0.2f, 1});
+    auto shadow = std::make_shared<Mesh>();
+    addBlobShadow(*shadow, {0, 0.01f, 0}, {0.6f, 0.8f});
+    auto shadowLook = Material::shadow();
+    for (int i = 0; i < 600; ++i) {
+        auto& o = scene.rt->createObject("box");
+        o.transform().setPosition({float(i % 12) * 1.5f - 8.0f, 0, float(i / 12) * 2.6f});
+        auto& r = o.addComponent<MeshRenderer>();
+        r.mesh = one;
+        r.material = lit;
+        if (i % 10 == 0) {
+            auto& sh = scene.rt->createObject("shadow", &o.transform()).addComponent<MeshRenderer>();
+            sh.mesh = shadow;
+            sh.material = shadowLook;
+        }
+    }
+    auto trees = std::make_shared<Mesh>();
+    for (int i = 0; i < 400; ++i) {
+        const Vec3 p{float(i % 20) * 2.0f - 20.0f, 0, float(i / 20) * 3.0f};
+        addCylinder(*trees, p + Vec3(0, 0.8f, 0), kVecUp, 0.42f, 0.5f, 8, {0.2f, 0.55f, 0.22f, 1}, {0.2f, 0.55f, 0.22f, 1});
+        addCylinder(*trees, p + Vec3(0, 0.3f, 0), kVecUp, 0.07f, 0.6f, 6, {0.45f, 0.3f, 0.18f, 1}, {0.45f, 0.3f, 0.18f, 1});
+    }
+    auto& t = scene.rt->createObject("scenery").addComponent<MeshRenderer>();
+    t.mesh = trees;
+    t.material = lit;
+    t.scenery = true;
+    for (int i = 0; i < 4; ++i) {
+        auto& o = scene.rt->createObject("fx");
+        o.transform().setPosition({float(i) - 1.5f, 0.3f, 2.0f});
+        auto& fx = o.addComponent<ParticleEffect>();
+        fx.settings = i % 2 ? ParticleSettings::smoke() : ParticleSettings::flame();
+        fx.play();
+    }
+    qualityOf(*scene.rt).setLevel(int(state.range(0)));
+    state.SetLabel(qualityOf(*scene.rt).current().name);
+    for (int i = 0; i < 30; ++i)
+        scene.rt->frame(1.0 / 60.0);
+    for (auto _ : state)
+        scene.rt->frame(1.0 / 60.0);
+    const RenderStats& st = scene.renderer->stats();
+    state.counters["draw_calls"] = st.drawCalls;
+    state.counters["triangles"] = st.triangles;
+    state.counters["meshes_drawn"] = st.meshesDrawn;
+    state.counters["particles"] = st.particles;
+}
+
 void BM_EmptyFrame(benchmark::State& state) {
     run(state, 0, 1, false);
 }
@@ -212,5 +275,6 @@ BENCHMARK(BM_Boxes2Views)->Arg(100)->Arg(300)->Arg(1000)->Unit(benchmark::kMilli
 BENCHMARK(BM_MergedBoxes1View)->Arg(1000)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_MergedBoxes2Views)->Arg(1000)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_TextBarsAndParticles2Views)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_QualityLevel)->DenseRange(0, 3)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 BENCHMARK_MAIN();

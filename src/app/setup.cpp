@@ -10,6 +10,8 @@
 #include "platform/net/net_system.h"
 #include "platform/physics/physics.h"
 #include "platform/prefs/prefs.h"
+#include "platform/prefs/run_records.h"
+#include "frontend/quality_selector.h"
 #include "race/game_manager.h"
 #include "race/lap_counter.h"
 
@@ -17,6 +19,9 @@ namespace app {
 
 void openPreferenceStore(pr::Runtime& rt, const Options& o) {
     if (auto store = pr::SqlitePrefs::open(pr::resolvePrefsPath(o.prefsPath), rt.log())) {
+        // The recorded runs (time-trial ghosts) live in the same database, in a table of their own.
+        if (auto records = pr::SqliteRunRecords::open(store->path(), rt.log()))
+            rt.setService<pr::RunRecords>(std::shared_ptr<pr::RunRecords>(std::move(records)));
         rt.setService<pr::Prefs>(std::shared_ptr<pr::Prefs>(std::move(store)));
     } else {
         rt.log().error("pocketrace: preferences will not be kept this run");
@@ -28,6 +33,7 @@ void setUpRuntime(pr::Runtime& rt, const Options& o) {
     rt.random().setSeed(o.seed);
     if (o.verbose) rt.log().lockOn();
     openPreferenceStore(rt, o);
+    restoreQualityLevel(rt);
     pr::installPhysics(rt);
     pr::inputOf(rt);
 }

@@ -2,6 +2,7 @@
 // the race manager, lap counter and pause; stored choices.
 #include "content/race_scene.h"
 
+#include <cmath>
 #include <cstdlib>
 
 #include "ai/waypoint_circuit.h"
@@ -22,6 +23,8 @@
 #include "content/ads_defs.h"
 #include "content/audio_objects.h"
 #include "race/leaderboard_system.h"
+#include "race/ghost.h"
+#include "frontend/ui_effects.h"
 #include "race/pause_manager.h"
 #include "content/race_readability.h"
 #include "vehicle/cam_follow.h"
@@ -263,6 +266,76 @@ void ShadeFollowsText::onFrame() {
 
 namespace {
 
+/// Page 9: the run's time (stamped on), the name with the letter wheel under it, and the wheel's buttons.
+void buildNameEntry(pr::Scene& s, pr::GameObject& p, RacePages& out) {
+    pr::Runtime& rt = s.runtime();
+    const Vec2 centre(0.5f, 0.5f);
+    panel(s, p, "Panel", centre, Vec2(0.0f), Vec2(760.0f, 500.0f));
+    text(s, p, "Title", "TIME TRIAL", centre, Vec2(0.0f, 200.0f), Vec2(680.0f, 60.0f), 46.0f,
+         pr::TextAnchor::MiddleCenter, kAccent);
+    pr::Text& score = text(s, p, "txt_Leaderboard_Score", "", centre, Vec2(0.0f, 135.0f), Vec2(420.0f, 70.0f),
+                           60.0f, pr::TextAnchor::MiddleCenter, kAccent);
+    auto& stamp = score.gameObject().addComponent<objStamp>();
+    stamp.speed = 8.0f;
+    stamp.startScaleMovement = Vec2(3.0f, 3.0f);
+
+    panel(s, p, "NameBox", centre, Vec2(0.0f, 62.0f), Vec2(300.0f, 62.0f), Vec4(0.0f, 0.0f, 0.0f, 0.55f));
+    pr::Text& name = text(s, p, "txt_PlayerName", "-", centre, Vec2(0.0f, 62.0f), Vec2(300.0f, 62.0f), 46.0f);
+
+    // The wheel: nine letters, the fifth (OffsetLetter 4) under the cursor.
+    constexpr int kVisible = 9;
+    constexpr float kCell = 58.0f;
+    panel(s, p, "WheelCursor", centre, Vec2(0.0f, -22.0f), Vec2(kCell, 70.0f), Vec4(0.85f, 0.32f, 0.16f, 0.95f));
+    std::vector<pr::Ref<pr::Text>> cells;
+    for (int i = 0; i < kVisible; ++i) {
+        const float x = (float(i) - 4.0f) * kCell;
+        const float fade = 1.0f - 0.16f * std::fabs(float(i) - 4.0f);
+        cells.emplace_back(&text(s, p, "txt_Center_" + std::to_string(i), "", centre, Vec2(x, -22.0f),
+                                 Vec2(kCell, 64.0f), i == 4 ? 46.0f : 36.0f, pr::TextAnchor::MiddleCenter,
+                                 Vec4(1.0f, 1.0f, 1.0f, fade)));
+    }
+    pr::GameObject& lb = s.createObject("LeaderboardSystem", &p.transform());
+    auto& board = lb.addComponent<LeaderboardSystem>();
+    for (char c = 'A'; c <= 'Z'; ++c) board.arrChara.emplace_back(1, c);
+    for (char c = '0'; c <= '9'; ++c) board.arrChara.emplace_back(1, c);
+    for (const char* c : {"", ".", "!", "?", "*"}) board.arrChara.emplace_back(c);
+    board.txt_Center = cells;
+    board.OffsetLetter = 4;
+    board.StartChara = int(board.arrChara.size()) - board.OffsetLetter;  // "A" under the cursor at first
+    board.txt_PlayerName = &name;
+    board.txt_Leaderboard_Score = &score;
+    board.scoreStamp = &stamp;
+    pr::Ref<LeaderboardSystem> ref(&board);
+    auto call = [ref](void (LeaderboardSystem::*f)()) {
+        return [ref, f] {
+            if (ref) (ref.get()->*f)();
+        };
+    };
+    auto& last = button(s, p, "btn_LastLetter", "<", Vec2(-305.0f, -22.0f), call(&LeaderboardSystem::Display_Last_Letter),
+                        Vec2(64.0f, 64.0f));
+    auto& next = button(s, p, "btn_NextLetter", ">", Vec2(305.0f, -22.0f), call(&LeaderboardSystem::Display_Next_Letter),
+                        Vec2(64.0f, 64.0f));
+    auto save = [ref, &rt] {
+        if (ref) ref->Validate();
+        backToMenu(rt);
+    };
+    board.onSave = [&rt] { backToMenu(rt); };
+    auto& add = button(s, p, "btn_ValidateLetter", "Add", Vec2(-255.0f, -115.0f), call(&LeaderboardSystem::AddLetter),
+                       Vec2(160.0f, 60.0f));
+    auto& del = button(s, p, "btn_DeleteLetter", "Delete", Vec2(-85.0f, -115.0f),
+                       call(&LeaderboardSystem::SupprLetter), Vec2(160.0f, 60.0f));
+    auto& ok = button(s, p, "btn_SaveName", "Save", Vec2(85.0f, -115.0f), save, Vec2(160.0f, 60.0f));
+    ok.targetGraphic->color = Vec4(0.85f, 0.32f, 0.16f, 0.98f);
+    auto& skip = button(s, p, "btn_SkipName", "Skip", Vec2(255.0f, -115.0f), [&rt] { backToMenu(rt); },
+                        Vec2(160.0f, 60.0f));
+    // Left and right turn the wheel, so the selection stays on the add button (Enter and Space add).
+    for (pr::Button* b : {&last, &next, &add, &del, &ok, &skip}) b->navigation.mode = pr::NavigationMode::None;
+    text(s, p, "txt_NameHelp", "Left / Right: letters    Enter: add    Backspace: delete    Tab: save", centre,
+         Vec2(0.0f, -185.0f), Vec2(740.0f, 30.0f), 19.0f, pr::TextAnchor::MiddleCenter, Vec4(0.75f, 0.8f, 0.9f, 1.0f));
+    out.leaderboard = &board;
+    out.validateName = &add.gameObject();
+}
+
 RacePages buildPages(pr::Scene& s, const RaceSceneInfo& info) {
     pr::Runtime& rt = s.runtime();
     RacePages out;
@@ -340,17 +413,7 @@ RacePages buildPages(pr::Scene& s, const RaceSceneInfo& info) {
     {
         pr::CanvasGroup& g = page(s, root, "Page_Results_TimeTrial", false);
         out.resultsTimeTrial = &g.gameObject();
-        titled(s, g.gameObject(), "YOUR TIME", "Entering a name for the leaderboard comes here.");
-        pr::Text& score = text(s, g.gameObject(), "txt_Leaderboard_Score", "", centre, Vec2(0.0f, 20.0f),
-                               Vec2(400.0f, 70.0f), 56.0f, pr::TextAnchor::MiddleCenter, kAccent);
-        pr::GameObject& lb = s.createObject("LeaderboardSystem", &g.gameObject().transform());
-        auto& board = lb.addComponent<LeaderboardSystem>();
-        board.txt_Leaderboard_Score = &score;
-        out.leaderboard = &board;
-        out.validateName =
-            &button(s, g.gameObject(), "btn_ValidateName", "Back to menu", Vec2(0.0f, -100.0f), [&rt] {
-                 backToMenu(rt);
-             }).gameObject();
+        buildNameEntry(s, g.gameObject(), out);
         pages[9] = &g;
     }
     // 10: finish.
@@ -622,6 +685,14 @@ void addRaceObjects(pr::Scene& s, const RaceSceneInfo& info) {
     auto& watcher = s.createObject("Check_GamepadInputs").addComponent<CheckForInputs>();
     watcher.obj_Result = pages.resultsArcade;
     watcher.obj_SaveYourScore = pages.resultsTimeTrial;
+
+    // Time Trial: the run is recorded for the track's ghost, and the best run so far drives as one.
+    if (pr::prefsOf(rt).getString(keys::Which_GameMode) == keys::TimeTrial) {
+        s.createObject("GhostRecorder").addComponent<GhostRecorder>();
+        pr::GameObject& ghost = s.createObject("Ghost");
+        ghost.setLayer(layers::IgnoreRaycast);
+        ghost.addComponent<GhostCar>();
+    }
 
     pr::GameObject& pause = s.createObject("PauseManager");
     pause.addComponent<PauseManager>();

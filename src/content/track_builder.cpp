@@ -333,7 +333,10 @@ void buildTrack(pr::Scene& scene, const TrackDef& def) {
                              sh->hi - Vec3(4.0f, 0.0f, 4.0f));
         trackgeo::addThemeProps(scenery, sh->line, *d, sh->groundY, sh->lo + Vec3(4.0f, 0.0f, 4.0f),
                                 sh->hi - Vec3(4.0f, 0.0f, 4.0f));
-        draw(object(scene, "Scenery", "Untagged", layers::IgnoreRaycast), scenery);
+        pr::GameObject& sceneryObject = object(scene, "Scenery", "Untagged", layers::IgnoreRaycast);
+        draw(sceneryObject, scenery);
+        // Trees and props thin out at the lower quality levels (the gantry comes first and stays).
+        if (auto* r = sceneryObject.getComponent<pr::MeshRenderer>()) r->scenery = true;
     });
     scene.addLoadStep([sh, d](pr::Scene& scene) {
         pr::GameObject& sun = object(scene, "Sun", "Untagged", layers::Default);

@@ -341,6 +341,16 @@ void addRamp(Piece& piece, const CentreLine& line, float d, float length, float 
 void addScenery(Piece& piece, const CentreLine& line, const TrackDef& def, float groundY, const Vec3& lo,
                 const Vec3& hi) {
     pr::Mesh& m = *piece.mesh;
+    // The start gantry over the line, first: a lower scenery density draws only the leading part of the
+    // mesh, and the gantry always shows.
+    const Sample s = line.at(0.0f);
+    const float reach = s.width * 0.5f + kKerbWidth + 0.45f;
+    const Vec4 post(0.92f, 0.92f, 0.95f, 1.0f), banner(0.1f, 0.35f, 0.85f, 1.0f);
+    for (float side : {-1.0f, 1.0f})
+        pr::addBox(m, across(s, side * reach, 0.6f), Vec3(0.1f, 1.4f, 0.1f), post,
+                   pr::lookRotation(s.forward));
+    pr::addBox(m, across(s, 0.0f, 1.35f), Vec3(2.0f * reach + 0.1f, 0.22f, 0.06f), banner,
+               pr::lookRotation(Vec3(s.forward.x, 0.0f, s.forward.z)));
     std::mt19937 rng(uint32_t(def.scenerySeed));
     std::uniform_real_distribution<float> ux(lo.x, hi.x), uz(lo.z, hi.z), unit(0.0f, 1.0f);
     const Vec4 trunk(0.45f, 0.3f, 0.18f, 1.0f);
@@ -374,15 +384,6 @@ void addScenery(Piece& piece, const CentreLine& line, const TrackDef& def, float
         }
         ++placed;
     }
-    // The start gantry over the line.
-    const Sample s = line.at(0.0f);
-    const float reach = s.width * 0.5f + kKerbWidth + 0.45f;
-    const Vec4 post(0.92f, 0.92f, 0.95f, 1.0f), banner(0.1f, 0.35f, 0.85f, 1.0f);
-    for (float side : {-1.0f, 1.0f})
-        pr::addBox(m, across(s, side * reach, 0.6f), Vec3(0.1f, 1.4f, 0.1f), post,
-                   pr::lookRotation(s.forward));
-    pr::addBox(m, across(s, 0.0f, 1.35f), Vec3(2.0f * reach + 0.1f, 0.22f, 0.06f), banner,
-               pr::lookRotation(Vec3(s.forward.x, 0.0f, s.forward.z)));
 }
 
 }  // namespace content::trackgeo

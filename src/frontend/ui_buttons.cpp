@@ -1,4 +1,5 @@
 #include "frontend/ui_buttons.h"
+#include "frontend/leaderboard_display.h"
 
 #include "audio/manage_audio.h"
 
@@ -157,10 +158,8 @@ void UIButtons::ShowRewardedAd() { runtime().log().write("Ads not ready rewarded
 void UIButtons::ScriptYourCodeToUnlockThisScene() { runtime().log().write(kLockedLine); }
 
 void UIButtons::UIButtonUpdateLeaderboardSystem() {
-    // PLACEHOLDER until the leaderboard display exists: the main menu's "LeaderboardSystem" gets its
-    // UpdateLeaderboard (for the shown track) with it, and this call goes here.
-    if (!runtime().find("LeaderboardSystem")) return;
-    runtime().log().write("LeaderboardSystem: no leaderboard display to rebuild yet");
+    if (pr::GameObject* o = runtime().find("LeaderboardSystem"))
+        if (auto* display = o->getComponent<LeaderboardDisplay>()) display->UpdateLeaderboard();
 }
 
 void UIButtons::F_QuitGame() {

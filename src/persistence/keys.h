@@ -29,6 +29,10 @@ inline constexpr std::string_view chamionnshipState = "chamionnshipState";
 inline constexpr std::string_view rate = "rate";
 /// float: master volume 0.0 to 1.0 (1.0 written on first start).
 inline constexpr std::string_view GlobalVolume = "GlobalVolume";
+/// int: the renderer's quality level, 0 Low to 3 Ultra (absent: High), written by the graphics page.
+inline constexpr std::string_view QualityLevel = "QualityLevel";
+/// int: 0 when the player switched the time-trial ghost off (absent: on).
+inline constexpr std::string_view GhostEnabled = "GhostEnabled";
 /// float array (PlayerPrefsX): the scrambled coin balance (see Justasec).
 inline constexpr std::string_view jar = "jar";
 /// 3-vector array (PlayerPrefsX): scrambled car ownership, one entry per car (see Justasec).

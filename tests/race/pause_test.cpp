@@ -118,7 +118,7 @@ TEST(Pause, TheFinishPageWaitsForTheResume) {
         if (c.results == 6) {
             EXPECT_EQ(es->currentSelectedGameObject(), &w.object("btn_Restart"));
         } else {
-            EXPECT_EQ(es->currentSelectedGameObject(), &w.object("btn_ValidateName"));
+            EXPECT_EQ(es->currentSelectedGameObject(), &w.object("btn_ValidateLetter"));
             EXPECT_EQ(w.text("txt_Leaderboard_Score"), "01:23:456");
         }
     }

@@ -32,7 +32,7 @@ TEST(RacePages, EveryNumberTheRaceUsesHasItsPage) {
 }
 
 TEST(RacePages, TheResultsPagesLeadBackToTheMenu) {
-    for (const char* button : {"btn_ResultsBack", "btn_ValidateName", "btn_NextTrack", "btn_BackToMenu"}) {
+    for (const char* button : {"btn_ResultsBack", "btn_SaveName", "btn_SkipName", "btn_NextTrack", "btn_BackToMenu"}) {
         SCOPED_TRACE(button);
         RaceWorld w;
         w.load();

@@ -32,7 +32,7 @@ pr::GameObject& buildHubPage(MenuBuild& b) {
            b.on<MainMenuManageChooses>(b.chooses, [](MainMenuManageChooses& c) { c.ZNK_PressButtonOnlineMultiplayer(); }));
     button(s, p, "btn_Controls", "Controls", Vec2(215.0f, 60.0f), big, b.goTo(kControlsPage));
     button(s, p, "btn_Settings", "Settings", Vec2(215.0f, -25.0f), big, b.goTo(kSettingsPage));
-    button(s, p, "btn_Leaderboards", "Best times", Vec2(215.0f, -110.0f), big, b.goTo(kLeaderboardsPage));
+    button(s, p, "btn_Leaderboards", "Best times", Vec2(215.0f, -110.0f), big, b.openLeaderboards(kHubPage));
     // The online room's way in, shown only while the lobby's room waits for this player.
     {
         pr::GameObject& entryObject = s.createObject("OnlineRoomEntry");
@@ -53,6 +53,7 @@ pr::GameObject& buildHubPage(MenuBuild& b) {
     button(s, p, "btn_Quit", "Quit", Vec2(215.0f, -230.0f), Vec2(400.0f, 60.0f),
            b.on<UIButtons>(b.trackButtons, [](UIButtons& u) { u.F_QuitGame(); }), ButtonKind::Small);
 
+    addShine(s, one);
     p.getComponent<MenuPage>()->firstSelected = &one.gameObject();
     b.init.Case02_FirstSelectedObject = &one.gameObject();
     return p;

@@ -5,6 +5,7 @@
 // page: docs/frontend.md.
 
 #include <functional>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -31,8 +32,8 @@ enum MenuPageNumber : int {
     kControlsPage = 4,      ///< control remapping (controls_page.cpp)
     kSettingsPage = 5,      ///< the settings hub: sound, graphics
     kSoundPage = 6,         ///< sound settings: the master volume and mute
-    kGraphicsPage = 7,      ///< graphics settings — PLACEHOLDER page
-    kLeaderboardsPage = 8,  ///< the leaderboard display — PLACEHOLDER page
+    kGraphicsPage = 7,      ///< graphics settings: resolution and quality
+    kLeaderboardsPage = 8,  ///< the best times of the shown track
     kReservedPage = 9,      ///< free for the next page
     kLoadingPage = 10,      ///< shown while a scene loads
     kChampionshipPage = 11, ///< championship selection; after a Championship race — PLACEHOLDER page
@@ -53,8 +54,13 @@ struct MenuBuild {
     TrackSelection& trackSelection;
     objRef_MainMenu& objectsReference;
 
+    /// Where the best-times page goes back to (the page that opened it).
+    std::shared_ptr<int> leaderboardBackPage = std::make_shared<int>(kHubPage);
+
     /// A click handler that shows page `number`.
     std::function<void()> goTo(int number) const;
+    /// A click handler that opens the best-times page, whose back then leads to page `backTo`.
+    std::function<void()> openLeaderboards(int backTo) const;
     /// A click handler that runs `f` on a component once the scene is live (a weak link to it).
     template <class T>
     std::function<void()> on(T& component, std::function<void(T&)> f) const {

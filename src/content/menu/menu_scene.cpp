@@ -13,6 +13,7 @@
 #include "content/race_scene.h"
 #include "frontend/load_a_scene.h"
 #include "input/check_for_inputs.h"
+#include "frontend/ui_effects.h"
 #include "platform/core/open_url.h"
 #include "platform/render/render.h"
 
@@ -46,7 +47,11 @@ pr::Text& coinDisplay(pr::Scene& s, pr::GameObject& canvas) {
     auto& bg = box.addComponent<pr::Image>();
     bg.color = menu::colours::panel;
     bg.raycastTarget = false;
-    menu::picture(s, box, "CoinIcon", "Menu_Coin", Vec2(-80.0f, 0.0f), Vec2(38.0f, 38.0f));
+    auto& icon = menu::picture(s, box, "CoinIcon", "Menu_Coin", Vec2(-80.0f, 0.0f), Vec2(38.0f, 38.0f));
+    // The coin pulses gently: 1 → 1.15 → 1 every two seconds.
+    auto& pulse = icon.gameObject().addComponent<objGrow>();
+    pulse.curve = pr::Curve({{0.0f, 1.0f, 0.0f, 0.0f}, {0.5f, 1.15f, 0.0f, 0.0f}, {1.0f, 1.0f, 0.0f, 0.0f}});
+    pulse.speed = 0.5f;
     return menu::label(s, box, "txt_Coins", "0", Vec2(24.0f, 0.0f), Vec2(150.0f, 48.0f), 32.0f,
                        menu::colours::accent, pr::TextAnchor::MiddleLeft);
 }
@@ -107,7 +112,7 @@ void buildMenuScene(pr::Scene& s, const std::vector<TrackDef>& tracks) {
     auto& objRef = s.createObject("ObjectsReference").addComponent<objRef_MainMenu>();
     auto& chooses = s.createObject("MainMenuManageChooses").addComponent<MainMenuManageChooses>();
     s.createObject("LoadAScene").addComponent<LoadAScene>();
-    s.createObject("LeaderboardSystem");  // the leaderboard display's object; its component comes with it
+    s.createObject("LeaderboardSystem");  // the best-times page puts the display on it
     auto& init = s.createObject("MainMenuInit").addComponent<MainMenuInit>();
     init.menuManager = &pages;
     init.eventSystem = &es;

@@ -1,5 +1,7 @@
 #include "content/menu/menu_style.h"
 
+#include "frontend/ui_effects.h"
+
 #include "frontend/menu_manager.h"
 #include "frontend/menu_page.h"
 
@@ -115,6 +117,25 @@ pr::Button& backButton(pr::Scene& s, pr::GameObject& pageObject, const std::stri
     b.gameObject().getComponent<pr::RectTransform>()->place(Vec2(0.0f, 1.0f), Vec2(0.0f, 1.0f), Vec2(24.0f, -22.0f),
                                                             Vec2(170.0f, 60.0f));
     return b;
+}
+
+void addShine(pr::Scene& s, pr::Button& button) {
+    pr::GameObject& o = button.gameObject();
+    if (!o.getComponent<pr::RectMask>()) o.addComponent<pr::RectMask>();
+    const auto* r = o.getComponent<pr::RectTransform>();
+    const float width = r ? r->sizeDelta.x : 300.0f, height = r ? r->sizeDelta.y : 70.0f;
+    pr::GameObject& glint = s.createObject(o.name() + "_Shine", &o.transform());
+    glint.addComponent<pr::RectTransform>().place(Vec2(0.5f), Vec2(0.5f), Vec2(0.0f), Vec2(0.18f * width, height));
+    auto& img = glint.addComponent<pr::Image>();
+    img.color = Vec4(1.0f, 1.0f, 1.0f, 0.28f);
+    img.raycastTarget = false;
+    auto& shine = o.addComponent<ShineEffect>();
+    shine.ShineObj = &glint;
+    shine.Offset = 0.42f * width;  // the sweep ends just past the right edge and restarts well left of it
+    shine.Speed = 0.55f;
+    shine.MinDelay = 1.5f;
+    shine.MaxDelay = 4.0f;
+    glint.transform().setLocalPosition(pr::Vec3(-2.0f * shine.Offset, 0.0f, 0.0f));
 }
 
 }  // namespace content::menu

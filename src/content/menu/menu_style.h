@@ -48,6 +48,9 @@ pr::Image& picture(pr::Scene& s, pr::GameObject& parent, const std::string& name
                    pr::Vec2 centre, pr::Vec2 size);
 /// A plainly marked "coming soon" note for the places other parts of the game fill.
 pr::Text& placeholderNote(pr::Scene& s, pr::GameObject& parent, const std::string& what, pr::Vec2 centre);
+/// A glint that sweeps across a button now and then (ShineEffect), clipped to the button.
+void addShine(pr::Scene& s, pr::Button& button);
+
 /// The "Back" button at the top left of a page; it does what MenuPage::Back does.
 pr::Button& backButton(pr::Scene& s, pr::GameObject& page, const std::string& name = "btn_Back");
 

@@ -1,5 +1,5 @@
-// The places of pages other parts of the game fill: page 8 best times, page 9 (free),
-// page 11 championships. Each is a PLACEHOLDER page with its title, a note and the way back.
+// The places of pages other parts of the game fill: page 9 (free) and page 11 championships. Each is
+// a PLACEHOLDER page with its title, a note and the way back.
 #include "content/menu/menu_pages.h"
 #include "content/menu/menu_style.h"
 
@@ -21,11 +21,6 @@ pr::GameObject& placeholderPage(MenuBuild& b, const std::string& name, const std
 }
 
 }  // namespace
-
-/// PLACEHOLDER page: the leaderboard display builds into it.
-pr::GameObject& buildLeaderboardsPage(MenuBuild& b) {
-    return placeholderPage(b, "Page_Leaderboards", "Best times", "The best-times boards", kHubPage);
-}
 
 /// Free: the next page added takes this number.
 pr::GameObject& buildReservedPage(MenuBuild& b) { return placeholderPage(b, "Page_Reserved", "", "", kHubPage); }

@@ -1,7 +1,10 @@
-// Page 5, the settings hub, and the places of the two settings pages other parts of the game fill:
-// page 6 sound and page 7 graphics.
+// Page 5, the settings hub (sound, graphics, the time-trial ghost switch), and page 6, sound. Page 7,
+// graphics, is graphics_page.cpp.
 #include "content/menu/menu_pages.h"
 #include "content/menu/menu_style.h"
+#include "persistence/keys.h"
+#include "platform/prefs/prefs.h"
+#include "race/ghost.h"
 
 namespace content::menu {
 
@@ -14,7 +17,22 @@ pr::GameObject& buildSettingsPage(MenuBuild& b) {
     p.getComponent<MenuPage>()->backPage = kHubPage;
     auto& sound = button(s, p, "btn_Sound", "Sound", Vec2(0.0f, 60.0f), Vec2(420.0f, 72.0f), b.goTo(kSoundPage));
     button(s, p, "btn_Graphics", "Graphics", Vec2(0.0f, -30.0f), Vec2(420.0f, 72.0f), b.goTo(kGraphicsPage));
-    // The place for a further settings button: y = -120.
+    // The time-trial ghost: on unless the player switches it off.
+    auto& ghost = button(s, p, "btn_Ghost", "", Vec2(0.0f, -120.0f), Vec2(420.0f, 72.0f), {});
+    pr::Ref<pr::Text> ghostText(&buttonText(ghost));
+    pr::Ref<pr::GameObject> pageRef(&p);
+    auto showGhost = [ghostText, pageRef] {
+        if (ghostText && pageRef)
+            ghostText->text = std::string("Time-trial ghost: ") + (ghostEnabled(pageRef->runtime()) ? "On" : "Off");
+    };
+    ghost.onClick.push_back([pageRef, showGhost] {
+        if (!pageRef) return;
+        pr::Runtime& rt = pageRef->runtime();
+        pr::prefsOf(rt).setInt(keys::GhostEnabled, ghostEnabled(rt) ? 0 : 1);
+        showGhost();
+    });
+    p.getComponent<MenuPage>()->onShow = showGhost;
+    // The place for a further settings button: y = -210.
     p.getComponent<MenuPage>()->firstSelected = &sound.gameObject();
     return p;
 }
@@ -28,17 +46,6 @@ pr::GameObject& buildSoundPage(MenuBuild& b) {
     p.getComponent<MenuPage>()->backPage = kSettingsPage;
     p.getComponent<MenuPage>()->firstSelected = &back.gameObject();
     label(s, p, "txt_Volume", "Volume", Vec2(0.0f, 95.0f), Vec2(420.0f, 36.0f), 26.0f, colours::muted);
-    return p;
-}
-
-/// PLACEHOLDER page: the graphics settings build their controls into it.
-pr::GameObject& buildGraphicsPage(MenuBuild& b) {
-    pr::Scene& s = b.s;
-    pr::GameObject& p = page(s, b.canvas, "Page_Graphics", "Graphics");
-    auto& back = backButton(s, p);
-    p.getComponent<MenuPage>()->backPage = kSettingsPage;
-    p.getComponent<MenuPage>()->firstSelected = &back.gameObject();
-    placeholderNote(s, p, "Resolution and quality", Vec2(0.0f, 40.0f));
     return p;
 }
 

@@ -67,10 +67,11 @@ pr::GameObject& buildTrackPage(MenuBuild& b) {
     b.init.difficulty_02 = &diff.gameObject();
 
     auto& shadow = panel(s, p, "LeaderboardShadow", Vec2(-420.0f, -193.0f), Vec2(320.0f, 140.0f));
+    auto openBoard = b.openLeaderboards(kTrackPage);
     auto& board = button(s, p, "btn_Leaderboard", "Best times", Vec2(-420.0f, -228.0f), Vec2(300.0f, 70.0f),
-                         b.on<UIButtons>(ui, [](UIButtons& u) { u.UIButtonUpdateLeaderboardSystem(); }));
-    label(s, shadow.gameObject(), "txt_LeaderboardPlaceholder", "Best-times display soon", Vec2(0.0f, 45.0f),
-          Vec2(310.0f, 30.0f), 20.0f, colours::placeholder);
+                         [openBoard] { openBoard(); });
+    label(s, shadow.gameObject(), "txt_LeaderboardCaption", "Time Trial", Vec2(0.0f, 45.0f), Vec2(310.0f, 30.0f),
+          22.0f, colours::muted);
     b.init.leaderboard = &board.gameObject();
     b.init.leaderboardShadow = &shadow.gameObject();
 
@@ -78,6 +79,7 @@ pr::GameObject& buildTrackPage(MenuBuild& b) {
                         b.on<UIButtons>(ui, [](UIButtons& u) { u.LoadASceneWhenPlayIsPressed_MainMenu(); }),
                         ButtonKind::Strong);
 
+    addShine(s, play);
     auto* mp = p.getComponent<MenuPage>();
     mp->firstSelected = &play.gameObject();
     // Back leads to the car page, whose displays are set for the mode first.

@@ -51,9 +51,9 @@ Mat4 Camera::viewMatrix() const {
     return glm::inverse(pose);
 }
 
-Mat4 Camera::projectionMatrix(float aspect) const {
+Mat4 Camera::projectionMatrix(float aspect, float farScale) const {
     float n = std::max(nearClip, 1e-4f);
-    float f = std::max(farClip, n * 1.001f);
+    float f = std::max(farClip * std::max(farScale, 0.01f), n * 1.001f);
     float fov = clamp(fieldOfView, 1.0f, 179.0f) * kDegToRad;
     return glm::perspectiveLH_NO(fov, aspect > 0.0f ? aspect : 1.0f, n, f);
 }

@@ -462,10 +462,11 @@ void GlBackend::streamBuffer(GLuint vbo, GLsizeiptr bytes, const void* data, GLs
 
 // ---- The frame ----
 
-void GlBackend::drawFrame(RenderWorld& world, const RenderSettings& settings, const UiDraw& ui, int width,
-                          int height, RenderStats& stats) {
+void GlBackend::drawFrame(RenderWorld& world, const RenderSettings& settings, const QualityLevel& quality,
+                          const UiDraw& ui, int width, int height, RenderStats& stats) {
     stats = RenderStats{};
     if (!ok() || width <= 0 || height <= 0) return;
+    quality_ = quality;
     if (++frames_ % 120 == 0) sweep();
 
     // Everything drawable, once per frame: the world matrix and bounds do not depend on the camera.
@@ -478,6 +479,15 @@ void GlBackend::drawFrame(RenderWorld& world, const RenderSettings& settings, co
         it.renderer = r;
         it.mesh = g;
         it.material = r->material ? r->material.get() : defaultMaterial_.get();
+        if (it.material->shadowDecal && !quality.shadows) continue;
+        it.count = g->count;
+        it.triangles = g->triangles;
+        if (r->scenery && quality.sceneryDensity < 1.0f) {
+            const int keep = int(float(g->triangles) * std::max(quality.sceneryDensity, 0.0f));
+            it.count = GLsizei(keep * 3);
+            it.triangles = keep;
+            if (keep == 0) continue;
+        }
         it.model = r->transform().localToWorldMatrix();
         it.center = Vec3(it.model * Vec4(g->center, 1.0f));
         float s = std::max(
@@ -513,6 +523,13 @@ void GlBackend::drawFrame(RenderWorld& world, const RenderSettings& settings, co
     // Where no camera draws the screen is black.
     glClearColor(0.0f, 0.0f, 0.0f, 1.0f);
     glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+    // OpenGL ES always resolves a multisampled surface; desktop OpenGL can switch it per frame.
+    if (!gles_) {
+        if (quality.antiAliasing)
+            glEnable(GL_MULTISAMPLE);
+        else
+            glDisable(GL_MULTISAMPLE);
+    }
     glFrontFace(GL_CW);  // our left-handed frame: front faces run clockwise on screen
     // Cameras that draw into pictures first, so the screen's UI can show them this frame.
     for (const Camera* cam : cameras_) {
@@ -553,12 +570,13 @@ void GlBackend::drawCamera(const Camera& cam, const RenderWorld& world, const Re
     glClear(clearBits);
 
     Mat4 view = cam.viewMatrix();
-    Mat4 viewProj = cam.projectionMatrix(float(area.full.width) / float(area.full.height)) * view;
+    const float reach = std::max(quality_.drawDistance, 0.01f);
+    Mat4 viewProj = cam.projectionMatrix(float(area.full.width) / float(area.full.height), reach) * view;
     Vec3 camPos = cam.transform().position();
     Vec4 planes[6];
     frustumPlanes(viewProj, planes);
     Vec3 fogColor = settings.fogUsesClearColor ? Vec3(cam.clearColor) : settings.fogColor;
-    Vec4 fog{settings.fogStart, settings.fogEnd, settings.fog ? 1.0f : 0.0f, 1.0f};
+    Vec4 fog{settings.fogStart * reach, settings.fogEnd * reach, settings.fog ? 1.0f : 0.0f, 1.0f};
 
     glUseProgram(lit_.id);
     glUniformMatrix4fv(lit_.viewProj, 1, GL_FALSE, glm::value_ptr(viewProj));
@@ -629,12 +647,12 @@ void GlBackend::drawItem(const Item& it, RenderStats& stats) {
     glBindTexture(GL_TEXTURE_2D, texture(m.texture));
     glBindVertexArray(it.mesh->vao);
     if (it.mesh->indexed)
-        glDrawElements(GL_TRIANGLES, it.mesh->count, GL_UNSIGNED_INT, nullptr);
+        glDrawElements(GL_TRIANGLES, it.count, GL_UNSIGNED_INT, nullptr);
     else
-        glDrawArrays(GL_TRIANGLES, 0, it.mesh->count);
+        glDrawArrays(GL_TRIANGLES, 0, it.count);
     ++stats.drawCalls;
     ++stats.meshesDrawn;
-    stats.triangles += it.mesh->triangles;
+    stats.triangles += it.triangles;
 }
 
 void GlBackend::drawParticles(const Camera& cam, const RenderWorld& world, const Mat4& view,
@@ -649,7 +667,12 @@ void GlBackend::drawParticles(const Camera& cam, const RenderWorld& world, const
         if (!(cam.cullingMask & (1u << (unsigned(fx->gameObject().layer()) & 31u)))) continue;
         const ParticleSettings& s = fx->settings;
         auto& out = particleVerts_[s.additive ? 1 : 0];
+        // A density below 1 draws an even share of the particles (every one at 1).
+        float share = 1.0f - 1e-4f;
         for (const Particle& p : fx->particles()) {
+            share += quality_.particleDensity;
+            if (share < 1.0f) continue;
+            share -= 1.0f;
             float t = clamp01(p.age / p.lifetime);
             float half = 0.5f * (s.startSize + (s.endSize - s.startSize) * t);
             Vec4 c = s.startColor + (s.endColor - s.startColor) * t;

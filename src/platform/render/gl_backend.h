@@ -25,7 +25,7 @@ class GlBackend {
     const std::string& error() const { return error_; }
 
     /// Draws every camera of the world in depth order, then the UI, into the default framebuffer.
-    void drawFrame(RenderWorld& world, const RenderSettings& settings, const UiDraw& ui, int width,
+    void drawFrame(RenderWorld& world, const RenderSettings& settings, const QualityLevel& quality, const UiDraw& ui, int width,
                    int height, RenderStats& stats);
 
   private:
@@ -62,6 +62,8 @@ class GlBackend {
         Vec3 center;  // world bounding sphere
         float radius;
         uint32_t layerBit;
+        GLsizei count;  // vertices or indices to draw (a scenery mesh may draw a leading share)
+        int triangles;
     };
     struct SortedItem {
         const Item* item;
@@ -91,6 +93,7 @@ class GlBackend {
     void drawParticles(const Camera& cam, const RenderWorld& world, const Mat4& view, const Mat4& viewProj,
                        const Vec4& fog, const Vec3& fogColor, RenderStats& stats);
     void drawUi(const UiDraw& ui, int width, int height, RenderStats& stats);
+    QualityLevel quality_;  // the level of the frame being drawn
     void streamBuffer(GLuint vbo, GLsizeiptr bytes, const void* data, GLsizeiptr& capacity);
 
     std::string error_;

@@ -128,6 +128,7 @@ std::shared_ptr<Material> Material::shadow() {
     m->transparent = true;
     m->fog = true;
     m->depthOffset = 2.0f;
+    m->shadowDecal = true;
     return m;
 }
 

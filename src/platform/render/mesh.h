@@ -84,6 +84,8 @@ struct Material {
     bool fog = true;
     /// Pulls the surface towards the camera in depth (decals and shadows on the road); 0 = none.
     float depthOffset = 0.0f;
+    /// A blob-shadow decal: left out at quality levels without shadows.
+    bool shadowDecal = false;
 
     /// A material of one colour.
     static std::shared_ptr<Material> make(const Vec4& color, bool lit = true);

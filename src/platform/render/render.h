@@ -13,6 +13,7 @@
 #include "platform/core/core.h"
 #include "platform/render/mesh.h"
 #include "platform/render/particles.h"
+#include "platform/render/quality.h"
 #include "platform/render/ui_draw.h"
 
 namespace pr {
@@ -77,8 +78,9 @@ class Camera : public Component {
 
     /// World-to-camera matrix (our left-handed frame: +z into the picture).
     Mat4 viewMatrix() const;
-    /// Camera-to-clip matrix for a viewport of this width / height.
-    Mat4 projectionMatrix(float aspect) const;
+    /// Camera-to-clip matrix for a viewport of this width / height; `farScale` stretches or shortens the
+    /// far clip (the quality level's draw distance).
+    Mat4 projectionMatrix(float aspect, float farScale = 1.0f) const;
     /// Where the camera draws on a screen of this size: the OpenGL viewport (`full`, may lie partly off
     /// the screen) and the scissor (`visible`) that keeps it on the screen.
     ViewportPixels drawArea(int screenWidth, int screenHeight) const;
@@ -127,6 +129,10 @@ class MeshRenderer : public Component {
   public:
     std::shared_ptr<Mesh> mesh;
     std::shared_ptr<Material> material;
+    /// Scenery built from many similar items one after another (trees, rocks): at a quality level with a
+    /// scenery density below 1 only that leading share of the mesh's triangles is drawn, so a mesh
+    /// should put what must always show first.
+    bool scenery = false;
 
     void onEnable() override;
     void onDisable() override;

@@ -50,7 +50,7 @@ void Renderer::render() {
         if (overlays_[i].second) overlays_[i].second(ui_);
     runningOverlays_ = false;
     std::erase_if(overlays_, [](const auto& o) { return !o.second; });
-    gl_->drawFrame(renderWorld(rt_), renderSettings(rt_), ui_, w, h, stats_);
+    gl_->drawFrame(renderWorld(rt_), renderSettings(rt_), qualityOf(rt_).current(), ui_, w, h, stats_);
     if (stats_.glErrors > 0 && !reportedGlError_) {
         reportedGlError_ = true;  // once: a broken driver should not flood the log
         rt_.log().error("renderer: OpenGL reported an error while drawing");

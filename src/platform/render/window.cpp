@@ -174,6 +174,45 @@ void Window::setFullscreen(bool on) {
     if (!on && windowedWidth_ > 0) SDL_SetWindowSize(window_, windowedWidth_, windowedHeight_);
 }
 
+std::vector<Resolution> Window::displayResolutions() const {
+    std::vector<Resolution> out;
+    const int display = std::max(SDL_GetWindowDisplayIndex(window_), 0);
+    const int modes = SDL_GetNumDisplayModes(display);
+    for (int i = 0; i < modes; ++i) {
+        SDL_DisplayMode m{};
+        if (SDL_GetDisplayMode(display, i, &m) == 0 && m.w > 0 && m.h > 0) out.push_back({m.w, m.h});
+    }
+    std::sort(out.begin(), out.end(), [](const Resolution& a, const Resolution& b) {
+        return a.width != b.width ? a.width < b.width : a.height < b.height;
+    });
+    out.erase(std::unique(out.begin(), out.end()), out.end());
+    return out;
+}
+
+void Window::setResolution(int width, int height, bool fullscreen) {
+    width = std::max(width, 64);
+    height = std::max(height, 64);
+    if (!fullscreen) {
+        if (fullscreen_) setFullscreen(false);
+        SDL_SetWindowSize(window_, width, height);
+        return;
+    }
+    if (!fullscreen_) SDL_GetWindowSize(window_, &windowedWidth_, &windowedHeight_);
+    SDL_DisplayMode want{}, got{};
+    want.w = width;
+    want.h = height;
+    const int display = std::max(SDL_GetWindowDisplayIndex(window_), 0);
+    if (SDL_GetClosestDisplayMode(display, &want, &got)) SDL_SetWindowDisplayMode(window_, &got);
+    SDL_SetWindowSize(window_, width, height);
+    if (SDL_SetWindowFullscreen(window_, SDL_WINDOW_FULLSCREEN) == 0) fullscreen_ = true;
+}
+
+std::vector<Resolution> WindowScreen::resolutions() const {
+    std::vector<Resolution> r = window_.displayResolutions();
+    if (r.empty()) r.push_back(current());  // a display that lists no modes still has its own size
+    return r;
+}
+
 // ---- Events ----
 
 int Window::addEventListener(EventListener listener) {

@@ -13,6 +13,8 @@
 #include <string>
 #include <vector>
 
+#include "platform/render/quality.h"
+
 union SDL_Event;
 struct SDL_Window;
 
@@ -73,6 +75,11 @@ class Window {
     /// Switches between fullscreen (desktop resolution) and the window size it had before.
     void setFullscreen(bool on);
     void toggleFullscreen() { setFullscreen(!fullscreen_); }
+    /// The sizes of the display's modes (the display the window is on), smallest first, without repeats.
+    std::vector<Resolution> displayResolutions() const;
+    /// Switches to exactly width × height: fullscreen in that display mode (the nearest the display
+    /// has), or a window of that size.
+    void setResolution(int width, int height, bool fullscreen);
 
     /// Changes the frame cap (frames per second; 0 = no cap).
     void setMaxFps(double fps) { options_.maxFps = fps < 0.0 ? 0.0 : fps; }
@@ -111,6 +118,18 @@ class Window {
     std::vector<std::pair<int, EventListener>> listeners_;
     int nextListener_ = 1;
     bool dispatching_ = false;
+};
+
+/// The game's Screen (quality.h) for a window; register it with rt.setService<Screen>.
+class WindowScreen final : public Screen {
+  public:
+    explicit WindowScreen(Window& window) : window_(window) {}
+    std::vector<Resolution> resolutions() const override;
+    Resolution current() const override { return {window_.width(), window_.height()}; }
+    void setResolution(int width, int height, bool fullscreen) override { window_.setResolution(width, height, fullscreen); }
+
+  private:
+    Window& window_;
 };
 
 /// Writes RGBA rows (from the top) to a PNG file.
