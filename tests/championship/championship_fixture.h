@@ -1,6 +1,6 @@
 #pragma once
 // A runtime for the championship manager: definitions made in the test, a "Menu" scene with the main
-// menu's championship pages (selection page 11, the any-key page 12, loading page 10), two track scenes
+// menu's championship pages (selection page 11, the any-key page 9, loading page 10), two track scenes
 // that only hold a manager, a race scene stand-in with a car list and a board that records what the
 // manager hands it, and a log that keeps every line.
 
@@ -12,6 +12,7 @@
 #include "championship/menu_transition.h"
 #include "championship/v2_championship.h"
 #include "content/championship_content.h"
+#include "content/menu/championship_page.h"
 #include "frontend/menu_manager.h"
 #include "platform/core/core.h"
 #include "platform/input/input.h"
@@ -59,7 +60,7 @@ struct World {
     pr::Runtime rt;
     std::unique_ptr<pr::ScriptedInput> keys;
     std::vector<std::string> lines;
-    content::ChampionshipMenuPages menuPages;
+    content::menu::ChampionshipPages menuPages;
 
     explicit World(std::vector<int> trackCounts = {2, 3, 2}, bool initSave = false)
         : inv(inventory(std::move(trackCounts))), rt(scenes(this, initSave)) {
@@ -93,14 +94,15 @@ struct World {
             pr::CanvasGroup& hub = makePage("Page_Hub");
             hub.gameObject().setActive(true);
             pr::CanvasGroup& loading = makePage("Page_Loading");
-            w->menuPages = content::buildChampionshipMenuPages(s, makePage, [] {});
+            pr::GameObject& start = content::menu::buildChampionshipStart(s, canvas);
+            pr::GameObject& selection = content::menu::buildChampionshipSelection(s, canvas, 0, 9);
             auto& menu = canvas.addComponent<Menu_Manager>();
-            for (int i = 0; i < 13; ++i)
-                menu.List_GroupCanvas.emplace_back(i == 10   ? &loading
-                                                   : i == 11 ? w->menuPages.selection
-                                                   : i == 12 ? w->menuPages.transition
+            for (int i = 0; i < 12; ++i)
+                menu.List_GroupCanvas.emplace_back(i == 9    ? start.getComponent<pr::CanvasGroup>()
+                                                   : i == 10 ? &loading
+                                                   : i == 11 ? selection.getComponent<pr::CanvasGroup>()
                                                              : &hub);
-            content::linkChampionshipMenuPages(w->menuPages, menu, &loading);
+            w->menuPages = content::menu::linkChampionshipPages(menu, 11, 9, 10);
         });
         l.add("T_A", [w, initSave](pr::Scene& s) { addManager(s, w, initSave); });
         l.add("T_B", [w, initSave](pr::Scene& s) { addManager(s, w, initSave); });

@@ -102,11 +102,11 @@ TEST(SelectionScreen, TheFirstTrackLoadsOnAKeyOnceTheAnyKeyPageTakesKeys) {
     s.SelectANewChampionship(0);
     s.btn_Validate->getComponent<pr::Button>()->invokeOnClick();  // "Start"
     w.frames(1);
-    EXPECT_EQ(w.pages().CurrentPage, 12);
+    EXPECT_EQ(w.pages().CurrentPage, 9);
     // A key held during the first half second does nothing.
     w.keys->press(pr::KeyCode::Return);
     w.frames(20);
-    EXPECT_EQ(w.pages().CurrentPage, 12);
+    EXPECT_EQ(w.pages().CurrentPage, 9);
     EXPECT_EQ(w.rt.activeScene()->name(), "Menu");
     MenuTransition& next = *w.menuPages.nextRace;
     for (int i = 0; i < 20 && !next.b_isLoadingTrack; ++i)
