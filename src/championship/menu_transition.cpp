@@ -19,7 +19,9 @@ void MenuTransition::onFrame() {
         }
         return;
     }
-    if (!b_isLoadingTrack && pr::inputOf(runtime()).anyKey()) startLoading();
+    // A key tapped and let go between two frames counts as held in that frame.
+    const pr::Input& input = pr::inputOf(runtime());
+    if (!b_isLoadingTrack && (input.anyKey() || input.anyKeyDown())) startLoading();
 }
 
 pr::Routine MenuTransition::allowKeysAfterAWhile() {

@@ -55,7 +55,7 @@ pr::GameObject& buildChampionshipSelection(pr::Scene& s, pr::GameObject& canvas,
         screen.listTextTrackNumberInTheChamp[k] =
             &label(s, so, "TrackCount", "", Vec2(0.0f, -116.0f), Vec2(290.0f, 34.0f), 24.0f, colours::muted);
         pr::Image& padlock = panel(s, so, "Padlock", Vec2(0.0f, 65.0f), Vec2(250.0f, 170.0f),
-                                   Vec4(0.02f, 0.02f, 0.04f, 0.8f));
+                                   Vec4(0.02f, 0.02f, 0.04f, 1.0f));
         label(s, padlock.gameObject(), "Locked", "LOCKED", Vec2(0.0f), Vec2(240.0f, 60.0f), 38.0f, kLocked);
         screen.listPadlock[k] = &padlock.gameObject();
         screen.objSelector[k] = &panel(s, so, "Selector", Vec2(0.0f, -162.0f), Vec2(270.0f, 10.0f),
