@@ -203,16 +203,16 @@ ResultsPages buildResultsPages(pr::Scene& s, pr::GameObject& canvas,
     }
 
     // 12: Championship results, then the standings.
-    const pr::synth::SoundSet sounds = pr::synth::makeSoundSet();
+    const std::shared_ptr<pr::AudioClip> boom = pr::synth::impactThump();  // the stamps' sound
     pr::CanvasGroup& champ = makePage("Page_Results_Championship");
     TimeResult& result = board(champ.gameObject(), "Result_Championship", "RACE RESULT", true);
     pr::Ref<TimeResult> boardRef(&result);
     auto& source = result.gameObject().addComponent<pr::AudioSource>();
     source.spatialBlend = 0.0f;
-    result.objStamp_01 = &stamp(champ.gameObject(), "objStamp_01", "FINISHED", kAccent, source, sounds.impact);
+    result.objStamp_01 = &stamp(champ.gameObject(), "objStamp_01", "FINISHED", kAccent, source, boom);
     result.objStamp_02 = &stamp(champ.gameObject(), "objStamp_02", "STANDINGS", Vec4(0.45f, 0.8f, 1.0f, 1.0f),
-                                source, sounds.impact);
-    result.objStamp_03 = &stamp(champ.gameObject(), "objStamp_03", "FINAL", kGood, source, sounds.impact);
+                                source, boom);
+    result.objStamp_03 = &stamp(champ.gameObject(), "objStamp_03", "FINAL", kGood, source, boom);
 
     // The track preview: the next track after a race, the first track after the final race.
     pr::Image& preview = box(champ.gameObject(), "TrackPreview", Vec2(kSideX, -70.0f), Vec2(250.0f, 140.0f), kRow);

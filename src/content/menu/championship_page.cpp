@@ -30,10 +30,9 @@ pr::GameObject& buildChampionshipSelection(pr::Scene& s, pr::GameObject& canvas,
     auto& screen = p.addComponent<v2_Championship>();
     auto& audio = p.addComponent<pr::AudioSource>();
     audio.spatialBlend = 0.0f;
-    const pr::synth::SoundSet sounds = pr::synth::makeSoundSet();
     screen.audioSource = &audio;
-    screen.audioClick = sounds.uiClick;
-    screen.audioWrong = sounds.impact;
+    screen.audioClick = pr::synth::uiClick();
+    screen.audioWrong = pr::synth::uiRefusal();
     pr::Ref<v2_Championship> ref(&screen);
 
     for (int j = 0; j < v2_Championship::kSlots; ++j) {
