@@ -19,6 +19,7 @@
 #include "platform/prefs/prefs.h"
 #include "race/game_manager.h"
 #include "race/lap_counter.h"
+#include "race/time_result.h"
 #include "vehicle/car_controller.h"
 
 namespace app {
@@ -108,46 +109,19 @@ void TestDriver::drive(Player& p, CarController& car) {
 // ---------------------------------------------------------------------------------------------------
 // The race
 
-RaceResult runRace(pr::Runtime& rt, const Options& o) {
-    using Clock = std::chrono::steady_clock;
-    const auto wallStart = Clock::now();
-    RaceResult r;
-    r.track = o.track;
-    r.mode = o.mode;
-    r.players = o.players;
-    r.difficulty = o.difficulty;
-    r.seed = o.seed;
+TimeResult* resultsBoard(pr::Runtime& rt) {
+    for (const char* name : {"Result_Arcade", "Result_Championship"})
+        if (pr::GameObject* o = rt.find(name))
+            if (auto* board = o->getComponent<TimeResult>()) return board;
+    return nullptr;
+}
 
-    content::RaceChoices choices;
-    choices.mode = o.mode;
-    choices.players = o.players;
-    choices.difficulty = o.difficulty;
-    content::storeRaceChoices(rt, choices);
-    if (!rt.loadSceneNow(o.track)) {
-        r.reason = "the track scene " + o.track + " could not be loaded";
-        r.setupFailed = true;
-        return r;
-    }
+void playRace(pr::Runtime& rt, const Options& o, TestDriver& driver, RaceResult& r) {
     LapCounter* lapCounter = nullptr;
     if (pr::GameObject* line = rt.find("StartLine_lapCounter")) lapCounter = line->getComponent<LapCounter>();
     if (lapCounter && o.laps) lapCounter->lapNumber = *o.laps;
-    // A race without cars would only run into its timeout: say why it cannot be held.
-    if (const std::string& problem = content::raceDataOf(rt).carsProblem; !problem.empty()) {
-        r.reason = "no cars for the race: " + problem;
-        r.setupFailed = true;
-        return r;
-    }
+    r.difficulty = pr::prefsOf(rt).getInt(keys::DifficultyChoise);
     const double timeout = raceTimeout(o, lapCounter ? lapCounter->lapNumber : o.laps.value_or(3));
-
-    TestDriver driver(rt);
-    for (int p = 1; p <= o.players; ++p) {
-        std::string error;
-        if (!driver.bind(p, error)) {
-            r.reason = error;
-            r.setupFailed = true;
-            return r;
-        }
-    }
 
     const uint64_t frames0 = rt.time().frameCount(), steps0 = rt.time().stepCount();
     const double t0 = rt.time().elapsed();
@@ -155,10 +129,22 @@ RaceResult runRace(pr::Runtime& rt, const Options& o) {
     std::vector<int> respawns;
     Game_Manager* gm = nullptr;
     bool checkedGrid = false;
-    while (rt.time().elapsed() - t0 < timeout) {
+    auto frame = [&] {
         driver.update();
         rt.frame(o.frameTime);
         gm = Game_Manager::instance(rt);
+        if (!gm) return;
+        respawning.resize(gm->list_Cars.size(), false);
+        respawns.resize(gm->list_Cars.size(), 0);
+        for (size_t k = 0; k < gm->list_Cars.size(); ++k) {
+            const CarController* c = gm->list_Cars[k].get();
+            const bool now = c && c->b_CarIsRespawning;
+            if (now && !respawning[k]) ++respawns[k];
+            respawning[k] = now;
+        }
+    };
+    while (rt.time().elapsed() - t0 < timeout) {
+        frame();
         if (!gm) break;
         if (!checkedGrid && gm->b_initDone) {
             checkedGrid = true;
@@ -168,17 +154,8 @@ RaceResult runRace(pr::Runtime& rt, const Options& o) {
                 break;
             }
         }
-        respawning.resize(gm->list_Cars.size(), false);
-        respawns.resize(gm->list_Cars.size(), 0);
-        for (size_t k = 0; k < gm->list_Cars.size(); ++k) {
-            const CarController* c = gm->list_Cars[k].get();
-            const bool now = c && c->b_CarIsRespawning;
-            if (now && !respawning[k]) ++respawns[k];
-            respawning[k] = now;
-        }
         if (gm->b_RaceIsOver) break;
     }
-
     gm = Game_Manager::instance(rt);
     r.finished = gm && gm->b_RaceIsOver;
     if (!r.finished && !r.setupFailed) {
@@ -187,6 +164,19 @@ RaceResult runRace(pr::Runtime& rt, const Options& o) {
                    : "the track scene has no race manager; stopped after ")
             << timeout << " s of game time";
         r.reason = why.str();
+    }
+    // After the finish page the results board lists the cars in finishing order and pays player 1's
+    // coins with player 1's row; wait for that row (a few seconds of game time at most).
+    if (r.finished && r.mode != keys::TimeTrial) {
+        const double until = rt.time().elapsed() + kBoardWait;
+        for (;;) {
+            const TimeResult* board = resultsBoard(rt);
+            if (board && !board->TimeIsCalulated.empty() && board->TimeIsCalulated[0]) break;
+            if (rt.time().elapsed() >= until) break;
+            frame();
+        }
+        if (const TimeResult* board = resultsBoard(rt)) r.coins = board->b_RewardPaid ? int(board->rew) : 0;
+        r.hasBoard = true;
     }
     r.lapNumber = lapCounter ? lapCounter->lapNumber : 0;
     r.raceClock = lapCounter ? lapCounter->Timer : 0.0f;
@@ -208,11 +198,16 @@ RaceResult runRace(pr::Runtime& rt, const Options& o) {
             s.respawns = k < respawns.size() ? respawns[k] : 0;
             r.slots.push_back(s);
         }
-        // The order the game shows: every car its own place, finished cars first by their times.
+        // The order the game shows: every car its own place, finished cars first by their times; race
+        // points as the board gives them, number of slots + 1 − place.
         if (lapCounter && lapCounter->initDone) {
             const std::vector<int> order = lapCounter->finalPositions();
+            const int n = int(order.size());
             for (SlotResult& s : r.slots)
-                if (size_t(s.playerNumber - 1) < order.size()) s.position = order[size_t(s.playerNumber - 1)];
+                if (size_t(s.playerNumber - 1) < order.size()) {
+                    s.position = order[size_t(s.playerNumber - 1)];
+                    if (r.hasBoard && s.position > 0) s.points = n + 1 - s.position;
+                }
         }
     }
     // A one-player race stores player 1's time when player 1 finishes.
@@ -223,6 +218,44 @@ RaceResult runRace(pr::Runtime& rt, const Options& o) {
     r.frames = rt.time().frameCount() - frames0;
     r.physicsSteps = rt.time().stepCount() - steps0;
     r.simulatedSeconds = rt.time().elapsed() - t0;
+}
+
+RaceResult runRace(pr::Runtime& rt, const Options& o) {
+    using Clock = std::chrono::steady_clock;
+    const auto wallStart = Clock::now();
+    RaceResult r;
+    r.track = o.track;
+    r.mode = o.mode;
+    r.players = o.players;
+    r.difficulty = o.difficulty;
+    r.seed = o.seed;
+
+    content::RaceChoices choices;
+    choices.mode = o.mode;
+    choices.players = o.players;
+    choices.difficulty = o.difficulty;
+    content::storeRaceChoices(rt, choices);
+    if (!rt.loadSceneNow(o.track)) {
+        r.reason = "the track scene " + o.track + " could not be loaded";
+        r.setupFailed = true;
+        return r;
+    }
+    // A race without cars would only run into its timeout: say why it cannot be held.
+    if (const std::string& problem = content::raceDataOf(rt).carsProblem; !problem.empty()) {
+        r.reason = "no cars for the race: " + problem;
+        r.setupFailed = true;
+        return r;
+    }
+    TestDriver driver(rt);
+    for (int p = 1; p <= o.players; ++p) {
+        std::string error;
+        if (!driver.bind(p, error)) {
+            r.reason = error;
+            r.setupFailed = true;
+            return r;
+        }
+    }
+    playRace(rt, o, driver, r);
     r.wallSeconds = std::chrono::duration<double>(Clock::now() - wallStart).count();
     return r;
 }
@@ -259,12 +292,14 @@ std::string resultJson(const RaceResult& r) {
         e["finished"] = s.finished;
         e["raceTime"] = millis(s.raceTime);
         e["position"] = s.position;
+        e["points"] = r.hasBoard ? nlohmann::ordered_json(s.points) : nlohmann::ordered_json();
         e["respawns"] = s.respawns;
         slots.push_back(e);
     }
     j["slots"] = slots;
     j["raceClock"] = millis(r.raceClock);
     j["CurrentScore"] = r.hasScore ? nlohmann::ordered_json(r.currentScore) : nlohmann::ordered_json();
+    j["coins"] = r.hasBoard ? nlohmann::ordered_json(r.coins) : nlohmann::ordered_json();
     j["frames"] = r.frames;
     j["physicsSteps"] = r.physicsSteps;
     j["simulatedSeconds"] = millis(r.simulatedSeconds);
@@ -280,16 +315,18 @@ std::string resultText(const RaceResult& r) {
                   r.lapNumber == 1 ? "" : "s", r.difficulty, static_cast<unsigned long long>(r.seed),
                   r.finished ? "finished" : "not finished");
     out << line;
-    out << "  slot car       driver    laps finished  time      position respawns\n";
+    out << "  slot car       driver    laps finished  time      position points respawns\n";
     for (const SlotResult& s : r.slots) {
-        std::snprintf(line, sizeof line, "  %-4d %-10s %-9s %-4d %-9s %-9.3f %-8d %d\n", s.playerNumber,
+        std::snprintf(line, sizeof line, "  %-4d %-10s %-9s %-4d %-9s %-9.3f %-8d %-6s %d\n", s.playerNumber,
                       s.car.empty() ? "-" : s.car.c_str(), s.driver.c_str(), s.laps,
-                      s.finished ? "yes" : "no", double(s.raceTime), s.position, s.respawns);
+                      s.finished ? "yes" : "no", double(s.raceTime), s.position,
+                      r.hasBoard ? std::to_string(s.points).c_str() : "-", s.respawns);
         out << line;
     }
     std::snprintf(line, sizeof line, "  race clock %.3f s", double(r.raceClock));
     out << line;
     if (r.hasScore) out << ", CurrentScore " << r.currentScore;
+    if (r.hasBoard) out << ", coins paid to player 1: " << r.coins;
     std::snprintf(line, sizeof line, "\n  %llu frames, %llu physics steps, %.3f s simulated, %.3f s wall\n",
                   static_cast<unsigned long long>(r.frames), static_cast<unsigned long long>(r.physicsSteps),
                   r.simulatedSeconds, r.wallSeconds);

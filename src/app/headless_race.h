@@ -14,6 +14,7 @@
 #include "platform/input/input.h"
 
 class CarController;
+class TimeResult;
 
 namespace app {
 
@@ -50,6 +51,7 @@ struct SlotResult {
     bool finished = false;
     float raceTime = 0.0f;  ///< the race clock when the car finished; 0 until then
     int position = 0;       ///< race position (0 for an empty slot)
+    int points = 0;         ///< race points: number of slots + 1 − position
     int respawns = 0;
 };
 
@@ -65,9 +67,21 @@ struct RaceResult {
     float raceClock = 0.0f;
     bool hasScore = false;  ///< a one-player race stored its time
     int currentScore = 0;   ///< "CurrentScore", milliseconds
+    bool hasBoard = false;  ///< a results board ranked the race (Arcade and Championship)
+    int coins = 0;          ///< coins the board paid to player 1
     uint64_t frames = 0, physicsSteps = 0;
     double simulatedSeconds = 0.0, wallSeconds = 0.0;
 };
+
+/// Game time the headless race waits after the finish for the results board's row of player 1.
+inline constexpr double kBoardWait = 10.0;
+
+/// The results board shown (Arcade or Championship), or null.
+TimeResult* resultsBoard(pr::Runtime& rt);
+
+/// Drives the race of the loaded track scene to its end (and, outside Time Trial, until the results
+/// board has player 1's row) and fills `r` with its result; `r.mode` says the mode.
+void playRace(pr::Runtime& rt, const Options& o, TestDriver& driver, RaceResult& r);
 
 /// Runs one race in `rt`, which has the game's scene list, physics, input and a preference store. The
 /// options are the race options of the command line (already checked); `o.track` must be a track scene.

@@ -4,6 +4,7 @@
 #include <string>
 #include <vector>
 
+#include "app/headless_championship.h"
 #include "app/headless_online.h"
 #include "app/headless_race.h"
 #include "app/options.h"
@@ -56,6 +57,7 @@ int main(int argc, char** argv) {
     }
     if (!o.headless) return app::runWindowed(o);
     if (o.race) return app::runHeadlessRace(o, stdout, stderr);
+    if (o.championship) return app::runHeadlessChampionship(o, stdout, stderr);
     if (o.online) return app::runHeadlessOnline(o, stdout, stderr);
     return runHeadless(o);
 }

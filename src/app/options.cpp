@@ -109,6 +109,7 @@ ParseResult parseOptions(const std::vector<std::string>& args) {
             if (!value(v) || !parseNumber(v, n) || n < 0 || n > 2)
                 return fail("--difficulty needs 0 (Easy), 1 (Medium) or 2 (Expert)");
             o.difficulty = n;
+            o.difficultyGiven = true;
             raceOption = raceOption.empty() ? a : raceOption;
         } else if (a == "--split") {
             if (!value(v) || (v != "side" && v != "stacked")) return fail("--split needs side or stacked");
@@ -140,6 +141,11 @@ ParseResult parseOptions(const std::vector<std::string>& args) {
         } else if (a == "--region") {
             if (!value(v) || v.empty()) return fail("--region needs a region name");
             o.region = v;
+        } else if (a == "--championship") {
+            int n = 0;
+            if (!value(v) || !parseNumber(v, n) || n < 0)
+                return fail("--championship needs a championship number, 0 or more");
+            o.championship = n;
         } else if (a == "--windowed") {
             o.fullscreen = false;
         } else if (a == "--fullscreen") {
@@ -152,6 +158,8 @@ ParseResult parseOptions(const std::vector<std::string>& args) {
                 return fail("--size needs WIDTHxHEIGHT in pixels, at least 320x240 (e.g. 1280x720)");
             o.windowWidth = w;
             o.windowHeight = h;
+        } else if (a == "--autodrive") {
+            o.autodrive = true;
         } else if (a == "--screenshot") {
             if (!value(v) || v.empty()) return fail("--screenshot needs a file path");
             o.screenshotPath = v;
@@ -171,6 +179,16 @@ ParseResult parseOptions(const std::vector<std::string>& args) {
         }
     }
     if (o.frames && o.seconds) return fail("give --frames or --seconds, not both");
+    if (o.championship) {
+        if (o.race) return fail("give --race or --championship, not both");
+        if (o.online) return fail("give --online or --championship, not both");
+        if (!o.track.empty() || o.mode != "Arcade")
+            return fail("a championship races its own tracks in its own mode (drop --track and --mode)");
+        if (o.frames || o.seconds || !o.scene.empty())
+            return fail("--championship runs until its last race ends (limit each race with --timeout)");
+        if (split && o.players != 2) return fail("--split belongs to a two-player race (add --players 2)");
+        return r;
+    }
     if (o.online) {
         if (!o.headless) return fail("--online plays headless (add --headless); in a window use the menu");
         if (o.race) return fail("give --race or --online, not both");
@@ -187,6 +205,7 @@ ParseResult parseOptions(const std::vector<std::string>& args) {
         return fail("--fullscreen, --size and --screenshot need the window (drop --headless)");
     if (o.headless && (o.virtualGamepads > 0 || o.touch))
         return fail("--virtual-gamepads and --touch-at need the window (drop --headless)");
+    if (o.headless && o.autodrive) return fail("--autodrive drives in the window (drop --headless)");
     if (o.race) {
         if (o.track.empty()) return fail("--race needs --track SCENE (see --list-scenes)");
         if (!o.scene.empty()) return fail("--race loads the track given by --track, not --scene");
@@ -214,6 +233,7 @@ the window:
                       straight into a race on that track
   --split side|stacked
                       two players side by side (the default) or one above the other
+  --autodrive         the headless runs' test driver drives the local players (to watch a race end)
   --screenshot PATH   write a PNG of the window after --after-frames frames (default 1), then quit;
                       F12 in play writes pocketrace-N.png
   --ui-boxes PATH     with --screenshot: also write every shown text's box and ink and every panel as
@@ -259,6 +279,15 @@ an online race (pocketrace --headless --online --server HOST:PORT [options]):
 
   --verbose           keep the diagnostic log on
   -h, --help          print this text and exit
+
+a championship (pocketrace [--headless] --championship N [--players 1|2] [--laps N] [--difficulty D]
+                [--seed S] [--timeout S] [--json]):
+  --championship N    play championship N (0 is the first; it must be unlocked in the store); in a
+                      window, straight into its first track; headless, from its first track to the
+                      standings after its last, printing each race's result with its race
+                      points and coins, then the standings, the title and whether the next championship
+                      unlocked. Exit status as for a race. Each track races at the championship's level
+                      unless --difficulty says otherwise
 )";
 }
 

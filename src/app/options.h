@@ -37,6 +37,10 @@ struct Options {
     double timeout = 900.0;           // --timeout SECONDS of game time
     bool timeoutGiven = false;        // --timeout was given; otherwise raceTimeout() scales with the laps
     bool json = false;                // --json
+    bool difficultyGiven = false;     // --difficulty was given (a championship then races at that level)
+
+    // A headless championship (--championship N): its races one after the other, with the race options.
+    std::optional<int> championship;  // --championship N
 
     // A headless online race (--online): the service, the player's id and region.
     bool online = false;      // --online
@@ -49,6 +53,7 @@ struct Options {
     bool fullscreen = false;  // --fullscreen (--windowed: the default)
     int windowWidth = 0;      // --size WxH (0: the default size)
     int windowHeight = 0;
+    bool autodrive = false;      // --autodrive: the test driver drives the local players in the window
     std::string screenshotPath;  // --screenshot PATH: write a picture, then quit
     std::string uiBoxesPath;     // --ui-boxes PATH: with the picture, the texts' and panels' boxes as JSON
     long afterFrames = 1;        // --after-frames N: ... after this many frames

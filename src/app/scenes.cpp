@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <memory>
 
+#include "championship/championship_inventory.h"
 #include "content/front_scenes.h"
 #include "content/menu/menu_scene.h"
 #include "content/online_scenes.h"
@@ -43,6 +44,17 @@ pr::SceneList makeSceneList() {
     list.add("ZNK_Lobby", content::buildLobbyScene);
     list.add("ZNK_OnlineRace", content::buildOnlineRaceScene);
     list.add("TestScene", content::buildTestScene);
+    // Every championship track should be a scene of the game: say so once per program when one is not
+    // (the championship keeps it; racing it returns to the championship page).
+    static const bool checked = [&list] {
+        pr::Log log;
+        const std::filesystem::path file = content::dataFolder() / kChampionshipsFile;
+        pr::Log quiet;
+        quiet.setSink([](std::string_view) {});  // a file that cannot be read is reported where it is used
+        checkChampionshipTracks(loadChampionshipInventory(file, quiet), file.string(), list, log);
+        return true;
+    }();
+    (void)checked;
     return list;
 }
 

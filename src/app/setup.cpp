@@ -3,6 +3,7 @@
 #include <cstdio>
 #include <cstdlib>
 
+#include "app/headless_championship.h"
 #include "app/scenes.h"
 #include "frontend/main_menu_init.h"
 #include "content/race_scene.h"
@@ -52,6 +53,12 @@ std::shared_ptr<pr::net::NetClient> installNetClient(pr::Runtime& rt, const Opti
 }
 
 bool startFirstScene(pr::Runtime& rt, const Options& o) {
+    if (o.championship) {
+        std::string error;
+        if (startChampionship(rt, o, error)) return true;
+        std::fprintf(stderr, "pocketrace: %s\n", error.c_str());
+        return false;
+    }
     if (o.race) {
         if (!isTrackScene(o.track)) {
             std::fprintf(stderr, "pocketrace: unknown track '%s' (see --list-scenes)\n", o.track.c_str());

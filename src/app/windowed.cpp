@@ -4,6 +4,7 @@
 #include <memory>
 #include <string>
 
+#include "app/headless_race.h"
 #include "app/scenes.h"
 #include "app/setup.h"
 #include "app/ui_bridge.h"
@@ -15,6 +16,7 @@
 #include "platform/render/sdl_url_opener.h"
 #include "platform/render/window.h"
 #include "platform/ui/layout.h"
+#include "race/lap_counter.h"
 
 namespace app {
 
@@ -52,6 +54,12 @@ int runWindowed(const Options& o) {
     renderer.addOverlay([&rt, &uiItems](pr::UiDraw& draw) { drawUiModel(rt, draw, uiItems); });
 
     if (!startFirstScene(rt, o)) return 2;
+    TestDriver driver(rt);
+    if (o.autodrive)
+        for (int p = 1; p <= o.players; ++p) {
+            std::string why;
+            if (!driver.bind(p, why)) std::fprintf(stderr, "pocketrace: --autodrive: %s\n", why.c_str());
+        }
 
     // A fixed frame time (--frame-time) puts screenshots at a set moment of game time, however slow the
     // frames.
@@ -65,11 +73,17 @@ int runWindowed(const Options& o) {
     while (window->pollEvents()) {
         pr::uiScreenOf(rt).setSize(window->width(), window->height());
         sdl->setWindowSize(window->width(), window->height());
+        if (o.autodrive) driver.update();
         rt.frame(clock.nextFrameDelta());
         if (int fps = rt.time().targetFrameRate(); fps > 0 && window->maxFps() != double(fps))
             window->setMaxFps(double(fps));
         ++frame;
         if (o.touch && (frame == 1 || frame == 2)) pr::SdlInput::pushFinger(frame == 1, o.touchX, o.touchY);
+        // --laps holds for every race of a championship: each track scene takes it before its first frame.
+        if (o.championship && o.laps)
+            if (pr::GameObject* line = rt.find("StartLine_lapCounter"))
+                if (auto* counter = line->getComponent<LapCounter>(); counter && !counter->startTimer)
+                    counter->lapNumber = *o.laps;
         if (input.getKeyDown(pr::KeyCode::F12))
             renderer.requestScreenshot(
                 "pocketrace-" + std::to_string(++shots) + ".png", [](bool ok, const std::string& why) {

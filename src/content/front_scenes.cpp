@@ -1,6 +1,7 @@
 #include "content/front_scenes.h"
 
 #include "content/ads_defs.h"
+#include "content/championship_content.h"
 #include "content/race_scene.h"
 #include "content/sounds.h"
 #include "persistence/keys.h"
@@ -125,6 +126,7 @@ void buildBootScene(pr::Scene& s) {
     s.createObject("InitPage").addComponent<InitPage>();
     addWallet(s);
     addAdsController(s);
+    addChampionshipManager(s);
 }
 
 }  // namespace content

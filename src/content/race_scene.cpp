@@ -7,6 +7,9 @@
 
 #include "ai/waypoint_circuit.h"
 #include "content/touch_controls.h"
+#include "championship/menu_transition.h"
+#include "content/championship_content.h"
+#include "content/results_pages.h"
 #include "frontend/menu_manager.h"
 #include "input/check_for_inputs.h"
 #include "input/input_bindings.h"
@@ -186,6 +189,7 @@ struct RacePages {
     pr::GameObject *restart = nullptr, *nextChampionship = nullptr, *validateName = nullptr;
     pr::GameObject *resultsArcade = nullptr, *resultsTimeTrial = nullptr;
     LeaderboardSystem* leaderboard = nullptr;
+    MenuTransition* nextRace = nullptr;
 };
 
 /// One player's block of the in-race display, laid out in rows that never overlap (block units, from its
@@ -389,20 +393,6 @@ RacePages buildPages(pr::Scene& s, const RaceSceneInfo& info) {
         }
         pages[5] = &g;
     }
-    // 6: Arcade results.
-    {
-        pr::CanvasGroup& g = page(s, root, "Page_Results_Arcade", false);
-        out.resultsArcade = &g.gameObject();
-        titled(s, g.gameObject(), "RESULTS", "The results board comes here.");
-        const std::string scene = s.name();
-        out.restart =
-            &button(s, g.gameObject(), "btn_Restart", "Race again", Vec2(0.0f, -10.0f), [&rt, scene] {
-                 rt.loadScene(scene);
-             }).gameObject();
-        button(s, g.gameObject(), "btn_ResultsBack", "Back to menu", Vec2(0.0f, -100.0f),
-               [&rt] { backToMenu(rt); });
-        pages[6] = &g;
-    }
     // 7: shown while the scene is set up.
     {
         pr::CanvasGroup& g = page(s, root, "Page_Start", true);
@@ -423,15 +413,20 @@ RacePages buildPages(pr::Scene& s, const RaceSceneInfo& info) {
                    Vec2(680.0f, 180.0f), 130.0f);
         pages[10] = &g;
     }
-    // 12: Championship results.
+    // 6, 12: the results boards; 13, 14: the championship's any-key page before the next track and the
+    // page shown while it loads.
     {
-        pr::CanvasGroup& g = page(s, root, "Page_Results_Championship", false);
-        titled(s, g.gameObject(), "CHAMPIONSHIP", "The standings and the next track come here.");
-        out.nextChampionship =
-            &button(s, g.gameObject(), "btn_NextTrack", "Back to menu", Vec2(0.0f, -60.0f), [&rt] {
-                 backToMenu(rt);
-             }).gameObject();
-        pages[12] = &g;
+        ResultsPages results = buildResultsPages(s, root, [&s, &root](const std::string& name) -> pr::CanvasGroup& {
+            return page(s, root, name, false);
+        });
+        pages[6] = results.arcade;
+        out.resultsArcade = &results.arcade->gameObject();
+        pages[12] = results.championship;
+        pages[13] = results.transition;
+        pages[14] = results.loading;
+        out.restart = results.restart;
+        out.nextChampionship = results.nextPage;
+        out.nextRace = results.nextRace;
     }
     // 15: online pause.
     {
@@ -447,6 +442,7 @@ RacePages buildPages(pr::Scene& s, const RaceSceneInfo& info) {
     for (pr::CanvasGroup* g : pages)
         menu.List_GroupCanvas.emplace_back(g ? g : &unused);
     out.menu = &menu;
+    if (out.nextRace) out.nextRace->canvasMainMenu = &menu;
     return out;
 }
 
@@ -544,6 +540,7 @@ void addWallet(pr::Scene& s) {
 void addRaceObjects(pr::Scene& s, const RaceSceneInfo& info) {
     addWallet(s);
     addAdsController(s);
+    addChampionshipManager(s);
     pr::Runtime& rt = s.runtime();
     RaceData& data = raceDataOf(rt);
 

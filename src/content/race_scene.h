@@ -9,9 +9,12 @@
 //   0 pause (resume, back to the menu)     5 in-race display (position, lap, clock, speed per player)
 //   6 Arcade results                       7 shown while the scene is set up
 //   9 Time Trial results and name entry    10 finish page
-//   12 Championship results                15 online pause
-// Pages 6, 9, 12 and 15 say what they are for and offer a way back; the results board, the name entry,
-// the championship standings and the online race fill them in later. Other numbers show an empty page.
+//   12 Championship results and standings  13 championship: any key starts the next track
+//   14 championship: the next track loads  15 online pause
+// Pages 6 and 12 hold the results boards (content/results_pages.h). Pages 9 and 15 say what they are
+// for and offer a way back; the name entry and the online race fill them in later. Other numbers show
+// an empty page. Every race scene also holds a championship manager (kept from the first scene that
+// has one).
 
 #include <array>
 #include <filesystem>

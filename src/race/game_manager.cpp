@@ -4,6 +4,7 @@
 
 #include "ai/car_ai.h"
 #include "ai/triggers_ai.h"
+#include "championship/championship_m.h"
 #include "frontend/menu_manager.h"
 #include "input/input_bindings.h"
 #include "persistence/keys.h"
@@ -184,9 +185,10 @@ void Game_Manager::I_InitGame() {
         }
 
     if (mode == keys::Championship) {
-        // PLACEHOLDER until the championship manager exists: the difficulty of the current track is
-        // written here by it; until then the stored difficulty is used as it is.
-        if (!rt.find("championshipManager"))
+        // The computer drivers race at the level the championship sets for this track.
+        if (championshipM* m = championshipM::instance(rt))
+            prefs.setInt(keys::DifficultyChoise, m->CurrentTrackDifficulty());
+        else
             rt.log().write("Championship race without a championship manager");
     }
 

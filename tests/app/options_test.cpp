@@ -138,12 +138,28 @@ TEST(CommandLine, BadRaceOptionsAreOneLineErrors) {
         {with({"--players", "2", "--split", "diagonal"}), "--split needs side or stacked"},
         {with({"--split", "side"}), "--split belongs to a two-player race (add --players 2)"},
         {{"--split", "stacked"}, "--split belongs to a race (add --race)"},
+        {{"--headless", "--autodrive"}, "--autodrive drives in the window (drop --headless)"},
+        {{"--headless", "--championship", "-1"}, "--championship needs a championship number, 0 or more"},
+        {{"--headless", "--championship", "0", "--mode", "TimeTrial"},
+         "a championship races its own tracks in its own mode (drop --track and --mode)"},
+        {{"--headless", "--championship", "0", "--frames", "9"},
+         "--championship runs until its last race ends (limit each race with --timeout)"},
     };
     for (auto& c : cases) {
         auto r = parseOptions(c.args);
         EXPECT_EQ(r.error, c.error) << c.args.back();
         EXPECT_EQ(r.error.find('\n'), std::string::npos);
     }
+}
+
+TEST(CommandLine, ReadsAChampionship) {
+    auto r = parseOptions({"--headless", "--championship", "2", "--players", "2", "--laps", "1", "--json"});
+    ASSERT_EQ(r.error, "");
+    EXPECT_EQ(r.options.championship, 2);
+    EXPECT_EQ(r.options.players, 2);
+    EXPECT_EQ(r.options.laps, 1);
+    EXPECT_FALSE(r.options.difficultyGiven);
+    EXPECT_TRUE(parseOptions({"--headless", "--championship", "0", "--difficulty", "2"}).options.difficultyGiven);
 }
 
 TEST(CommandLine, ReadsTheWindowOptions) {

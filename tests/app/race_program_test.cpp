@@ -130,10 +130,23 @@ TEST_P(RaceProgram, ArcadeAndTimeTrialFinishSensibly) {
             EXPECT_TRUE(honestOrder(j)) << slots.dump();
             for (size_t k = 1; k < 8; ++k)
                 EXPECT_EQ(slots[k]["driver"], "computer") << k;
+            // Race points by place, and player 1's coins: 19 to 38 a point from 6 points on.
+            for (size_t k = 0; k < 8; ++k)
+                EXPECT_EQ(slots[k]["points"].get<int>(), 9 - slots[k]["position"].get<int>()) << k;
+            const int points = p1["points"].get<int>(), coins = j["coins"].get<int>();
+            if (points >= 6) {
+                EXPECT_GE(coins, 19 * points);
+                EXPECT_LE(coins, 38 * points);
+                EXPECT_EQ(coins % points, 0);
+            } else {
+                EXPECT_EQ(coins, 0);
+            }
         } else {
             EXPECT_EQ(p1Position, 1);
             for (size_t k = 1; k < 8; ++k)
                 EXPECT_EQ(slots[k]["driver"], "none") << k;
+            EXPECT_TRUE(j["coins"].is_null());  // no results board in a time trial
+            EXPECT_TRUE(p1["points"].is_null());
         }
         EXPECT_GT(j["physicsSteps"].get<int>(), 0);
     }

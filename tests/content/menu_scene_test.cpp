@@ -69,7 +69,7 @@ TEST(MainMenuEntry, ReturningFromARaceOpensThePageOfItsMode) {
     };
     const Case cases[] = {{"Arcade", kTrackPage, "btn_Play", false},
                           {"TimeTrial", kTrackPage, "btn_Play", true},
-                          {"Championship", kChampionshipPage, "btn_Back", false},
+                          {"Championship", kChampionshipPage, "slot_01", false},
                           {"OnlineMultiPlayer", kHubPage, "btn_OnePlayer", false}};
     for (const Case& c : cases) {
         auto store = std::make_shared<pr::MemoryPrefs>();
@@ -349,7 +349,7 @@ TEST(MenuLayout, EveryPageFitsTheScreenAtEverySupportedSize) {
                 EXPECT_LE(r.y + r.height, float(height)) << name << " page " << page << " at " << height;
                 if (dynamic_cast<pr::Text*>(item.graphic) && item.color.a > 0.5f) ++texts;
             }
-            EXPECT_GE(texts, page == kReservedPage ? 2 : 3) << "page " << page;  // its texts, the coins, back
+            EXPECT_GE(texts, 3) << "page " << page;  // its texts, the coins, back
         }
     }
 }

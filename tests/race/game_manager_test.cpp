@@ -2,6 +2,7 @@
 // not take into the race.
 #include <gtest/gtest.h>
 
+#include "championship/championship_m.h"
 #include "race_fixture.h"
 #include "vehicle/cam_follow.h"
 
@@ -149,4 +150,21 @@ TEST(RaceSetUp, WithoutTheCountdownTheCarsAreFreeAndTheClockNeverRuns) {
     EXPECT_FALSE(w.car(1)->b_CountdownActivate);
     w.frames(300);
     EXPECT_EQ(w.lapCounter().Timer, 0.0f);
+}
+
+TEST(RaceSetUp, AChampionshipRaceTakesTheLevelOfItsTrack) {
+    for (int track : {0, 1}) {
+        SCOPED_TRACE(track);
+        content::RaceChoices c;
+        c.mode = "Championship";
+        c.difficulty = 0;
+        RaceWorld w(c);
+        w.load();
+        championshipM* m = championshipM::instance(w.rt);
+        ASSERT_TRUE(m);
+        m->currentSelectedChampionship = 1;
+        m->currentTrackInTheList = track;
+        w.frames(2);
+        EXPECT_EQ(w.prefs().getInt("DifficultyChoise"), m->current()->AI_Difficulty[size_t(track)]);
+    }
 }

@@ -92,6 +92,9 @@ TEST(Pause, TheFinishPageWaitsForTheResume) {
         choices.mode = c.mode;
         RaceWorld w(choices);
         w.load();
+        // No adverts here: the results board's interstitial (with a reward) would cover the page and take
+        // the selection while it shows, whenever the network happens to have one loaded.
+        w.rt.destroy(*w.rt.find("AdsController"));
         w.gm().TimeBetweenCongratulationAndResultBoard = c.hold;
         startRace(w, 10);
         w.lapCounter().Timer = 83.456f;

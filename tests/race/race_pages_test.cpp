@@ -18,6 +18,8 @@ TEST(RacePages, EveryNumberTheRaceUsesHasItsPage) {
                                                 {9, "Page_Results_TimeTrial"},
                                                 {10, "Page_Finish"},
                                                 {12, "Page_Results_Championship"},
+                                                {13, "Page_Transition"},
+                                                {14, "Page_Loading"},
                                                 {15, "Page_Pause_Online"}};
     for (auto [number, name] : used) {
         EXPECT_EQ(menu.List_GroupCanvas[size_t(number)]->gameObject().name(), name) << number;
@@ -32,7 +34,7 @@ TEST(RacePages, EveryNumberTheRaceUsesHasItsPage) {
 }
 
 TEST(RacePages, TheResultsPagesLeadBackToTheMenu) {
-    for (const char* button : {"btn_ResultsBack", "btn_SaveName", "btn_SkipName", "btn_NextTrack", "btn_BackToMenu"}) {
+    for (const char* button : {"btn_ResultsBack", "btn_SaveName", "btn_SkipName", "btn_MainMenu", "btn_BackToMenu"}) {
         SCOPED_TRACE(button);
         RaceWorld w;
         w.load();

@@ -34,9 +34,9 @@ enum MenuPageNumber : int {
     kSoundPage = 6,         ///< sound settings: the master volume and mute
     kGraphicsPage = 7,      ///< graphics settings: resolution and quality
     kLeaderboardsPage = 8,  ///< the best times of the shown track
-    kReservedPage = 9,      ///< free for the next page
+    kChampionshipStartPage = 9,  ///< championship: any key starts the first track
     kLoadingPage = 10,      ///< shown while a scene loads
-    kChampionshipPage = 11, ///< championship selection; after a Championship race — PLACEHOLDER page
+    kChampionshipPage = 11, ///< championship selection; after a Championship race
     kMenuPageCount = 12
 };
 
@@ -83,7 +83,7 @@ pr::GameObject& buildSettingsPage(MenuBuild& b);
 pr::GameObject& buildSoundPage(MenuBuild& b);
 pr::GameObject& buildGraphicsPage(MenuBuild& b);
 pr::GameObject& buildLeaderboardsPage(MenuBuild& b);
-pr::GameObject& buildReservedPage(MenuBuild& b);
+pr::GameObject& buildChampionshipStartPage(MenuBuild& b);
 pr::GameObject& buildLoadingPage(MenuBuild& b);
 pr::GameObject& buildChampionshipPage(MenuBuild& b);
 /// The rate-the-game window over the pages (hidden; the page manager shows it).

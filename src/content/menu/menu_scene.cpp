@@ -7,6 +7,9 @@
 
 #include "content/ads_defs.h"
 #include "content/audio_objects.h"
+#include "championship/championship_m.h"
+#include "content/championship_content.h"
+#include "content/menu/championship_page.h"
 #include "content/menu/menu_pages.h"
 #include "content/menu/menu_style.h"
 #include "content/menu/track_pictures.h"
@@ -62,6 +65,7 @@ void buildMenuScene(pr::Scene& s, const std::vector<TrackDef>& tracks) {
     pr::Runtime& rt = s.runtime();
     addWallet(s);
     addAdsController(s);
+    addChampionshipManager(s);
     menu::registerMenuPictures(rt);
     menu::registerTrackPictures(rt, tracks);
     appLinksOf(rt).storePages = loadStorePages(dataFolder() / "store_pages.json", rt.log());
@@ -116,17 +120,21 @@ void buildMenuScene(pr::Scene& s, const std::vector<TrackDef>& tracks) {
     auto& init = s.createObject("MainMenuInit").addComponent<MainMenuInit>();
     init.menuManager = &pages;
     init.eventSystem = &es;
+    init.resetChampionshipRun = [&rt] {
+        if (championshipM* m = championshipM::instance(rt)) m->ResetChampionshipRun();
+    };
 
     menu::MenuBuild b{s, canvas, tracks, pages, chooses, init, table, trackButtons, trackSelection, objRef};
     // In page-number order: the page manager's list index is the page number.
     const menu::PageBuilder builders[menu::kMenuPageCount] = {
         menu::buildHubPage,      menu::buildModePage,     menu::buildTrackPage,        menu::buildCarPage,
         menu::buildControlsPage, menu::buildSettingsPage, menu::buildSoundPage,        menu::buildGraphicsPage,
-        menu::buildLeaderboardsPage, menu::buildReservedPage, menu::buildLoadingPage, menu::buildChampionshipPage};
+        menu::buildLeaderboardsPage, menu::buildChampionshipStartPage, menu::buildLoadingPage, menu::buildChampionshipPage};
     for (const menu::PageBuilder& build : builders) {
         pr::GameObject& p = build(b);
         pages.List_GroupCanvas.emplace_back(p.getComponent<pr::CanvasGroup>());
     }
+    menu::linkChampionshipPages(pages, menu::kChampionshipPage, menu::kChampionshipStartPage, menu::kLoadingPage);
     // The sound page holds the master volume's slider and mute toggle.
     pr::GameObject& soundPage = pages.List_GroupCanvas[menu::kSoundPage]->gameObject();
     addMenuAudio(s, &soundPage);

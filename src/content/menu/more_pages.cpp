@@ -1,34 +1,17 @@
-// The places of pages other parts of the game fill: page 9 (free) and page 11 championships. Each is
-// a PLACEHOLDER page with its title, a note and the way back.
+// The championship's pages of the menu: page 9 (its any-key page) and page 11 (its selection).
+#include "content/menu/championship_page.h"
 #include "content/menu/menu_pages.h"
-#include "content/menu/menu_style.h"
 
 namespace content::menu {
 
-using pr::Vec2;
-
-namespace {
-
-pr::GameObject& placeholderPage(MenuBuild& b, const std::string& name, const std::string& title,
-                                const std::string& what, int backPage) {
-    pr::Scene& s = b.s;
-    pr::GameObject& p = page(s, b.canvas, name, title);
-    auto& back = backButton(s, p);
-    p.getComponent<MenuPage>()->backPage = backPage;
-    p.getComponent<MenuPage>()->firstSelected = &back.gameObject();
-    if (!what.empty()) placeholderNote(s, p, what, Vec2(0.0f, 40.0f));
-    return p;
+/// The championship's any-key page before its first track.
+pr::GameObject& buildChampionshipStartPage(MenuBuild& b) {
+    return buildChampionshipStart(b.s, b.canvas);
 }
 
-}  // namespace
-
-/// Free: the next page added takes this number.
-pr::GameObject& buildReservedPage(MenuBuild& b) { return placeholderPage(b, "Page_Reserved", "", "", kHubPage); }
-
-/// PLACEHOLDER page: the championship selection builds into it (and resets its run through
-/// MainMenuInit::resetChampionshipRun).
+/// The championship selection (its run is reset through MainMenuInit::resetChampionshipRun).
 pr::GameObject& buildChampionshipPage(MenuBuild& b) {
-    return placeholderPage(b, "Page_Championship", "Championship", "Championship selection", kModePage);
+    return buildChampionshipSelection(b.s, b.canvas, kModePage, kChampionshipStartPage);
 }
 
 }  // namespace content::menu
