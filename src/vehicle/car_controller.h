@@ -176,6 +176,8 @@ public:
     void onCreate() override;
     void onStart() override;
     void onPhysicsStep() override;
+    /// Takes the respawn cloud with the car.
+    void onDestroy() override;
     void onTriggerEnter(pr::Collider& other) override;
     /// The collision sound (impact.cpp): against a car at impactVolumeMax from 5 units/s (× v × 0.2
     /// below); against anything else × v × 0.1 below 5 units/s and nothing from 5.
@@ -242,4 +244,5 @@ private:
     void stepSlowGripAndStuck(float dt, float speed);
     std::optional<pr::RaycastHit> ray(const pr::Vec3& from, const pr::Vec3& dir, float length, uint32_t mask);
     pr::PhysicsWorld* world_ = nullptr;
+    pr::Ref<pr::GameObject> cloud_;  ///< the respawn cloud, switched off between respawns
 };

@@ -5,6 +5,7 @@
 #include <cmath>
 
 #include "ai/car_ai.h"
+#include "platform/render/render.h"
 #include "vehicle/car_controller.h"
 #include "vehicle/skid.h"
 
@@ -162,9 +163,43 @@ void impact::throwBurst(const pr::Collision& collision) {
     for (int i = 0; i < collision.contactCount; ++i)
         at += collision.contacts[size_t(i)].point;
     at /= float(collision.contactCount);
-    runtime().instantiate(*tmpl, at, pr::kQuatIdentity);
+    std::erase_if(bursts_, [](const Burst& b) { return !b.object || b.object->destroyRequested(); });
+    pr::GameObject* burst = nullptr;
+    for (const Burst& b : bursts_)
+        if (b.kind == tmpl && !b.object->activeSelf()) burst = b.object.get();
+    if (burst) {
+        burst->transform().setPositionAndRotation(at, pr::kQuatIdentity);
+        burst->setActive(true);
+        if (auto* fx = burst->getComponent<pr::ParticleEffect>()) {
+            fx->clear();
+            fx->play();
+        }
+    } else {
+        burst = &runtime().instantiate(*tmpl, at, pr::kQuatIdentity);
+        if (auto* fx = burst->getComponent<pr::ParticleEffect>()) {
+            fx->destroyWhenDone = false;
+            fx->deactivateWhenDone = true;
+        }
+        bursts_.push_back({tmpl, burst});
+    }
     lastBurst_ = now;
     ++burstsThrown;
+}
+
+void impact::onDestroy() {
+    // The car's bursts go with it: those still playing once they have died out.
+    for (const Burst& b : bursts_) {
+        pr::GameObject* o = b.object.get();
+        if (!o) continue;
+        auto* fx = o->getComponent<pr::ParticleEffect>();
+        if (o->activeSelf() && fx) {
+            fx->deactivateWhenDone = false;
+            fx->destroyWhenDone = true;
+        } else {
+            runtime().destroy(*o);
+        }
+    }
+    bursts_.clear();
 }
 
 // ---------------------------------------------------------------------------------------------------

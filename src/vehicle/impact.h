@@ -4,6 +4,8 @@
 // of sparks and dust that contacts throw, and the nose ray of `SlowDownCar` that brakes a car pressing
 // forwards into an obstacle. The collision sound itself is CarController::onContactBegin (impact.cpp).
 
+#include <vector>
+
 #include "platform/audio/audio.h"
 #include "platform/core/core.h"
 #include "platform/physics/physics.h"
@@ -32,6 +34,7 @@ class impact : public pr::Component {
     float roadCoeffZ = 1.5f;
 
     /// One-shot effects thrown at the contact point: sparks against a car or a wall, dust off the road.
+    /// A burst that has died out is switched off and thrown again from where the next one happens.
     const pr::ObjectTemplate* Sparks = nullptr;
     const pr::ObjectTemplate* Dust = nullptr;
     /// Contacts slower than this (relative speed) throw nothing; one burst per `burstInterval` seconds.
@@ -43,6 +46,7 @@ class impact : public pr::Component {
     void onStart() override;
     void onFrame() override;
     void onContactBegin(const pr::Collision& collision) override;
+    void onDestroy() override;
 
     /// The grip-loss window: sets the car's b_AccelerationImpact, waits
     /// timerDisableAccelerationAndRotation seconds of game time, then clears it and the AI's b_Impact and
@@ -52,6 +56,11 @@ class impact : public pr::Component {
   private:
     void throwBurst(const pr::Collision& collision);
     double lastBurst_ = -1e9;
+    struct Burst {
+        const pr::ObjectTemplate* kind;
+        pr::Ref<pr::GameObject> object;
+    };
+    std::vector<Burst> bursts_;  ///< this car's bursts, playing or waiting to be thrown again
 };
 
 /// The nose ray, on a child object at the car's nose: a car pressing forwards into an obstacle loses 10 %

@@ -8,6 +8,7 @@
 #include "ai/car_ai.h"
 #include "ai/car_path_follow.h"
 #include "platform/physics/physics.h"
+#include "platform/render/render.h"
 #include "vehicle/car_controller.h"
 
 namespace {
@@ -100,6 +101,10 @@ pr::GameObject* CarController::FindClosestCheckpoint() const {
     return best;
 }
 
+void CarController::onDestroy() {
+    if (pr::GameObject* c = cloud_.get()) runtime().destroy(*c);
+}
+
 pr::Routine CarController::RepawnInitialization() {
     if (aiEnabled()) {
         carAI->StopCo();
@@ -107,9 +112,20 @@ pr::Routine CarController::RepawnInitialization() {
         carAI->b_endBackward = false;
     }
     DeactivateCar();
+    // One cloud per car, played again at every respawn.
     pr::Ref<pr::GameObject> cloud;
-    if (RespawnCloud)
+    if (pr::GameObject* c = cloud_.get(); c && !c->destroyRequested()) {
+        c->transform().setPositionAndRotation(transform().position(), pr::kQuatIdentity);
+        c->setActive(true);
+        if (auto* fx = c->getComponent<pr::ParticleEffect>()) {
+            fx->clear();
+            fx->play();
+        }
+        cloud = c;
+    } else if (RespawnCloud) {
         cloud = &runtime().instantiate(*RespawnCloud, transform().position(), pr::kQuatIdentity);
+        cloud_ = cloud;
+    }
     pr::Vec3 S = transform().position();
     pr::Vec3 T = S;
     pr::Quat R = transform().rotation();
@@ -144,7 +160,7 @@ pr::Routine CarController::RepawnInitialization() {
         if (t >= 1.0f) break;
         co_await pr::nextFrame();
     }
-    if (pr::GameObject* c = cloud.get()) runtime().destroy(*c);
+    if (pr::GameObject* c = cloud.get()) c->setActive(false);
     // Hover unseen until the spot is free, then leave the queue.
     while (respawnSpotTaken(*this))
         co_await pr::nextFrame();

@@ -66,14 +66,31 @@ void SkidTrail::detach() {
     attached_ = false;
     age_ = 0.0f;
     transform().setParent(nullptr, true);
-    if (points_.size() < 2) runtime().destroy(gameObject());
+    if (points_.size() < 2) retire();
+}
+
+void SkidTrail::retire() {
+    if (pool)
+        gameObject().setActive(false);
+    else
+        runtime().destroy(gameObject());
+}
+
+void SkidTrail::reuse() {
+    points_.clear();
+    mesh_->clear();
+    mesh_->markChanged();
+    material_->color = color;
+    attached_ = true;
+    age_ = 0.0f;
+    b_Pause = false;
 }
 
 void SkidTrail::onFrame() {
     if (attached_ || b_Pause) return;
     age_ += runtime().time().deltaTime();
     if (age_ >= holdSeconds + fadeSeconds) {
-        runtime().destroy(gameObject());
+        retire();
         return;
     }
     if (age_ > holdSeconds) {
@@ -129,23 +146,67 @@ void ZNK_Skid::onStart() {
         }
         rayDistance = car->SpringHeight;
     }
+    const size_t most = size_t(std::max(maxTrails, int(Grp_Wheels.size()))) + Grp_Wheels.size();
+    trails_.reserve(most);
+    spare_.reserve(most);
+}
+
+void ZNK_Skid::onDestroy() {
+    // Gone with the car: the spares (switched off, in no one's way) and, once faded, the trails left
+    // on the road, whose pool is gone.
+    for (auto& t : spare_)
+        if (pr::GameObject* o = t.get()) runtime().destroy(*o);
+    spare_.clear();
+}
+
+pr::GameObject* ZNK_Skid::takeTrail(pr::GameObject& wheel) {
+    const float height = -rayDistance + OffsetYPosition;
+    while (!spare_.empty()) {
+        pr::GameObject* o = spare_.back().get();
+        spare_.pop_back();
+        SkidTrail* t = o && !o->destroyRequested() ? o->getComponent<SkidTrail>() : nullptr;
+        if (!t) continue;
+        t->reuse();
+        o->transform().setParent(&wheel.transform(), false);
+        o->transform().setLocalPosition(pr::Vec3(0.0f, height, 0.0f));
+        o->transform().setLocalRotation(pr::kQuatIdentity);
+        o->setActive(true);
+        return o;
+    }
+    pr::GameObject& o = runtime().instantiate(*ObjTrail, &wheel.transform());
+    const float y = o.transform().localPosition().y;
+    o.transform().setLocalPosition(pr::Vec3(0.0f, y + height, 0.0f));
+    if (auto* t = o.getComponent<SkidTrail>()) t->pool = this;
+    return &o;
 }
 
 void ZNK_Skid::newTrails() {
-    std::erase_if(trails_, [](const pr::Ref<pr::GameObject>& t) { return !t || t->destroyRequested(); });
+    // Trails that have faded out (or had nothing to show) were switched off: they wait to be laid again.
+    std::erase_if(trails_, [this](const pr::Ref<pr::GameObject>& t) {
+        pr::GameObject* o = t.get();
+        if (!o || o->destroyRequested()) return true;
+        if (o->activeSelf()) return false;
+        spare_.push_back(o);
+        return true;
+    });
     const size_t wheels = Grp_Wheels.size();
     while (!trails_.empty() && trails_.size() + wheels > size_t(std::max(maxTrails, int(wheels)))) {
-        if (pr::GameObject* old = trails_.front().get()) runtime().destroy(*old);
+        // The oldest mark goes at once to make room.
+        if (pr::GameObject* old = trails_.front().get()) {
+            for (auto& current : listCurrentTrail)
+                if (current == old) current = nullptr;
+            old->setActive(false);
+            old->transform().setParent(nullptr, true);
+            spare_.push_back(old);
+        }
         trails_.erase(trails_.begin());
     }
     for (size_t i = 0; i < wheels; ++i) {
         pr::GameObject* wheel = Grp_Wheels[i].get();
         if (!wheel) continue;
-        pr::GameObject& trail = runtime().instantiate(*ObjTrail, &wheel->transform());
-        const float y = trail.transform().localPosition().y;
-        trail.transform().setLocalPosition(pr::Vec3(0.0f, y - rayDistance + OffsetYPosition, 0.0f));
-        listCurrentTrail[i] = &trail;
-        trails_.push_back(&trail);
+        pr::GameObject* trail = takeTrail(*wheel);
+        listCurrentTrail[i] = trail;
+        trails_.push_back(trail);
     }
 }
 

@@ -2,8 +2,10 @@
 // Skid marks: `ZNK_Skid` lays a new trail behind every wheel each time the car's squeal starts; a trail
 // follows its wheel while the wheel and the nose touch the ground and the squeal lasts, and is left in
 // the world otherwise. A `SkidTrail` is a dark strip on the road that stays for `holdSeconds` once
-// left behind, fades over `fadeSeconds` and then destroys its object; each car keeps at most
-// `ZNK_Skid::maxTrails` trails alive, so however long a race runs the number of marks stays bounded.
+// left behind, fades over `fadeSeconds` and then goes; each car keeps at most `ZNK_Skid::maxTrails`
+// trails alive, so however long a race runs the number of marks stays bounded. A car's trails are its
+// own pool: one that has faded out is switched off and laid again at the next squeal (its points and
+// mesh arrays kept), so after the first squeals laying marks allocates nothing.
 
 #include <array>
 #include <memory>
@@ -36,7 +38,7 @@ class SkidTrail : public pr::Component {
     float minSpacing = 0.04f;  ///< a new point once the wheel has moved this far
     int maxPoints = 160;       ///< the oldest points go beyond this
     float holdSeconds = 4.0f;  ///< full strength once left behind
-    float fadeSeconds = 2.0f;  ///< then fades out and destroys its object
+    float fadeSeconds = 2.0f;  ///< then fades out and goes (switched off for reuse, or destroyed)
     pr::Vec4 color{0.07f, 0.07f, 0.08f, 0.55f};
     bool b_Pause = false;
 
@@ -47,6 +49,11 @@ class SkidTrail : public pr::Component {
     void mark(const pr::Vec3& groundPoint, const pr::Vec3& normal);
     /// Leaves the trail where it is: it starts to age from now. One without points goes at once.
     void detach();
+    /// Makes a trail that has gone (switched off) a fresh, attached one without points, at full strength.
+    void reuse();
+    /// The car that lays this trail: a trail that goes is switched off for it to reuse while it lives,
+    /// destroyed otherwise.
+    pr::Ref<pr::Component> pool;
     /// Toggles the pause (the fade stands still).
     void Pause() { b_Pause = !b_Pause; }
 
@@ -57,6 +64,7 @@ class SkidTrail : public pr::Component {
 
   private:
     void rebuild();
+    void retire();
     struct Point {
         pr::Vec3 position;
         pr::Vec3 normal;
@@ -90,8 +98,14 @@ class ZNK_Skid : public pr::Component {
 
     /// The trails of this car still in the world, oldest first.
     const std::vector<pr::Ref<pr::GameObject>>& trails() const { return trails_; }
+    /// The car's trails that have gone and wait to be laid again.
+    size_t spareTrails() const { return spare_.size(); }
+
+    void onDestroy() override;
 
   private:
     void newTrails();
+    pr::GameObject* takeTrail(pr::GameObject& wheel);
     std::vector<pr::Ref<pr::GameObject>> trails_;
+    std::vector<pr::Ref<pr::GameObject>> spare_;
 };

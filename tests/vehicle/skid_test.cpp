@@ -165,3 +165,37 @@ TEST(SkidMarks, LeftTrailsStandStillWhileTheRaceIsPaused) {
     w.seconds(1.0);
     EXPECT_GT(liveTrails(w.rt)[0]->age(), before + 0.9f);
 }
+
+TEST(SkidMarks, FadedTrailsAreLaidAgainAsFreshMarksWithoutNewObjects) {
+    SkidWorld w;
+    w.keys->press(K::UpArrow);
+    w.steps(10);
+    w.squeal.mute = false;
+    w.steps(10);
+    w.squeal.mute = true;
+    w.steps(1);
+    std::vector<SkidTrail*> first = liveTrails(w.rt);
+    ASSERT_EQ(first.size(), 4u);
+    w.seconds(first[0]->holdSeconds + first[0]->fadeSeconds + 0.2);
+    ASSERT_TRUE(liveTrails(w.rt).empty());
+    EXPECT_EQ(w.skid.spareTrails(), 0u);  // handed back at the next squeal
+    const size_t objects = w.rt.activeScene()->objects().size();
+    w.squeal.mute = false;
+    w.steps(1);
+    std::vector<SkidTrail*> again = liveTrails(w.rt);
+    ASSERT_EQ(again.size(), 4u);
+    EXPECT_EQ(w.rt.activeScene()->objects().size(), objects);
+    std::sort(first.begin(), first.end());
+    std::sort(again.begin(), again.end());
+    EXPECT_EQ(again, first);
+    for (size_t i = 0; i < 4; ++i) {
+        SkidTrail* t = w.skid.listCurrentTrail[i]->getComponent<SkidTrail>();
+        EXPECT_TRUE(t->attached());
+        EXPECT_EQ(t->age(), 0.0f);
+        EXPECT_LE(t->pointCount(), 1u);
+        EXPECT_EQ(t->getComponent<MeshRenderer>()->material->color.a, t->color.a);  // full strength again
+        EXPECT_EQ(t->transform().parent(), &w.skid.Grp_Wheels[i]->transform());
+    }
+    w.steps(10);
+    for (SkidTrail* t : liveTrails(w.rt)) EXPECT_NEAR(t->transform().position().y, 0.0f, 0.06f);
+}

@@ -241,7 +241,10 @@ void ParticleEffect::simulate(float dt) {
     }
     if (!emitting_ && particles_.empty()) {
         playing_ = false;
-        if (destroyWhenDone && !looping) runtime().destroy(gameObject());
+        if (destroyWhenDone && !looping)
+            runtime().destroy(gameObject());
+        else if (deactivateWhenDone && !looping)
+            gameObject().setActive(false);
     }
 }
 

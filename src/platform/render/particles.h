@@ -69,6 +69,9 @@ class ParticleEffect : public Component {
     bool looping = true;
     /// A one-shot destroys its object once its last particle has died (impact bursts).
     bool destroyWhenDone = false;
+    /// A one-shot switches its object off once its last particle has died, so that its owner can move
+    /// it and play it again (pooled bursts).
+    bool deactivateWhenDone = false;
     ParticleSettings settings;
     /// Seed of the effect's own random numbers (0: derived from the object). The effect never draws
     /// from the runtime's random source, so the game's random sequence does not depend on effects.
