@@ -88,7 +88,7 @@ size_t marksAlive(pr::Runtime& rt) {
             if (CarController* car = c.get())
                 if (auto* skid = car->getComponent<ZNK_Skid>())
                     for (auto& t : skid->trails())
-                        if (t) ++n;
+                        if (t && t->activeSelf()) ++n;  // a faded one is switched off, waiting for reuse
     return n;
 }
 

@@ -96,7 +96,8 @@ class ZNK_Skid : public pr::Component {
     void onStart() override;
     void onPhysicsStep() override;
 
-    /// The trails of this car still in the world, oldest first.
+    /// The trails of this car in the world, oldest first; until the next squeal this includes those that
+    /// have faded out (switched off, `activeSelf()` false).
     const std::vector<pr::Ref<pr::GameObject>>& trails() const { return trails_; }
     /// The car's trails that have gone and wait to be laid again.
     size_t spareTrails() const { return spare_.size(); }

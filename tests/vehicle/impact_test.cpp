@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "car_fixture.h"
+#include "platform/render/render.h"
 #include "vehicle/impact.h"
 
 using namespace pr;
@@ -238,6 +239,19 @@ TEST(ImpactBursts, SparksOffWallsAndCarsDustOffTheRoadAndTheyGoByThemselves) {
     EXPECT_EQ(fx.burstsThrown, 2);
     w.seconds(2.0);
     EXPECT_EQ(countNamed(w.rt, "Impact_Sparks(Clone)") + countNamed(w.rt, "Impact_Dust(Clone)"), 0);
+    // The next sparks are the car's old burst, thrown again from the new contact, particles and all.
+    const size_t objects = w.rt.activeScene()->objects().size();
+    const Vec3 at(1.0f, 0.2f, 2.0f);
+    fx.onContactBegin(contactWith(other.gameObject(), 3.0f, at));
+    EXPECT_EQ(w.rt.activeScene()->objects().size(), objects);
+    ASSERT_EQ(countNamed(w.rt, "Impact_Sparks(Clone)"), 1);
+    for (GameObject* o : w.rt.findAllWithTag("ParticleSystem")) {
+        if (o->name() != "Impact_Sparks(Clone)") continue;
+        EXPECT_LT(glm::length(o->transform().position() - at), 1e-4f);
+        EXPECT_EQ(o->getComponent<ParticleEffect>()->particles().size(), size_t(ParticleSettings::sparks().burst));
+    }
+    w.seconds(2.0);
+    EXPECT_EQ(countNamed(w.rt, "Impact_Sparks(Clone)"), 0);
 }
 
 TEST(ImpactBursts, TwoCarsMeetingForRealSoundAndRespond) {
