@@ -157,6 +157,8 @@ void ZNK_Skid::onDestroy() {
     for (auto& t : spare_)
         if (pr::GameObject* o = t.get()) runtime().destroy(*o);
     spare_.clear();
+    for (auto& t : trails_)
+        if (pr::GameObject* o = t.get(); o && !o->activeSelf()) runtime().destroy(*o);  // faded already
 }
 
 pr::GameObject* ZNK_Skid::takeTrail(pr::GameObject& wheel) {

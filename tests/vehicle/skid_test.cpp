@@ -199,3 +199,29 @@ TEST(SkidMarks, FadedTrailsAreLaidAgainAsFreshMarksWithoutNewObjects) {
     w.steps(10);
     for (SkidTrail* t : liveTrails(w.rt)) EXPECT_NEAR(t->transform().position().y, 0.0f, 0.06f);
 }
+
+TEST(SkidMarks, ACarThatGoesTakesItsSpareTrailsAndItsLeftTrailsGoWhenTheyFade) {
+    SkidWorld w;
+    w.keys->press(K::UpArrow);
+    w.steps(10);
+    auto trailObjects = [&] {  // switched off ones included
+        size_t n = 0;
+        for (const auto& o : w.rt.activeScene()->objects())
+            if (o->getComponent<SkidTrail>()) ++n;
+        return n;
+    };
+    for (double wait : {1.0, 5.5}) {  // the first set fades out while the second still shows
+        w.squeal.mute = false;
+        w.steps(10);
+        w.squeal.mute = true;
+        w.steps(1);
+        w.seconds(wait);
+    }
+    ASSERT_EQ(liveTrails(w.rt).size(), 4u);
+    ASSERT_EQ(trailObjects(), 8u);
+    w.rt.destroy(w.car.gameObject());
+    w.steps(1);
+    EXPECT_EQ(trailObjects(), 4u);  // the faded set went with the car
+    w.seconds(6.0);
+    EXPECT_EQ(trailObjects(), 0u);
+}
