@@ -139,6 +139,10 @@ pr::ads::AdRequest AdsController::createAdRequest() const {
         .build();
 }
 
+bool AdsController::coversScreen() const {
+    return (shown_ && shown_->isShowing()) || (rewardedAd && rewardedAd->isShowing());
+}
+
 void AdsController::RequestBanner() {
     bannerView = pr::ads::MobileAds::of(runtime()).createBanner(androidBanner, pr::ads::AdSize::SmartBanner,
                                                                   pr::ads::AdPosition::Bottom);
@@ -166,6 +170,7 @@ void AdsController::RequestInterstitial(bool video, bool /*showAfterLoaded: has 
 bool AdsController::ShowInterstitial(bool video) {
     const std::shared_ptr<pr::ads::InterstitialAd>& ad = video ? videoInterstitial : normalInterstitial;
     if (ad && ad->isLoaded()) {
+        shown_ = ad;  // kept: a later request replaces the slot while this one still covers the screen
         ad->show();
         return true;
     }

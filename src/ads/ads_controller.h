@@ -85,6 +85,8 @@ class AdsController : public pr::Component {
     bool ShowInterstitial(bool video);
     void RequestRewardedVideo();
     void AdsShowVideo();
+    /// True while an interstitial or the rewarded video covers the screen: the keys belong to it then.
+    bool coversScreen() const;
     /// The request every banner and interstitial uses.
     pr::ads::AdRequest createAdRequest() const;
 
@@ -95,4 +97,5 @@ class AdsController : public pr::Component {
   private:
     void InitializationComplete();
     void log(const std::string& line);
+    std::shared_ptr<pr::ads::InterstitialAd> shown_;  // the interstitial shown last
 };

@@ -3,6 +3,7 @@
 #include <cmath>
 #include <string>
 
+#include "ads/ads_controller.h"
 #include "input/input_bindings.h"
 #include "platform/input/input.h"
 #include "platform/prefs/prefs.h"
@@ -104,6 +105,9 @@ void MenuInput::onFrame() {
     // Navigation is switched off while a screen owns the keys (the controls page capturing a binding):
     // Escape and the pads' Back belong to that screen then.
     if (events && !events->sendNavigationEvents) return;
+    // An advert over the menu owns the keys too: Escape must not switch the page under it, nor a
+    // confirm pick a button it hides.
+    if (AdsController* ads = AdsController::instance(rt); ads && ads->coversScreen()) return;
 
     if (in.getButtonDown("Cancel") || padActionDown(rt, BindingAction::Back)) {
         if (window) {

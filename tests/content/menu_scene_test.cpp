@@ -8,7 +8,9 @@
 #include <filesystem>
 #include <fstream>
 
+#include "ads/ads_controller.h"
 #include "frontend/app_links.h"
+#include "platform/ads/ads.h"
 #include "platform/core/open_url.h"
 
 namespace fs = std::filesystem;
@@ -409,4 +411,45 @@ TEST(SoundPage, TheVolumeSliderIsSelectedAndMovesWithTheArrows) {
     in.tap(pr::KeyCode::RightArrow);  // a quick tap does not leave the slider either
     w.frame();
     EXPECT_EQ(w.selected(), "Slider_Volume");
+}
+
+TEST(MenuAdverts, AnInterstitialOwnsTheKeysUntilItIsClosed) {
+    World w(std::make_shared<pr::MemoryPrefs>(), false);
+    pr::ads::NetworkSettings quick;
+    quick.initDelay = 0.0;
+    quick.loadDelay = 0.0;
+    quick.interstitialCloseDelay = 0.2;
+    pr::ads::MobileAds& sdk = pr::ads::MobileAds::install(w.rt, quick);
+    w.startMenu();
+    for (int i = 0; i < 4; ++i) {
+        sdk.flush();
+        w.frame();
+    }
+    w.click("btn_Leaderboards");
+    ASSERT_EQ(w.page(), kLeaderboardsPage);
+    AdsController* ads = AdsController::instance(w.rt);
+    ASSERT_NE(ads, nullptr);
+    for (int i = 0; i < 4 && !ads->ShowInterstitial(false); ++i) {  // until one has loaded
+        sdk.flush();
+        w.frame();
+    }
+    ASSERT_TRUE(ads->coversScreen());
+    w.frame(30);  // the close control appears and is selected
+    ASSERT_EQ(w.selected(), "Btn_CloseAd");
+
+    pr::ScriptedInput in(w.rt);
+    in.tap(pr::KeyCode::Escape);  // not the page's back, under the advert
+    w.frame();
+    EXPECT_EQ(w.page(), kLeaderboardsPage);
+    EXPECT_EQ(w.selected(), "Btn_CloseAd");
+    in.tap(pr::KeyCode::DownArrow);
+    w.frame();
+    EXPECT_EQ(w.selected(), "Btn_CloseAd");
+    in.tap(pr::KeyCode::Return);  // closes it
+    w.frame(2);
+    EXPECT_FALSE(ads->coversScreen());
+    EXPECT_EQ(w.page(), kLeaderboardsPage);
+    in.tap(pr::KeyCode::Escape);  // and the keys are the menu's again
+    w.frame();
+    EXPECT_EQ(w.page(), kHubPage);
 }
