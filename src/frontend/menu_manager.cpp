@@ -72,7 +72,8 @@ Menu_Manager::BannerRequest Menu_Manager::AdvertStep(const pr::CanvasGroup& page
     AdsController* ads = AdsController::instance(runtime());
     const std::string& name = page.gameObject().name();
     BannerRequest request = BannerRequest::Leave;
-    if (name == "Page_CarSelection" || name == "Page_TrackSelection") {
+    // The controls page's default-values button sits at the bottom, where the banner would cover it.
+    if (name == "Page_CarSelection" || name == "Page_TrackSelection" || name == "Page_Controls") {
         runtime().log().write("Hide Banner");
         request = BannerRequest::Hide;
         if (ads) ads->HideBanner();

@@ -187,6 +187,7 @@ TEST(MenuManager, AdvertStepHidesTheBannerOnSelectionPagesAndShowsItOnlyInTheMai
     } cases[] = {
         {1, "Page_TrackSelection", Banner::Hide, "Hide Banner"},
         {1, "Page_CarSelection", Banner::Hide, "Hide Banner"},
+        {1, "Page_Controls", Banner::Hide, "Hide Banner"},
         {1, "Page_Hub", Banner::Show, "show Banner"},
         {2, "Page_Hub", Banner::Leave, "show Banner"},
         {2, "Page_TrackSelection", Banner::Hide, "Hide Banner"},
