@@ -1,6 +1,7 @@
 #include "app/windowed.h"
 
 #include <cstdio>
+#include <filesystem>
 #include <memory>
 #include <string>
 
@@ -19,6 +20,16 @@
 #include "race/lap_counter.h"
 
 namespace app {
+
+std::string nextScreenshotName(const std::string& folder, int& last) {
+    std::error_code ec;
+    for (;;) {
+        const std::string name = "pocketrace-" + std::to_string(++last) + ".png";
+        const std::filesystem::path path = folder.empty() ? std::filesystem::path(name)
+                                                          : std::filesystem::path(folder) / name;
+        if (!std::filesystem::exists(path, ec)) return path.string();
+    }
+}
 
 int runWindowed(const Options& o) {
     pr::WindowOptions wo;
@@ -86,7 +97,7 @@ int runWindowed(const Options& o) {
                     counter->lapNumber = *o.laps;
         if (input.getKeyDown(pr::KeyCode::F12))
             renderer.requestScreenshot(
-                "pocketrace-" + std::to_string(++shots) + ".png", [](bool ok, const std::string& why) {
+                nextScreenshotName("", shots), [](bool ok, const std::string& why) {
                     if (!ok) std::fprintf(stderr, "pocketrace: screenshot failed: %s\n", why.c_str());
                 });
         if (!o.screenshotPath.empty() && !shotRequested && frame >= o.afterFrames) {
