@@ -116,6 +116,11 @@ pr::Routine SetupInputs::New_Input_Keyboard() {
     } else if (k == pr::KeyCode::Escape) {
         restoreRow();
         info(player, "Input canceled");
+    } else if (k == pr::KeyCode::P || k == pr::KeyCode::F11 || k == pr::KeyCode::F12) {
+        // Pause, fullscreen and screenshot keys work in every race: a car bound to one would pause
+        // the race (or switch the window) each time it steers.
+        restoreRow();
+        info(player, "Key is kept for the game");
     } else {
         if (m_Text) m_Text->text = name;
         UpdatePlayerPrefsKeyboardInputs(name);

@@ -100,6 +100,9 @@ TEST(SetupInputs, AKeyboardCaptureRefusesWhatItCannotUse) {
         {pr::joystickButton(1, 3), "Joystick button is not allowed"},
         {pr::KeyCode::Mouse1, "Mouse button is not allowed"},
         {pr::KeyCode::Escape, "Input canceled"},
+        {pr::KeyCode::P, "Key is kept for the game"},    // pauses a race
+        {pr::KeyCode::F11, "Key is kept for the game"},  // fullscreen
+        {pr::KeyCode::F12, "Key is kept for the game"},  // screenshot
     };
     for (const Case& k : cases) {
         SCOPED_TRACE(k.message);
