@@ -14,43 +14,19 @@
 
 #include <nlohmann/json.hpp>
 
+#include "program_run.h"
 #include "content/track.h"
 
 namespace {
 
+using programtest::ProgramRun;
+using programtest::run;
+
+struct TempDir : programtest::TempDir {
+    TempDir() : programtest::TempDir("pocketrace-race") {}
+};
+
 namespace fs = std::filesystem;
-
-struct TempDir {
-    fs::path path;
-    TempDir() {
-        std::string tmpl = (fs::path(testing::TempDir()) / "pocketrace-race-XXXXXX").string();
-        if (mkdtemp(tmpl.data())) path = tmpl;
-    }
-    ~TempDir() {
-        std::error_code ec;
-        fs::remove_all(path, ec);
-    }
-};
-
-struct ProgramRun {
-    int status = -1;
-    std::string out;
-};
-
-/// Runs the program; `streams` picks what is read ("2>/dev/null": the output, "2>&1 >/dev/null": the errors).
-ProgramRun run(const std::string& args, const char* streams = "2>/dev/null") {
-    const std::string cmd = std::string(POCKETRACE_BINARY) + " " + args + " " + streams;
-    ProgramRun r;
-    FILE* p = popen(cmd.c_str(), "r");
-    if (!p) return r;
-    std::array<char, 4096> buf;
-    size_t n;
-    while ((n = fread(buf.data(), 1, buf.size(), p)) > 0)
-        r.out.append(buf.data(), n);
-    const int st = pclose(p);
-    r.status = WIFEXITED(st) ? WEXITSTATUS(st) : -1;
-    return r;
-}
 
 std::vector<content::TrackDef> tracks() {
     pr::Log log;
