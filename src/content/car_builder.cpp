@@ -7,7 +7,8 @@
 //     Grp_BodyPlusBlobShadow    body mesh and blob shadow
 //     Capsule_Front, Capsule_Rear, BodyCollider     solid colliders
 //     Roof                      upside-down trigger (ColliderCarOnBack) with CheckCarOnHisBack
-//     Nose, ForcePoint, CamTarget, Pivot_CarCheck_FrontRight/RearRight, PivotCarSelection
+//     Nose, ForcePoint, CamTarget, Pivot_CarCheck_FrontRight/RearRight
+//     PivotCarSelection         the car page's display hook (pivotCarSelection); ChangeModels on the root
 //     Grp_Front / Bumper_Front / Ray_SlowCar    the nose ray (SlowDownCar, three levels below the root)
 //     Front_Ray_SlowCar         the nose's ground ray of the skid marks
 //     Sound_Engine, a_Skid (the squeal), Sound_Impact, Nos, Exaust
@@ -22,6 +23,7 @@
 #include "platform/render/particles.h"
 #include "platform/render/render.h"
 #include "vehicle/car_controller.h"
+#include "vehicle/car_model_parts.h"
 #include "vehicle/impact.h"
 #include "vehicle/respawn.h"
 #include "vehicle/skid.h"
@@ -161,13 +163,42 @@ std::shared_ptr<pr::Mesh> bodyMesh(const CarDef& d, const Vec3& bodyColor) {
     const float L = d.length, W = d.width, H = d.height;
     const Vec4 body = rgba(bodyColor), accent = rgba(d.accentColor);
     const Vec4 glass(0.15f, 0.2f, 0.28f, 1.0f), dark(0.1f, 0.1f, 0.11f, 1.0f);
-    pr::addBox(*m, Vec3(0, 0.0f, 0), Vec3(W, H, L), body);                           // chassis
-    pr::addBox(*m, Vec3(0, H * 0.95f, -L * 0.06f), Vec3(W * 0.78f, H * 0.9f, L * 0.42f), glass);  // cabin
-    pr::addBox(*m, Vec3(0, H * 1.42f, -L * 0.06f), Vec3(W * 0.8f, H * 0.08f, L * 0.44f), body);   // roof
-    pr::addBox(*m, Vec3(0, H * 0.52f, L * 0.3f), Vec3(W * 0.5f, H * 0.05f, L * 0.28f), accent);  // bonnet stripe
+    pr::addBox(*m, Vec3(0, 0.0f, 0), Vec3(W, H, L), body);  // chassis
+    switch (d.body) {
+        case CarBody::Coupe:
+            pr::addBox(*m, Vec3(0, H * 0.95f, -L * 0.06f), Vec3(W * 0.78f, H * 0.9f, L * 0.42f), glass);  // cabin
+            pr::addBox(*m, Vec3(0, H * 1.42f, -L * 0.06f), Vec3(W * 0.8f, H * 0.08f, L * 0.44f), body);   // roof
+            pr::addBox(*m, Vec3(0, H * 0.52f, L * 0.3f), Vec3(W * 0.5f, H * 0.05f, L * 0.28f), accent);  // stripe
+            pr::addBox(*m, Vec3(0, H * 0.75f, -L * 0.47f), Vec3(W * 0.9f, H * 0.12f, L * 0.06f), accent);  // spoiler
+            break;
+        case CarBody::Wedge:  // a low racer: cabin far back, a long nose, a tall wing on struts
+            pr::addBox(*m, Vec3(0, H * 0.8f, -L * 0.16f), Vec3(W * 0.62f, H * 0.6f, L * 0.3f), glass);
+            pr::addBox(*m, Vec3(0, H * 1.12f, -L * 0.16f), Vec3(W * 0.64f, H * 0.06f, L * 0.3f), body);
+            pr::addBox(*m, Vec3(0, H * 0.52f, L * 0.22f), Vec3(W * 0.16f, H * 0.05f, L * 0.5f), accent);
+            for (float s : {-1.0f, 1.0f})
+                pr::addBox(*m, Vec3(s * W * 0.3f, H * 0.85f, -L * 0.44f), Vec3(W * 0.06f, H * 0.7f, L * 0.05f), dark);
+            pr::addBox(*m, Vec3(0, H * 1.25f, -L * 0.44f), Vec3(W * 1.05f, H * 0.1f, L * 0.12f), accent);
+            break;
+        case CarBody::Pickup:  // cabin forward, an open bed behind with raised sides
+            pr::addBox(*m, Vec3(0, H * 1.0f, L * 0.06f), Vec3(W * 0.84f, H * 1.0f, L * 0.3f), glass);
+            pr::addBox(*m, Vec3(0, H * 1.52f, L * 0.06f), Vec3(W * 0.86f, H * 0.08f, L * 0.32f), body);
+            for (float s : {-1.0f, 1.0f})
+                pr::addBox(*m, Vec3(s * W * 0.46f, H * 0.72f, -L * 0.28f), Vec3(W * 0.08f, H * 0.45f, L * 0.42f), body);
+            pr::addBox(*m, Vec3(0, H * 0.52f, -L * 0.28f), Vec3(W * 0.84f, H * 0.05f, L * 0.42f), dark);  // bed floor
+            pr::addBox(*m, Vec3(0, H * 0.72f, -L * 0.48f), Vec3(W, H * 0.45f, L * 0.04f), accent);  // tailgate
+            pr::addBox(*m, Vec3(0, H * 1.6f, L * 0.17f), Vec3(W * 0.7f, H * 0.1f, L * 0.04f), accent);  // light bar
+            break;
+        case CarBody::Van:  // a tall box to the back, a short nose
+            pr::addBox(*m, Vec3(0, H * 1.05f, -L * 0.1f), Vec3(W * 0.96f, H * 1.1f, L * 0.78f), body);
+            pr::addBox(*m, Vec3(0, H * 1.05f, L * 0.29f), Vec3(W * 0.9f, H * 0.7f, L * 0.02f), glass);  // windscreen
+            for (float s : {-1.0f, 1.0f})
+                pr::addBox(*m, Vec3(s * W * 0.485f, H * 1.2f, L * 0.12f), Vec3(W * 0.02f, H * 0.5f, L * 0.2f), glass);
+            pr::addBox(*m, Vec3(0, H * 0.9f, -L * 0.1f), Vec3(W * 0.98f, H * 0.18f, L * 0.7f), accent);  // band
+            pr::addBox(*m, Vec3(0, H * 1.66f, -L * 0.1f), Vec3(W * 0.7f, H * 0.1f, L * 0.5f), dark);  // roof rack
+            break;
+    }
     pr::addBox(*m, Vec3(0, -H * 0.15f, L * 0.5f), Vec3(W * 1.02f, H * 0.45f, L * 0.05f), dark);  // bumpers
     pr::addBox(*m, Vec3(0, -H * 0.15f, -L * 0.5f), Vec3(W * 1.02f, H * 0.45f, L * 0.05f), dark);
-    pr::addBox(*m, Vec3(0, H * 0.75f, -L * 0.47f), Vec3(W * 0.9f, H * 0.12f, L * 0.06f), accent);  // spoiler
     Vec4 light(1.0f, 0.95f, 0.7f, 1.0f), tail(0.9f, 0.1f, 0.1f, 1.0f);
     for (float s : {-1.0f, 1.0f}) {
         pr::addBox(*m, Vec3(s * W * 0.33f, H * 0.15f, L * 0.5f), Vec3(W * 0.18f, H * 0.25f, L * 0.02f), light);
@@ -276,6 +307,13 @@ void buildCar(pr::GameObject& root, const CarDef& d) {
     ai.obj_pivotCheckCarCollisionFrontRight = &child(root, "Pivot_CarCheck_FrontRight", Vec3(W * 0.5f, 0, L * 0.3f));
     ai.obj_pivotCheckCarCollisionRearRight = &child(root, "Pivot_CarCheck_RearRight", Vec3(W * 0.5f, 0, -L * 0.3f));
     car.pivotCarSelection = &child(root, "PivotCarSelection", Vec3(0, wheelY - R, 0));
+    car.pivotCarSelection->addComponent<pivotCarSelection>();
+    auto& models = root.addComponent<ChangeModels>();
+    models.carBodyParent = &grp;
+    models.wheel_FR_Parent = car.Wheel_X_Rotate[0];
+    models.wheel_FL_Parent = car.Wheel_X_Rotate[1];
+    models.wheel_RR_Parent = car.Wheel_X_Rotate[2];
+    models.wheel_RL_Parent = car.Wheel_X_Rotate[3];
 
     // Sounds: engine loop, squeal loop (muted until the tyres slide), impacts.
     const pr::synth::SoundSet& clips = gameSounds(root.runtime());

@@ -51,6 +51,18 @@ CarDef carFromJson(const json& c, const std::string& file, const std::string& wh
         throw pr::DataError(file, where + ".price",
                             "must be a whole number of coins from 0 to " + pr::DataError::numberText(kMaxPrice));
     d.price = int(price.get<int64_t>());
+    if (c.contains("body")) {
+        const json& b = c["body"];
+        const std::pair<const char*, CarBody> shapes[] = {
+            {"coupe", CarBody::Coupe}, {"wedge", CarBody::Wedge}, {"pickup", CarBody::Pickup}, {"van", CarBody::Van}};
+        bool known = false;
+        for (const auto& [word, shape] : shapes)
+            if (b.is_string() && b.get<std::string>() == word) {
+                d.body = shape;
+                known = true;
+            }
+        if (!known) throw pr::DataError(file, where + ".body", "must be \"coupe\", \"wedge\", \"pickup\" or \"van\"");
+    }
     if (c.contains("bodyColor")) d.bodyColor = vec3(c["bodyColor"], file, where + ".bodyColor", 0.0, 1.0);
     if (c.contains("accentColor")) d.accentColor = vec3(c["accentColor"], file, where + ".accentColor", 0.0, 1.0);
     if (c.contains("size")) {
@@ -97,7 +109,8 @@ std::vector<CarDef> carsFromText(std::string_view text, const std::string& file)
                 throw pr::DataError(file, "cars[" + std::to_string(i) + "].name", "\"" + d.name + "\" is used twice");
             if (other.price == d.price)
                 throw pr::DataError(file, "cars[" + std::to_string(i) + "].price",
-                                    "prices must differ (the purchase finds the car by its price)");
+                                    "equals the price of " + other.name + " (" + std::to_string(d.price) +
+                                        "): prices must differ, the purchase finds the car by its price");
         }
         out.push_back(std::move(d));
     }

@@ -11,11 +11,15 @@
 
 #include "platform/core/core.h"
 
+/// The shape of a car's body above its chassis.
+enum class CarBody { Coupe, Wedge, Pickup, Van };
+
 /// One car as the designer describes it. Tuning values are CarController fields by name.
 struct CarDef {
     std::string name;         ///< template name, e.g. "Car_01"
     std::string displayName;  ///< shown on the car selection page
     int price = 0;
+    CarBody body = CarBody::Coupe;  ///< "body": "coupe", "wedge", "pickup" or "van"
     pr::Vec3 bodyColor{0.9f, 0.2f, 0.2f};
     pr::Vec3 accentColor{0.95f, 0.95f, 0.95f};
     float length = 0.4f, width = 0.22f, height = 0.08f, wheelRadius = 0.05f, wheelWidth = 0.04f;

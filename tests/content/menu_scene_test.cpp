@@ -326,7 +326,7 @@ TEST(MenuBack, EscapeAndThePadsEastButtonGoBackAPageAndQuickTapsMove) {
     in.tap(pr::KeyCode::Escape);
     w.frame();
     EXPECT_EQ(w.page(), kCarPage);
-    EXPECT_FALSE(w.shown("CarDisplay_J2"));
+    EXPECT_FALSE(w.shown("J2"));
     EXPECT_EQ(w.text("TextPlayer2"), "CPU");
 }
 

@@ -15,6 +15,7 @@
 #include "content/track.h"
 #include "persistence/keys.h"
 #include "platform/input/input.h"
+#include "platform/physics/physics.h"
 #include "platform/prefs/prefs.h"
 #include "platform/ui/ui.h"
 
@@ -50,6 +51,7 @@ struct World {
         rt.log().setSink([this](std::string_view l) { logLines.emplace_back(l); });
         rt.log().lockOn();  // the wallet switches the log off; these tests read it
         rt.setService<pr::Prefs>(store);
+        pr::installPhysics(rt);  // the car page's displays are real cars
         pr::inputOf(rt);
         if (start) startMenu();
     }

@@ -28,7 +28,7 @@ enum MenuPageNumber : int {
     kHubPage = 0,           ///< first arrival, after online play
     kModePage = 1,          ///< Arcade, Time Trial, Championship
     kTrackPage = 2,         ///< the track page; after an Arcade or Time Trial race
-    kCarPage = 3,           ///< car selection and purchase — PLACEHOLDER page, filled by the car page
+    kCarPage = 3,           ///< car selection and purchase
     kControlsPage = 4,      ///< control remapping (controls_page.cpp)
     kSettingsPage = 5,      ///< the settings hub: sound, graphics
     kSoundPage = 6,         ///< sound settings: the master volume and mute
@@ -78,6 +78,8 @@ pr::GameObject& buildHubPage(MenuBuild& b);
 pr::GameObject& buildModePage(MenuBuild& b);
 pr::GameObject& buildTrackPage(MenuBuild& b);
 pr::GameObject& buildCarPage(MenuBuild& b);
+/// A click handler that opens the car page and sets it up afresh (CarSelection::initCarSelection).
+std::function<void()> openCarPage(MenuBuild& b);
 pr::GameObject& buildControlsPage(MenuBuild& b);
 pr::GameObject& buildSettingsPage(MenuBuild& b);
 pr::GameObject& buildSoundPage(MenuBuild& b);

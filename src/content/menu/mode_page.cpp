@@ -28,7 +28,7 @@ pr::GameObject& buildModePage(MenuBuild& b) {
     auto& description = label(s, p, "txt_ModeDescription", "", Vec2(0.0f, -105.0f), Vec2(1100.0f, 40.0f), 26.0f,
                               colours::muted);
     auto& validateArcade = button(s, p, "btn_ValidateArcadeTrial", "Continue", Vec2(0.0f, -200.0f),
-                                  Vec2(360.0f, 74.0f), b.goTo(kCarPage), ButtonKind::Strong);
+                                  Vec2(360.0f, 74.0f), openCarPage(b), ButtonKind::Strong);
     auto& validateChampionship = button(s, p, "btn_ValidateChampionship", "Continue", Vec2(0.0f, -200.0f),
                                         Vec2(360.0f, 74.0f), b.goTo(kChampionshipPage), ButtonKind::Strong);
     validateArcade.gameObject().setActive(false);
