@@ -80,7 +80,8 @@ struct Field {
                 at = p.position + right * (0.5f * float(k % 3 - 1)) + pr::Vec3(0.0f, 0.1f, 0.0f);
                 rot = pr::lookRotation(p.direction);
             }
-            const CarDef& cd = defs[size_t(rt.random().range(0, int(defs.size())))];
+            // Every car template in every field of eight, on a grid slot that changes with the seed.
+            const CarDef& cd = defs[size_t((uint64_t(n - 1) + seed) % defs.size())];
             pr::GameObject& o = rt.instantiate(*data.templates->find(cd.name), at, rot);
             auto* car = o.getComponent<CarController>();
             car->playerNumber = n;

@@ -30,6 +30,7 @@ bool gTrace = false;         // --trace: respawns and stand-stills on stderr
 std::FILE* gPath = nullptr;  // --path FILE: every car's position every 0.1 s (one run only)
 
 struct CarResult {
+    std::string name;  // the car template
     bool finished = false;
     double time = 0.0;
     int respawns = 0;
@@ -62,8 +63,11 @@ RunResult run(const aibench::Data& data, const content::TrackDef& def, int diffi
     std::vector<bool> wasRespawning(kCars, false);
     std::vector<pr::Vec3> anchor(kCars);
     std::vector<double> anchorTime(kCars, 0.0);
-    for (int i = 0; i < kCars; ++i)
+    for (int i = 0; i < kCars; ++i) {
         anchor[size_t(i)] = field.cars[size_t(i)]->transform().position();
+        std::string name = field.cars[size_t(i)]->gameObject().name();
+        r.cars[size_t(i)].name = name.substr(0, name.find("(Clone)"));
+    }
     int finished = 0;
     while (finished < kCars && field.raceTime() < kTimeout) {
         field.frame();
@@ -228,6 +232,23 @@ int main(int argc, char** argv) {
         "\n(lap: median race time / %d, averaged over the runs; worst/med, resp/car and still: the "
         "worst run)\n",
         kLaps);
+    // Each car template as a computer car: every race it started, on every track, must end with its laps.
+    std::vector<std::pair<std::string, std::pair<int, int>>> perCar;
+    std::vector<std::string> tracksOf;
+    for (const RunResult& r : results)
+        for (const CarResult& c : r.cars) {
+            auto it = std::find_if(perCar.begin(), perCar.end(), [&](const auto& e) { return e.first == c.name; });
+            if (it == perCar.end()) it = perCar.insert(perCar.end(), {c.name, {0, 0}});
+            ++it->second.first;
+            it->second.second += c.finished;
+        }
+    std::sort(perCar.begin(), perCar.end());
+    std::printf("\nper car (target: finishes every race it starts)\n");
+    for (const auto& [name, counts] : perCar) {
+        std::printf("  %-8s finished %4d/%-4d %s\n", name.c_str(), counts.second, counts.first,
+                    counts.second == counts.first ? "ok" : "MISS");
+        allPass = allPass && counts.second == counts.first;
+    }
     for (const RunResult& r : results) {
         if (r.pass && !detail) continue;
         std::printf(

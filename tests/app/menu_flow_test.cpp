@@ -10,6 +10,7 @@
 
 #include "app/scenes.h"
 #include "frontend/menu_manager.h"
+#include "persistence/justasec.h"
 #include "persistence/keys.h"
 #include "platform/input/input.h"
 #include "platform/physics/physics.h"
@@ -187,4 +188,35 @@ TEST(MenuFlow, AMousePlayerPicksArcadeATrackAndADifficulty) {
     EXPECT_EQ(g.page(), 2);
     EXPECT_EQ(g.selected(), "btn_Play");
     EXPECT_EQ(g.prefs->getInt(keys::LastTableLoaded), 1);
+}
+
+TEST(MenuFlow, AKeyboardPlayerBuysACarWithTheirCoinsAndRacesIt) {
+    Game g;
+    g.bootToMenu();
+    ASSERT_NE(Justasec::Instance(g.rt), nullptr);
+    Justasec::Instance(g.rt)->Setj(300.0f);  // coins from earlier races
+    g.key(pr::KeyCode::Return);              // one player
+    g.key(pr::KeyCode::Return);              // Arcade
+    g.key(pr::KeyCode::Return);              // on to the cars
+    ASSERT_EQ(g.page(), 3);
+    EXPECT_EQ(g.selected(), "btn_CarsContinue");
+    g.key(pr::KeyCode::RightArrow);  // the second car: locked, 250 coins
+    EXPECT_EQ(g.selected(), "btn_BuyCar");
+    g.key(pr::KeyCode::Return);
+    EXPECT_EQ(Justasec::Instance(g.rt)->getd(), 50.0f);
+    EXPECT_EQ(g.prefs->getInt(keys::Player_CarLastSelection(0)), 1);
+    EXPECT_EQ(g.selected(), "btn_CarsContinue");
+    g.key(pr::KeyCode::Return);
+    ASSERT_EQ(g.page(), 2);
+    EXPECT_EQ(g.selected(), "btn_Play");
+    g.key(pr::KeyCode::Return);
+    const std::string track = app::trackSceneNames().at(0);
+    ASSERT_TRUE(g.until([&] { return g.scene() == track; }, 600)) << g.scene();
+    CarController* mine = nullptr;
+    ASSERT_TRUE(g.until([&] {
+        for (CarController* c : g.rt.findComponents<CarController>())
+            if (c->playerNumber == 1) mine = c;
+        return mine != nullptr;
+    }, 120));
+    EXPECT_EQ(mine->gameObject().name().rfind("Car_02", 0), 0u) << mine->gameObject().name();
 }

@@ -7,11 +7,14 @@
 #include <stdlib.h>
 #include <sys/wait.h>
 
+#include <algorithm>
 #include <array>
+#include <cmath>
 #include <cstdio>
 #include <filesystem>
 #include <functional>
 #include <string>
+#include <vector>
 
 #include "platform/render/virtual_display.h"
 #include "screenshot.h"
@@ -38,11 +41,18 @@ bool isOrange(const Rgb& c) { return c.r > 0.8f && c.g > 0.25f && c.g < 0.55f &&
 bool isTitleYellow(const Rgb& c) { return c.r > 0.85f && c.g > 0.65f && c.g < 0.85f && c.b < 0.35f; }
 bool isBright(const Rgb& c) { return isWhite(c) || isTitleYellow(c) || isOrange(c); }
 
-/// A screenshot of the menu on `page` in a window of w × h.
-bool shoot(int page, int w, int h, Screenshot& shot, std::string& output) {
+/// A screenshot of the menu on `page` in a window of w × h, after storing `settings` (each
+/// "KEY --int|--string VALUE", as `pocketrace prefs set` takes them); `tag` names a kept copy.
+bool shoot(int page, int w, int h, Screenshot& shot, std::string& output, const std::vector<std::string>& settings = {},
+           const std::string& tag = "") {
     std::string folder = (fs::temp_directory_path() / "pocketrace-menu-XXXXXX").string();
     if (!mkdtemp(folder.data())) return false;
     const fs::path png = fs::path(folder) / "shot.png";
+    for (const std::string& setting : settings) {
+        const std::string set = "'" + std::string(POCKETRACE_BINARY) + "' prefs --prefs '" +
+                                (fs::path(folder) / "prefs.sqlite").string() + "' set " + setting + " >/dev/null 2>&1";
+        if (std::system(set.c_str()) != 0) output += "could not store " + setting + "\n";
+    }
     const std::string cmd = "cd '" + folder + "' && ALSOFT_DRIVERS=null '" + POCKETRACE_BINARY +
                             "' --scene Menu --menu-page " + std::to_string(page) + " --size " + std::to_string(w) +
                             "x" + std::to_string(h) + " --frame-time 0.05 --after-frames 4 --screenshot '" +
@@ -57,7 +67,7 @@ bool shoot(int page, int w, int h, Screenshot& shot, std::string& output) {
     if (!ok) output += "\n" + error;
     if (const char* keep = std::getenv("POCKETRACE_E2E_SHOTS"); keep && *keep && ok) {
         std::error_code ec;
-        fs::copy_file(png, fs::path(keep) / ("menu-page" + std::to_string(page) + "-" + std::to_string(w) + ".png"),
+        fs::copy_file(png, fs::path(keep) / ("menu-page" + std::to_string(page) + tag + "-" + std::to_string(w) + ".png"),
                       fs::copy_options::overwrite_existing, ec);
     }
     std::error_code ec;
@@ -95,7 +105,7 @@ const PageCheck kPages[] = {
      }},
     {3, "cars", [](const Screenshot& s) {
          expectTitle(s);
-         EXPECT_GT(s.share({0.35f, 0.68f, 0.65f, 0.82f}, isOrange), 0.3f) << "continue";
+         EXPECT_GT(s.share({0.6f, 0.84f, 0.75f, 0.88f}, isOrange), 0.3f) << "continue";
      }},
     {5, "settings", [](const Screenshot& s) {
          expectTitle(s);
@@ -134,3 +144,57 @@ TEST_P(MenuWindow, EachPageShowsItsContentWithinTheWindow) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Pages, MenuWindow, ::testing::Range(0, int(std::size(kPages))));
+
+namespace {
+
+/// A region around a point of the menu's canvas (units from the centre, y up), in a w × h window: the
+/// canvas keeps at least 1240 × 720 units.
+Region canvasRegion(float cx, float cy, float halfW, float halfH, int w, int h) {
+    const float scale = std::min(float(w) / 1240.0f, float(h) / 720.0f);
+    const float cw = float(w) / scale, ch = float(h) / scale;
+    return {0.5f + (cx - halfW) / cw, 0.5f - (cy + halfH) / ch, 0.5f + (cx + halfW) / cw, 0.5f - (cy - halfH) / ch};
+}
+
+/// Not the display cameras' empty backdrop: a stand or a car.
+bool isOnStand(const Rgb& c) {
+    return std::fabs(c.r - 0.12f) + std::fabs(c.g - 0.17f) + std::fabs(c.b - 0.28f) > 0.12f;
+}
+
+}  // namespace
+
+TEST(MenuWindow, TheCarPageShowsEveryGridSlotsCarForOneAndTwoPlayers) {
+    const std::string& problem = displayProblem();
+    if (problem.rfind("skip:", 0) == 0) GTEST_SKIP() << problem.substr(5);
+    ASSERT_EQ(problem, "");
+    const Rgb pebble{0.92f, 0.22f, 0.18f}, bolt{0.2f, 0.78f, 0.38f};  // cars 0 and 3 of data/cars.json
+    for (int players : {1, 2}) {
+        for (auto [w, h] : {std::pair{1280, 720}, std::pair{800, 480}}) {
+            SCOPED_TRACE(std::to_string(players) + " player(s) at " + std::to_string(w) + "x" + std::to_string(h));
+            Screenshot s;
+            std::string out;
+            ASSERT_TRUE(shoot(3, w, h, s, out,
+                              {"HowManyPlayers --int " + std::to_string(players), "Which_GameMode --string Arcade",
+                               "Player_1_CarLastSelection --int 3"},
+                              "-" + std::to_string(players) + "p"))
+                << out;
+            const float p1x = players == 2 ? -300.0f : 0.0f;
+            const Region p1 = canvasRegion(p1x, 100.0f, 170.0f, 90.0f, w, h);
+            EXPECT_GT(s.share(p1, isLitColour(pebble)), 0.01f) << "player 1's red car on its display";
+            EXPECT_LT(s.share(p1, isLitColour(bolt)), 0.001f);
+            EXPECT_GT(s.brightnessSpread(p1), 0.06f);
+            if (players == 2) {
+                const Region p2 = canvasRegion(300.0f, 100.0f, 170.0f, 90.0f, w, h);
+                EXPECT_GT(s.share(p2, isLitColour(bolt)), 0.01f) << "player 2's green car";
+                EXPECT_LT(s.share(p2, isLitColour(pebble)), 0.001f);
+            }
+            // The row of computer cars: slots 1..7, slot 1's cell only while it is a computer car.
+            const float rowX = players == 2 ? -80.0f : 0.0f;
+            for (int slot = players == 2 ? 2 : 1; slot < 8; ++slot) {
+                const Region cell = canvasRegion(rowX - 480.0f + 160.0f * float(slot - 1), -138.0f, 55.0f, 30.0f, w, h);
+                EXPECT_GT(s.share(cell, isOnStand), 0.3f) << "slot " << slot << "'s stand and car";
+                EXPECT_GT(s.brightnessSpread(cell), 0.04f) << "slot " << slot;
+            }
+            EXPECT_GT(s.share(canvasRegion(220.0f, -262.0f, 120.0f, 20.0f, w, h), isOrange), 0.3f) << "continue";
+        }
+    }
+}

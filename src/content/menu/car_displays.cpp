@@ -13,6 +13,7 @@ using pr::Vec4;
 
 namespace {
 
+/// The stands are greys, so the only colours on a display are the car's.
 /// Stands sit in a row far below the menu's own camera, far enough apart that no display camera sees a
 /// neighbour's car.
 constexpr float kStandSpacing = 30.0f;
@@ -24,7 +25,7 @@ std::shared_ptr<pr::Mesh> standMesh() {
         pr::addCylinder(*m, Vec3(0.0f, -0.012f, 0.0f), Vec3(0.0f, 1.0f, 0.0f), 0.36f, 0.024f, 40,
                         Vec4(0.30f, 0.33f, 0.40f, 1.0f), Vec4(0.36f, 0.39f, 0.46f, 1.0f));
         pr::addCylinder(*m, Vec3(0.0f, -0.03f, 0.0f), Vec3(0.0f, 1.0f, 0.0f), 0.4f, 0.02f, 40,
-                        Vec4(0.85f, 0.32f, 0.16f, 1.0f), Vec4(0.85f, 0.32f, 0.16f, 1.0f));
+                        Vec4(0.72f, 0.75f, 0.82f, 1.0f), Vec4(0.72f, 0.75f, 0.82f, 1.0f));
         return m;
     }();
     return mesh;
