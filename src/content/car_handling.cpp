@@ -31,7 +31,7 @@ CarHandling carHandling(const CarDef& d) {
     h.grip = brake * 0.5f * (tuning(d, "refCoeffZ_Min", 0.5f) + tuning(d, "refCoeffZ_Max", 1.5f)) / d.mass;
     // Scales wide enough for every car the game ships, so bars compare cars fairly.
     h.topSpeedBar = bar(h.topSpeed, 2.0f, 4.2f);
-    h.accelerationBar = bar(h.acceleration, 0.3f, 1.0f);
+    h.accelerationBar = bar(h.acceleration, 1.2f, 2.8f);
     h.gripBar = bar(h.grip, 1.5f, 5.0f);
     return h;
 }

@@ -19,7 +19,7 @@ namespace {
 
 /// Computer slots draw their cars from a stream of their own, so the page's draws never shift what
 /// other parts of the game get from the runtime's random source.
-pr::Random& carDraws(pr::Runtime& rt) { return rt.random(); }
+pr::Random& carDraws(pr::Runtime& rt) { return rt.random("carSelection"); }
 
 void setActive(const pr::Ref<pr::GameObject>& o, bool on) {
     if (o) o->setActive(on);
@@ -159,7 +159,7 @@ void CarSelection::LoadNewCar(int s) {
         hook.setLocalEulerAngles(pivot.localEulerAngles());
     }
     if (b_DisplayCarName && objectsReference && objectsReference->carSelection_J4Plus && s > 0) {
-        const std::string tag = "J" + std::to_string(s + 1);
+        const std::string tag = std::string("J").append(std::to_string(s + 1));
         for (pr::RawImage* image : objectsReference->carSelection_J4Plus->getComponentsInChildren<pr::RawImage>(true)) {
             if (image->gameObject().name().find(tag) == std::string::npos) continue;
             pr::Transform& t = image->transform();

@@ -13,11 +13,18 @@ namespace fs = std::filesystem;
 
 TEST(CarDefs, TheGamesCarsLoad) {
     const std::vector<CarDef> cars = readCarDefs(fs::path(POCKETRACE_DATA_DIR) / "cars.json");
-    ASSERT_GE(cars.size(), 2u);
-    for (const CarDef& c : cars) {
+    ASSERT_GE(cars.size(), 8u);
+    for (size_t i = 0; i < cars.size(); ++i) {
+        const CarDef& c = cars[i];
         EXPECT_FALSE(c.displayName.empty());
         EXPECT_GE(c.price, 0);
         EXPECT_GT(c.mass, 0.0f);
+        for (size_t j = 0; j < i; ++j) {
+            EXPECT_NE(c.price, cars[j].price) << c.name << " " << cars[j].name;
+            EXPECT_NE(c.displayName, cars[j].displayName);
+            // Each car looks like itself: another colour, or another shape.
+            EXPECT_TRUE(c.bodyColor != cars[j].bodyColor || c.body != cars[j].body) << c.name << " " << cars[j].name;
+        }
     }
 }
 
@@ -46,6 +53,8 @@ TEST(CarDefs, AMalformedFileNamesItsPathTheFieldAndTheProblem) {
         {"{\"cars\":[{" + car + R"(, "tuning": {"curveRotation": [[0, 1e300]]}}]})",
          "cars[0].tuning.curveRotation[0]"},
         {"{\"cars\":[{" + car + "}, {" + car + "}]}", "cars[1].name"},
+        {"{\"cars\":[{" + car + R"(}, {"name": "Car_Y", "price": 100}]})", "cars[1].price"},
+        {"{\"cars\":[{" + car + R"(, "body": "tank"}]})", "cars[0].body"},
     };
     // A relative path, as a player or a tester would give it: the messages show it as given.
     const fs::path dir = fs::temp_directory_path() / ("pocketrace_cars_" + std::to_string(::getpid()));

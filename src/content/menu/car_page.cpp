@@ -208,7 +208,7 @@ pr::GameObject& buildCarPage(MenuBuild& b) {
     grid.addComponent<pr::RectTransform>().place(Vec2(0.5f), Vec2(0.5f), Vec2(0.0f, kGridY), Vec2(1120.0f, 130.0f));
     parts->grid = &grid;
     for (int slot = 1; slot < kRaceGridSlots; ++slot) {
-        const std::string tag = "J" + std::to_string(slot + 1);
+        const std::string tag = std::string("J").append(std::to_string(slot + 1));
         const std::string cellName = slot == 1 ? "J4Plus_J2_Camera3D" : "J4Plus_Cell_" + tag;
         pr::GameObject& cell = s.createObject(cellName, &grid.transform());
         cell.addComponent<pr::RectTransform>().place(Vec2(0.5f), Vec2(0.5f), Vec2(-480.0f + 160.0f * float(slot - 1), 0.0f),
