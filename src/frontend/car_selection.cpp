@@ -11,6 +11,7 @@
 #include "platform/audio/audio.h"
 #include "platform/input/input.h"
 #include "platform/physics/physics.h"
+#include "platform/render/particles.h"
 #include "platform/prefs/prefs.h"
 #include "vehicle/car_controller.h"
 #include "vehicle/car_model_parts.h"
@@ -150,6 +151,8 @@ void CarSelection::LoadNewCar(int s) {
         controller->setEnabled(false);
     }
     if (auto* ai = car.getComponent<CarAI>()) ai->setEnabled(false);
+    // A car standing on a turntable puffs no exhaust and burns no nitro.
+    for (pr::ParticleEffect* effect : car.getComponentsInChildren<pr::ParticleEffect>(true)) effect->setEnabled(false);
     // Hang it by its pivotCarSelection: that point sits on the slot's pivot.
     if (controller && controller->pivotCarSelection) {
         pr::Transform& hook = controller->pivotCarSelection->transform();

@@ -3,11 +3,11 @@
 // computer slots get random cars, locked cars show their price and can be bought with the wallet's coins.
 //
 // Every slot's car is shown as the real car template made inert (kinematic body, CarController and CarAI
-// off, its engine, skid and impact sounds muted), hung by its pivotCarSelection transform on the slot's
-// display pivot. A slot's choice is stored under "Player_" + slot + "_CarLastSelection" only while an
-// owned car is on display (the lock indicator hidden), so leaving the page on a locked car keeps the last
-// owned one. One lock indicator, price text and buy control serve the page; the buy control acts for the
-// player who stepped last (PlayerNo).
+// off, its engine, skid and impact sounds muted, its exhaust and nitro effects off), hung by its
+// pivotCarSelection transform on the slot's display pivot. A slot's choice is stored under
+// "Player_" + slot + "_CarLastSelection" only while an owned car is on display (the lock indicator
+// hidden), so leaving the page on a locked car keeps the last owned one. One lock indicator, price text
+// and buy control serve the page; the buy control acts for the player who stepped last (PlayerNo).
 //
 // Keys and pads, every frame while the page (parentMenu) is active: the first key that went down this
 // frame steps a player when it is one of the players' Desktop or Pad Left / Right bindings (player 1 also

@@ -13,6 +13,7 @@
 #include "persistence/player_prefs_x.h"
 #include "platform/audio/audio.h"
 #include "platform/physics/physics.h"
+#include "platform/render/particles.h"
 #include "vehicle/car_controller.h"
 #include "vehicle/car_model_parts.h"
 #include "ai/car_ai.h"
@@ -243,6 +244,9 @@ TEST(CarPage, DisplayedCarsAreInertHangOnTheirPivotAndNameThemselves) {
                                controller->obj_CarImpact_Sound.get()})
         EXPECT_TRUE(s->mute);
     EXPECT_NE(body->getComponent<ChangeModels>(), nullptr);
+    const auto effects = body->getComponentsInChildren<pr::ParticleEffect>(true);
+    EXPECT_FALSE(effects.empty());
+    for (pr::ParticleEffect* e : effects) EXPECT_FALSE(e->enabled()) << e->gameObject().name();
     const pr::Vec3 pivot = c.ListOfCars[3].pivotToSpawnCar->transform().position();
     EXPECT_LT(glm::length(hook->position() - pivot), 1e-4f);
     const float y = body->transform().position().y;

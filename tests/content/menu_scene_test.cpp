@@ -277,12 +277,12 @@ TEST(ModePage, ChoicesAreStoredAndTheConfirmButtonFollowsTheMode) {
     auto& back = w.get<pr::Button>("btn_BackSelectMode");
     w.click("btn_TimeTrial");
     EXPECT_EQ(w.prefs().getString(keys::Which_GameMode), "TimeTrial");
-    EXPECT_FALSE(w.on("CarDisplay_J2"));  // the time trial has no second car
+    EXPECT_FALSE(w.on("J2"));  // the time trial has no second car
     EXPECT_TRUE(w.shown("btn_ValidateArcadeTrial"));
     EXPECT_EQ(w.selected(), "btn_ValidateArcadeTrial");
     EXPECT_EQ(back.navigation.selectOnDown.get(), &w.get<pr::Button>("btn_ValidateArcadeTrial"));
     w.click("btn_Arcade");
-    EXPECT_TRUE(w.on("CarDisplay_J2"));
+    EXPECT_FALSE(w.on("J2"));  // one player: slot 1 is a computer car in the row of small displays
     w.click("btn_Championship");
     EXPECT_EQ(w.prefs().getString(keys::Which_GameMode), "Championship");
     EXPECT_FALSE(w.shown("btn_ValidateArcadeTrial"));

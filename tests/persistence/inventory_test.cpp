@@ -14,7 +14,8 @@ TEST(Inventory, TheShippedFilesLoad) {
     InventoryCar cars = readInventoryCar(fs::path(POCKETRACE_DATA_DIR) / kInventoryCarFile);
     ASSERT_EQ(cars.inventoryItem.size(), 8u);  // one list per grid slot
     for (const ItemCar& slot : cars.inventoryItem)
-        EXPECT_EQ(slot.Cars, (std::vector<std::string>{"Car_01", "Car_02", "Car_03", "Car_04"}));
+        EXPECT_EQ(slot.Cars, (std::vector<std::string>{"Car_01", "Car_02", "Car_03", "Car_04", "Car_05", "Car_06",
+                                                       "Car_07", "Car_08"}));
     EXPECT_FALSE(cars.b_mobile);
     EXPECT_TRUE(cars.b_Countdown);
     EXPECT_TRUE(cars.b_LapCounter);
