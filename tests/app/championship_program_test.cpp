@@ -92,7 +92,7 @@ TEST(ChampionshipProgram, AWinOnAFreshStoreOpensTheNextChampionshipAndPaysWhatIt
 TEST(ChampionshipProgram, ASeriesAComputerCarLeadsOpensNothing) {
     TempDir dir;
     const std::string store = (dir.path / "prefs.sqlite").string();
-    const ProgramRun r = run("--headless --championship 0 --laps 1 --json --seed 1 --prefs " + store);
+    const ProgramRun r = run("--headless --championship 0 --laps 1 --json --seed 3 --prefs " + store);
     ASSERT_EQ(r.status, 0) << r.out;
     const nlohmann::json j = nlohmann::json::parse(r.out, nullptr, false);
     ASSERT_TRUE(j.is_object()) << r.out;
