@@ -17,19 +17,6 @@ namespace {
 using pr::Vec2;
 using pr::Vec4;
 
-pr::Text& label(pr::Scene& s, pr::GameObject& parent, const std::string& name, const std::string& value,
-                Vec2 position, Vec2 size, float fontSize, Vec4 color = Vec4(1.0f)) {
-    pr::GameObject& o = s.createObject(name, &parent.transform());
-    o.addComponent<pr::RectTransform>().place(Vec2(0.5f, 1.0f), Vec2(0.5f, 0.5f), position, size);
-    auto& t = o.addComponent<pr::Text>();
-    t.text = value;
-    t.fontSize = fontSize;
-    t.alignment = pr::TextAnchor::MiddleCenter;
-    t.color = color;
-    t.raycastTarget = false;
-    return t;
-}
-
 }  // namespace
 
 // ---------------------------------------------------------------------------------------------------

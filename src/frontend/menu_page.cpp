@@ -16,22 +16,6 @@ bool isUnder(const pr::GameObject* o, const pr::GameObject& root) {
     return false;
 }
 
-/// True in the frame either player's pad binding for `action` went down (the built-in button when the
-/// stored binding is empty).
-bool padActionDown(pr::Runtime& rt, BindingAction action) {
-    const pr::Input& in = pr::inputOf(rt);
-    const pr::Prefs& prefs = pr::prefsOf(rt);
-    static const BindingSet builtIn = builtInBindings();
-    for (int player = 1; player <= kBindingPlayers; ++player) {
-        std::string name = readBinding(prefs, player, BindingDevice::Pad, action);
-        if (name.empty()) name = builtIn.at(player, BindingDevice::Pad, action);
-        // An axis binding would read as held for as long as the stick is pushed; only buttons count here.
-        if (name.find("Button") == std::string::npos) continue;
-        if (in.getButtonDown(name)) return true;
-    }
-    return false;
-}
-
 /// A direction key or d-pad button pressed and let go again within one frame: the input module reads
 /// held directions, so on a slow frame such a tap would be lost. None when there was no such tap.
 pr::MoveDirection quickTap(const pr::Input& in) {

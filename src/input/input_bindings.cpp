@@ -8,6 +8,7 @@
 
 #include "platform/core/assert.h"
 #include "platform/core/log.h"
+#include "platform/input/input.h"
 #include "platform/prefs/prefs.h"
 
 namespace {
@@ -157,4 +158,17 @@ std::optional<BindingSet> initialiseBindingsIfAbsent(pr::Prefs& prefs, const Def
                                                      pr::Log& log) {
     if (prefs.hasKey(kBindingsMarkerKey)) return std::nullopt;
     return DefaultInputsParameters(prefs, asset, log);
+}
+
+bool padActionDown(pr::Runtime& rt, BindingAction action) {
+    const pr::Input& in = pr::inputOf(rt);
+    const pr::Prefs& prefs = pr::prefsOf(rt);
+    static const BindingSet builtIn = builtInBindings();
+    for (int player = 1; player <= kBindingPlayers; ++player) {
+        std::string name = readBinding(prefs, player, BindingDevice::Pad, action);
+        if (name.empty()) name = builtIn.at(player, BindingDevice::Pad, action);
+        if (name.find("Button") == std::string::npos) continue;
+        if (in.getButtonDown(name)) return true;
+    }
+    return false;
 }

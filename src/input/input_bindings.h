@@ -16,6 +16,7 @@
 
 namespace pr {
 class Log;
+class Runtime;
 class Prefs;
 }  // namespace pr
 
@@ -63,6 +64,10 @@ BindingSet bindingsFromAsset(const DefaultInputsValues& asset, pr::Log& log);
 std::string readBinding(const pr::Prefs& prefs, int player, BindingDevice device, BindingAction action);
 /// Reads all 36 bindings.
 BindingSet readBindings(const pr::Prefs& prefs);
+/// True in the frame a pad button bound to `action` for either player went down (the built-in button
+/// when the stored binding is empty). Axis bindings do not count: they would read as held for as long
+/// as the stick is pushed.
+bool padActionDown(pr::Runtime& rt, BindingAction action);
 /// Writes all 36 keys in the fixed order: player 1 Pad (in action-index order), player 1 Desktop, player
 /// 2 Pad, player 2 Desktop. The store is not flushed. A key the store refuses is reported in the log
 /// (error) and the rest are still written; returns false when any was refused.

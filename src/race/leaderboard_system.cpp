@@ -16,21 +16,6 @@ constexpr const char* kLineStart = "<color=#FFFFFFFF>";
 constexpr const char* kLineEnd = "\n</color>";
 constexpr float kWheelTurnThreshold = 0.5f;
 
-/// A pad button bound to `action` for either player went down this frame (axis bindings do not count:
-/// they would read as held for as long as the stick is pushed).
-bool padActionDown(pr::Runtime& rt, BindingAction action) {
-    const pr::Input& in = pr::inputOf(rt);
-    const pr::Prefs& prefs = pr::prefsOf(rt);
-    static const BindingSet builtIn = builtInBindings();
-    for (int player = 1; player <= kBindingPlayers; ++player) {
-        std::string name = readBinding(prefs, player, BindingDevice::Pad, action);
-        if (name.empty()) name = builtIn.at(player, BindingDevice::Pad, action);
-        if (name.find("Button") == std::string::npos) continue;
-        if (in.getButtonDown(name)) return true;
-    }
-    return false;
-}
-
 }  // namespace
 
 void LeaderboardSystem::onStart() {
