@@ -55,6 +55,7 @@ uint64_t chainHash(const Transform* t, const Transform* stop);
 
 struct BodyImpl;
 struct WorldImpl;
+class MeshRayTree;
 
 /// Creates our compound contact algorithm (compound_algorithm.cpp).
 struct CompoundCreateFunc final : btCollisionAlgorithmCreateFunc {
@@ -101,6 +102,8 @@ struct ColliderImpl {
     std::unique_ptr<btTriangleIndexVertexArray> meshArray;
     std::vector<float> meshVertices;
     std::vector<int> meshIndices;
+    std::unique_ptr<MeshRayTree> rayTree;  // a mesh's triangles for our own ray test (mesh_rays.h)
+    bool ownRays = false;                  // a static mesh in the world: rays test it through rayTree
     Vec3 shapeScale{1.0f};
     float volume = 0.0f;  // for the automatic centre of mass
     Vec3 localPos{0.0f};  // relative to the body object's frame (unscaled), or world when static
@@ -204,6 +207,19 @@ struct WorldImpl {
     bool deliveringSecond = false;   // its second side is being delivered
     bool inDelivery = false;
     PhysicsProbe* probe = nullptr;  // benchmarks only
+
+    /// The static meshes in the world, which rays test with our own tree (ray_shapes.cpp), in the order
+    /// they came in, and their world boxes as the broadphase has them, refreshed when one is added,
+    /// removed or moved.
+    struct RayMesh {
+        ColliderImpl* collider;
+        float lo[3], hi[3];
+        bool identity;  // placed unmoved and unturned: the world frame is the mesh's own
+    };
+    std::vector<ColliderImpl*> meshObjects;
+    std::vector<RayMesh> rayMeshes;
+    bool rayMeshesStale = false;
+    void refreshRayMeshes();
 
     // ---- registration (components) ----
     void addBody(BodyImpl& b);

@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "platform/physics/bullet_world.h"
+#include "platform/physics/mesh_rays.h"
 
 namespace pr {
 
@@ -114,6 +115,7 @@ void WorldImpl::buildShape(ColliderImpl& c) {
     c.shapeScale = s;
     c.shape.reset();
     c.meshArray.reset();
+    c.rayTree.reset();
     c.volume = 0.0f;
     switch (c.owner.kind()) {
         case Collider::Kind::Box: {
@@ -181,6 +183,7 @@ void WorldImpl::buildShape(ColliderImpl& c) {
                 int(c.meshIndices.size() / 3), c.meshIndices.data(), int(3 * sizeof(int)), int(nv),
                 c.meshVertices.data(), int(3 * sizeof(float)));
             c.shape = std::make_unique<btBvhTriangleMeshShape>(c.meshArray.get(), true, true);
+            c.rayTree = std::make_unique<MeshRayTree>(c.meshVertices, c.meshIndices);
             break;
         }
     }

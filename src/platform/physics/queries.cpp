@@ -96,12 +96,12 @@ std::optional<RaycastHit> PhysicsWorld::raycast(const Vec3& origin, const Vec3& 
     if (PhysicsProbe* probe = w.probe) {
         if (probe->onRay) probe->onRay(origin, dir, maxDistance, filter);
         const auto t0 = std::chrono::steady_clock::now();
-        castRay(*w.world, from, to, cb);
+        castRay(w, from, to, cb);
         probe->bulletRaySeconds += std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
         ++probe->rays;
         probe->rayLength += double(maxDistance);
     } else {
-        castRay(*w.world, from, to, cb);
+        castRay(w, from, to, cb);
     }
     if (!cb.hit) return std::nullopt;
     ColliderImpl& c = *cb.hit;

@@ -1,5 +1,7 @@
 #include "platform/physics/ray_shapes.h"
 
+#include "platform/physics/mesh_rays.h"
+
 #include <cmath>
 
 namespace pr::physics_detail {
@@ -198,6 +200,9 @@ struct Walk final : btBroadphaseRayCallback {
     bool process(const btBroadphaseProxy* proxy) override {
         if (cb.m_closestHitFraction == 0.0f) return false;
         const auto* object = static_cast<const btCollisionObject*>(proxy->m_clientObject);
+        if (object->getUserIndex() == kColliderTag &&
+            static_cast<const ColliderImpl*>(object->getUserPointer())->ownRays)
+            return true;  // a static mesh, tested already
         if (!cb.needsCollision(const_cast<btBroadphaseProxy*>(proxy))) return true;
         if (!guardable(object->getCollisionShape()))
             bulletCast(from, to, object, cb);
@@ -218,12 +223,63 @@ struct Walk final : btBroadphaseRayCallback {
     int deferredCount = 0;
 };
 
+/// Whether the segment p + t·(q − p), t in [0, limit], meets the box.
+bool segmentMeetsBox(const btVector3& p, const btVector3& q, const float lo[3], const float hi[3], btScalar limit) {
+    btScalar t0 = 0.0f, t1 = limit;
+    for (int i = 0; i < 3; ++i) {
+        const btScalar d = q[i] - p[i];
+        if (d == 0.0f) {
+            if (p[i] < lo[i] || p[i] > hi[i]) return false;
+            continue;
+        }
+        btScalar a = (lo[i] - p[i]) / d, b = (hi[i] - p[i]) / d;
+        if (a > b) std::swap(a, b);
+        t0 = std::max(t0, a);
+        t1 = std::min(t1, b);
+        if (t0 > t1) return false;
+    }
+    return true;
+}
+
+/// The static meshes, through our own trees, as Bullet's rayTestSingle tests a triangle mesh: the ray is
+/// taken into the mesh's frame and every hit reported with its normal turned back into the world.
+void castMeshes(WorldImpl& w, const btVector3& from, const btVector3& to, btCollisionWorld::RayResultCallback& cb) {
+    if (w.rayMeshesStale) w.refreshRayMeshes();
+    for (const WorldImpl::RayMesh& m : w.rayMeshes) {
+        if (!segmentMeetsBox(from, to, m.lo, m.hi, cb.m_closestHitFraction)) continue;
+        const btCollisionObject* object = m.collider->object.get();
+        if (!cb.needsCollision(const_cast<btCollisionObject*>(object)->getBroadphaseHandle())) continue;
+        const btTransform& at = object->getWorldTransform();
+        auto report = [&](const btVector3& normalLocal, btScalar fraction, int triangle) {
+            btCollisionWorld::LocalShapeInfo info;
+            info.m_shapePart = 0;
+            info.m_triangleIndex = triangle;
+            const btVector3 normalWorld = at.getBasis() * normalLocal;
+            btCollisionWorld::LocalRayResult r(object, &info, normalWorld, fraction);
+            return cb.addSingleResult(r, true);
+        };
+        if (m.identity) {
+            m.collider->rayTree->cast(from, to, cb.m_closestHitFraction, report);
+        } else {
+            const btTransform toLocal = at.inverse();
+            m.collider->rayTree->cast(toLocal * from, toLocal * to, cb.m_closestHitFraction, report);
+        }
+        if (cb.m_closestHitFraction == 0.0f) return;
+    }
+}
+
 }  // namespace
 
-void castRay(btCollisionWorld& world, const btVector3& from, const btVector3& to,
-             btCollisionWorld::RayResultCallback& cb) {
+void castRay(WorldImpl& world, const btVector3& from, const btVector3& to, btCollisionWorld::RayResultCallback& cb) {
+    castMeshes(world, from, to, cb);
+    if (cb.m_closestHitFraction == 0.0f) return;
+    // The rest, through the broadphase, no further than the nearest mesh hit.
+    // Bullet's cast of a convex shape may stop a little short of it, outside its box: the boxes are
+    // widened by the guard, so that every object that might still report a nearer hit is walked to.
     Walk walk(from, to, cb);
-    world.getBroadphase()->rayTest(from, to, walk);
+    walk.m_lambda_max *= cb.m_closestHitFraction;
+    const btVector3 guard(kGuard, kGuard, kGuard);
+    world.world->getBroadphase()->rayTest(from, to, walk, -guard, guard);
     walk.finish();
 }
 

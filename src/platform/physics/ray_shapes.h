@@ -10,9 +10,10 @@
 
 namespace pr::physics_detail {
 
-/// Casts the ray from `from` to `to` through the broadphase into `cb` (which filters and keeps the
-/// nearest hit), as btCollisionWorld::rayTest does. A convex shape the ray starts inside is not hit.
-void castRay(btCollisionWorld& world, const btVector3& from, const btVector3& to,
-             btCollisionWorld::RayResultCallback& cb);
+/// Casts the ray from `from` to `to` into `cb` (which filters and keeps the nearest hit), as
+/// btCollisionWorld::rayTest does: the static meshes first, through our own trees (mesh_rays.h), then
+/// the other objects the broadphase finds before the nearest mesh hit. A convex shape the ray starts
+/// inside is not hit.
+void castRay(WorldImpl& world, const btVector3& from, const btVector3& to, btCollisionWorld::RayResultCallback& cb);
 
 }  // namespace pr::physics_detail

@@ -286,12 +286,39 @@ void WorldImpl::addObject(ColliderImpl& c) {
     // Triggers riding on a body stay awake so that they see sleeping static geometry.
     o.forceActivationState(c.body ? DISABLE_DEACTIVATION : ISLAND_SLEEPING);
     c.inObject = true;
+    if (c.rayTree && !c.body && !c.trigger) {
+        c.ownRays = true;
+        meshObjects.push_back(&c);
+        rayMeshesStale = true;
+    }
 }
 
 void WorldImpl::removeObject(ColliderImpl& c) {
     if (!c.inObject) return;
     world->removeCollisionObject(c.object.get());
     c.inObject = false;
+    if (c.ownRays) {
+        c.ownRays = false;
+        std::erase(meshObjects, &c);
+        rayMeshesStale = true;
+    }
+}
+
+void WorldImpl::refreshRayMeshes() {
+    rayMeshes.clear();
+    for (ColliderImpl* c : meshObjects) {
+        const btCollisionObject& o = *c->object;
+        const btBroadphaseProxy* proxy = o.getBroadphaseHandle();
+        RayMesh m{c, {}, {}, false};
+        for (int i = 0; i < 3; ++i) {
+            m.lo[i] = proxy->m_aabbMin[i];
+            m.hi[i] = proxy->m_aabbMax[i];
+        }
+        const btTransform& t = o.getWorldTransform();
+        m.identity = t.getOrigin() == btVector3(0, 0, 0) && t.getBasis() == btMatrix3x3::getIdentity();
+        rayMeshes.push_back(m);
+    }
+    rayMeshesStale = false;
 }
 
 void WorldImpl::place(ColliderImpl& c) {
@@ -587,6 +614,7 @@ void WorldImpl::sync(bool transforms) {
             } else if (c.inObject) {
                 c.object->setWorldTransform(objectTransform(c));
                 world->updateSingleAabb(c.object.get());
+                if (c.ownRays) rayMeshesStale = true;
             }
         }
         c.needShape = c.needResolve = c.needPose = false;

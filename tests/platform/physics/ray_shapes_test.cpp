@@ -24,6 +24,11 @@ std::optional<pr::RaycastHit> bulletRay(pr::PhysicsWorld& physics, const Vec3& f
     physics.impl().world->rayTest(a, b, cb);
     if (!cb.hasHit()) return std::nullopt;
     pr::RaycastHit h;
+    const btCollisionObject* o = cb.m_collisionObject;
+    if (o->getUserIndex() == pr::physics_detail::kColliderTag)
+        h.gameObject = &static_cast<pr::physics_detail::ColliderImpl*>(o->getUserPointer())->owner.gameObject();
+    else
+        h.gameObject = &static_cast<pr::physics_detail::BodyImpl*>(o->getUserPointer())->owner.gameObject();
     h.distance = cb.m_closestHitFraction * length;
     h.normal = Vec3(cb.m_hitNormalWorld.x(), cb.m_hitNormalWorld.y(), cb.m_hitNormalWorld.z());
     return h;
@@ -130,4 +135,83 @@ TEST(RayShapes, ARayPassesOverTheBodyItIgnores) {
     ASSERT_TRUE(hit);
     EXPECT_EQ(hit->gameObject->name(), "Ground");
     EXPECT_NEAR(hit->distance, 3.0f, 1e-3f);
+}
+
+namespace {
+
+/// A bumpy sheet of n × n cells (two triangles each), with a fold, in its own frame.
+std::shared_ptr<pr::CollisionMesh> bumpySheet(int n, float cell) {
+    auto m = std::make_shared<pr::CollisionMesh>();
+    for (int i = 0; i <= n; ++i)
+        for (int j = 0; j <= n; ++j) {
+            const float x = cell * float(i - n / 2), z = cell * float(j - n / 2);
+            const float y = 0.4f * std::sin(0.7f * x) * std::cos(0.5f * z) + (i > n / 2 ? 0.3f * x : 0.0f);
+            m->vertices.push_back(Vec3(x, y, z));
+        }
+    auto at = [n](int i, int j) { return uint32_t(i * (n + 1) + j); };
+    for (int i = 0; i < n; ++i)
+        for (int j = 0; j < n; ++j) {
+            m->indices.insert(m->indices.end(), {at(i, j), at(i + 1, j), at(i + 1, j + 1)});
+            m->indices.insert(m->indices.end(), {at(i, j), at(i + 1, j + 1), at(i, j + 1)});
+        }
+    return m;
+}
+
+}  // namespace
+
+TEST(RayShapes, MeshesAgreeWithBulletsOwnRayTestToTheBit) {
+    // A sheet in the world frame, one moved, turned and scaled, and an upright wall: rays short and long,
+    // down onto them, grazing along them, up from below, through the wall's back face.
+    World w;
+    auto mesh = bumpySheet(24, 0.5f);
+    w.object("Sheet", Vec3(0, 0, 0)).addComponent<pr::MeshCollider>().setMesh(mesh);
+    auto& turned = w.object("Turned", Vec3(20.5f, 1.25f, -3.0f));
+    turned.transform().setEulerAngles(Vec3(10, 37, -5));
+    turned.transform().setLocalScale(Vec3(1.5f, 0.8f, 1.2f));
+    turned.addComponent<pr::MeshCollider>().setMesh(mesh);
+    auto& wall = w.object("Wall", Vec3(10, 0, 9));
+    wall.transform().setEulerAngles(Vec3(90, 0, 0));
+    wall.addComponent<pr::MeshCollider>().setMesh(bumpySheet(8, 1.0f));
+    // A film a fraction of a millimetre over a box: Bullet's cast of the box stops short of it, so the
+    // box may be reported nearer than the film even though the film is above it.
+    auto film = std::make_shared<pr::CollisionMesh>();
+    film->vertices = {Vec3(-2, 0, -2), Vec3(2, 0, -2), Vec3(2, 0, 2), Vec3(-2, 0, 2)};
+    film->indices = {0, 1, 2, 0, 2, 3};
+    w.object("Film", Vec3(0, -2.9996f, 0)).addComponent<pr::MeshCollider>().setMesh(film);
+    w.object("Block", Vec3(0, -3.5f, 0)).addComponent<pr::BoxCollider>().setSize(Vec3(4, 1, 4));
+    w.steps(1);
+
+    int hits = 0, rays = 0, blockHits = 0;
+    uint32_t seed = 12345;
+    auto next = [&seed] {
+        seed = seed * 1664525u + 1013904223u;
+        return float(seed >> 8) / float(1u << 24);
+    };
+    for (int i = 0; i < 6000; ++i) {
+        Vec3 from(-8.0f + 38.0f * next(), -1.5f + 4.0f * next(), -8.0f + 18.0f * next());
+        // Most rays aim at a point of the sheets, the rest anywhere.
+        const Vec3 aim(-8.0f + 38.0f * next(), -0.6f + 1.2f * next(), -8.0f + 18.0f * next());
+        Vec3 dir = i % 4 == 0 ? Vec3(next() - 0.5f, next() - 0.5f, next() - 0.5f) : aim - from;
+        if (i % 3 == 0) dir = Vec3(0.01f * dir.x, -1.0f, 0.01f * dir.z);  // a suspension ray
+        if (i % 7 == 0) dir.y *= 0.02f;                                    // grazing
+        if (i % 5 == 0) {                                                  // onto the film over the box
+            from = Vec3(-1.9f + 3.8f * next(), -2.7f, -1.9f + 3.8f * next());
+            dir = Vec3(0.2f * (next() - 0.5f), -1.0f, 0.2f * (next() - 0.5f));
+        }
+        if (glm::length(dir) < 1e-3f) continue;
+        const float length = i % 2 == 0 ? 0.2f + 0.5f * next() : 2.0f + 10.0f * next();
+        SCOPED_TRACE(testing::Message() << "ray " << i);
+        auto ours = w.physics->raycast(from, dir, length);
+        auto theirs = bulletRay(*w.physics, from, dir, length);
+        ++rays;
+        ASSERT_EQ(ours.has_value(), theirs.has_value());
+        if (!ours) continue;
+        ++hits;
+        ASSERT_EQ(ours->distance, theirs->distance);
+        const Vec3 n = glm::normalize(theirs->normal);
+        EXPECT_EQ(ours->normal, n);
+        blockHits += ours->gameObject->name() == "Block";
+    }
+    EXPECT_GT(hits, rays / 5);
+    EXPECT_GT(blockHits, 0);  // the near tie between film and box came up
 }
