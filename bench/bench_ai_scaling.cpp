@@ -2,7 +2,9 @@
 // physics-step callbacks) per car, with 4, 8, 16, 64 and 256 computer cars on the longest track, and the
 // growth exponents of the totals (1 = linear in the number of cars): the whole frame (world step, path
 // trackers, effects and routines included) beside its floor, Bullet's own stepSimulation and rayTest
-// timed inside the same frames (its growth is that of the contacts of packed cars and the broadphase).
+// timed inside the same frames (its growth is that of the contacts of packed cars and the broadphase;
+// the probe casts each of the game's rays a second time through Bullet's own rayTest, and that detour
+// is left out of the game's figures).
 // Also printed: ray casts and contact manifolds per car per step, and heap allocations (every call of the
 // malloc family) per step and per frame in the timed part after warm-up. Figures only; nothing asserted.
 //
@@ -33,6 +35,7 @@ Figures measure(const aibench::Data& data, const content::TrackDef& def, int car
         pr::physicsOf(rt)->setProbe(&probe);
     });
     field.rt.createObject("CloseProbe").addComponent<CloseProbe>().b = &bracket;
+    bracket.probe = &probe;
     for (int i = 0; i < 50; ++i)
         field.frame();
     field.release();
@@ -50,7 +53,7 @@ Figures measure(const aibench::Data& data, const content::TrackDef& def, int car
         for (CarController* c : field.cars)
             rays += c->raysLastStep + (c->carAI ? c->carAI->raysLastStep : 0);
     }
-    const double wall = since(t0);
+    const double wall = since(t0) - probe.detourSeconds;  // without the probe's second, Bullet-only casts
     const long frameAllocs = benchalloc::now() - alloc0;
     Figures f;
     f.cars = cars;

@@ -5,9 +5,10 @@
 // callbacks (timed between probes made before and after the cars) plus the whole world step (our sync,
 // Bullet's step, transforms and contact events). The floor is the part of that same work done inside
 // Bullet, timed inside the same steps: btCollisionWorld::rayTest for exactly the rays the cars cast (the
-// same origins, lengths, layer masks and own-body skip, with our filter callbacks) and
-// btDiscreteDynamicsWorld::stepSimulation. The ratio is game / floor. Heap allocations (every call of the
-// malloc family) are counted in the cars' callbacks and in whole frames after warm-up.
+// same origins, lengths, layer masks and own-body skip, with our filter callbacks; the probe casts each
+// one a second time that way, right after the game's own, and that detour is left out of the game's
+// time) and btDiscreteDynamicsWorld::stepSimulation. The ratio is game / floor. Heap allocations (every
+// call of the malloc family) are counted in the cars' callbacks and in whole frames after warm-up.
 //
 //   bench_car [--steps N]   (measured steps per field; default 20000 / cars, at least 200)
 #include <cstdio>
@@ -41,6 +42,7 @@ struct Field {
         rt.addSystem(std::make_unique<StepBegin>(worldStep));
         installPhysics(rt).setProbe(&probe);
         rt.addSystem(std::make_unique<StepEnd>(worldStep));
+        bracket.probe = worldStep.probe = &probe;
         inputOf(rt);
         InputsNoData(prefsOf(rt), rt.log());
         rt.log().setEnabled(false);
@@ -79,8 +81,9 @@ int main(int argc, char** argv) {
     std::printf("car step (CarController + CarAI callbacks + world step) on the test-drive scene, per car and step\n");
     std::printf("floor: Bullet's rayTest for the cars' own rays (same origins, lengths, masks, own-body skip)\n"
                 "       + Bullet's stepSimulation, both timed inside the same steps\n\n");
-    std::printf("%5s %11s %11s %7s | %9s %9s | %9s %11s %12s %13s\n", "cars", "game us", "floor us", "ratio",
-                "rays us", "world us", "rays/step", "ray length", "allocs/step", "allocs/frame");
+    std::printf("%5s %11s %11s %7s | %9s %9s %9s | %9s %11s %8s %12s %13s\n", "cars", "game us", "floor us",
+                "ratio", "rays us", "bullet us", "world us", "rays/step", "ray length", "differ", "allocs/step",
+                "allocs/frame");
     for (int n : {1, 4, 64, 256}) {
         Field f(n);
         const long steps = stepsWanted > 0 ? stepsWanted : std::max(200L, 20000L / n);
@@ -96,13 +99,14 @@ int main(int argc, char** argv) {
         const double per = 1e6 / double(steps) / double(n);
         const double game = (f.bracket.seconds + f.worldStep.seconds) * per;
         const double floor = (f.probe.bulletRaySeconds + f.probe.stepSeconds) * per;
-        std::printf("%5d %11.2f %11.2f %7.2f | %9.2f %9.2f | %9.2f %11.3f %12.3f %13.3f\n", n, game, floor,
-                    floor > 0 ? game / floor : 0.0, f.probe.bulletRaySeconds * per, f.probe.stepSeconds * per,
-                    double(rays) / double(steps) / double(n),
-                    f.probe.rays ? f.probe.rayLength / double(f.probe.rays) : 0.0,
+        std::printf("%5d %11.2f %11.2f %7.2f | %9.2f %9.2f %9.2f | %9.2f %11.3f %8ld %12.3f %13.3f\n", n, game,
+                    floor, floor > 0 ? game / floor : 0.0, f.probe.raySeconds * per, f.probe.bulletRaySeconds * per,
+                    f.probe.stepSeconds * per, double(rays) / double(steps) / double(n),
+                    f.probe.rays ? f.probe.rayLength / double(f.probe.rays) : 0.0, f.probe.raysDiffering,
                     double(f.bracket.allocations) / double(steps), double(frameAllocs) / double(steps));
     }
-    std::printf("\ngame us / floor us: the game's cost per car and step and its floor; rays us and world us split\n"
-                "the floor; ray length is the mean length of the rays cast\n");
+    std::printf("\ngame us / floor us: the game's cost per car and step and its floor; rays us: the game's own ray\n"
+                "casts; bullet us and world us split the floor; ray length is the mean length of the rays cast;\n"
+                "differ: rays whose nearest hit differed from Bullet's own\n");
     return 0;
 }

@@ -3,7 +3,10 @@
 // Prints the simulated seconds per wall second, heap allocations per frame (every call of the malloc
 // family) and the race's cost against its floor. The floor is Bullet's own work inside the real race:
 // btDiscreteDynamicsWorld::stepSimulation and btCollisionWorld::rayTest for every ray the game casts
-// (with our filter callbacks), each timed where it happens. The ratio is wall / floor.
+// (with our filter callbacks), each timed where it happens: the probe casts every ray a second time that
+// way right after the game's own cast, and leaves the detour out of the race's wall time. The ratio is
+// wall / floor; "rays %" is the game's own ray casts, "differ" the rays whose nearest hit differed from
+// Bullet's.
 //
 // Then the cost per ray, in the same run: every 200th step the rays the cars and drivers cast in that
 // step are recorded and, before the world moves, cast again many times over through the game's own
@@ -216,10 +219,11 @@ int main(int argc, char** argv) {
         return 1;
     }
     std::printf("whole headless race: 3 laps, 8 cars (1 test driver, 7 computer cars), difficulty 1, seed 1\n");
-    std::printf("floor: Bullet's stepSimulation + Bullet's rayTest for every ray of the race, timed inside it\n\n");
-    std::printf("%-14s %4s %7s %7s %8s %9s %9s | %7s %7s %7s | %6s | %9s %9s %6s %7s | %s\n", "track", "laps",
-                "sim s", "wall s", "sim/wall", "allocs/st", "rays", "step %", "rays %", "floor %", "wall/floor",
-                "game ns/ray", "bare ns/ray", "ratio", "length", "marks end/peak, bursts");
+    std::printf("floor: Bullet's stepSimulation + Bullet's rayTest for every ray of the race, timed inside it\n");
+    std::printf("       (each ray cast a second time through Bullet's rayTest, left out of the wall time)\n\n");
+    std::printf("%-14s %4s %7s %7s %8s %9s %9s %6s | %7s %7s %7s | %6s | %9s %9s %6s %7s | %s\n", "track",
+                "laps", "sim s", "wall s", "sim/wall", "allocs/st", "rays", "differ", "step %", "rays %", "floor %",
+                "wall/floor", "game ns/ray", "bare ns/ray", "ratio", "length", "marks end/peak, bursts");
     auto race = [](const std::string& track, int laps) {
         pr::Runtime rt(app::makeSceneList());
         rt.log().setEnabled(false);
@@ -246,16 +250,16 @@ int main(int argc, char** argv) {
         const double allocsPerStep =
             tally.stepsCounted ? double(tally.allocationsLast - tally.allocationsAtWarm) / double(tally.stepsCounted)
                                : 0.0;
-        const double wall = r.wallSeconds - tally.replaySeconds;
+        const double wall = r.wallSeconds - tally.replaySeconds - tally.probe.detourSeconds;
         const pr::PhysicsProbe& p = tally.probe;
         const double floor = p.stepSeconds + p.bulletRaySeconds;
         const double gameNs = tally.replayedRays ? 1e9 * tally.gameRaySeconds / double(tally.replayedRays) : 0.0;
         const double bareNs = tally.replayedRays ? 1e9 * tally.bareRaySeconds / double(tally.replayedRays) : 0.0;
-        std::printf("%-14s %4d %7.1f %7.2f %8.1f %9.3f %9ld | %6.1f%% %6.1f%% %6.1f%% | %10.2f | %11.0f %11.0f %6.2f "
-                    "%7.3f | %zu/%zu, %d%s\n",
+        std::printf("%-14s %4d %7.1f %7.2f %8.1f %9.3f %9ld %6ld | %6.1f%% %6.1f%% %6.1f%% | %10.2f | %11.0f %11.0f "
+                    "%6.2f %7.3f | %zu/%zu, %d%s\n",
                     track.c_str(), laps, r.simulatedSeconds, wall, r.simulatedSeconds / wall,
-                    allocsPerStep, p.rays, 100.0 * p.stepSeconds / wall,
-                    100.0 * p.bulletRaySeconds / wall, 100.0 * floor / wall, wall / floor, gameNs, bareNs,
+                    allocsPerStep, p.rays, p.raysDiffering, 100.0 * p.stepSeconds / wall,
+                    100.0 * p.raySeconds / wall, 100.0 * floor / wall, wall / floor, gameNs, bareNs,
                     bareNs > 0 ? gameNs / bareNs : 0.0,
                     p.rays ? p.rayLength / double(p.rays) : 0.0, marksAlive(rt), tally.peakMarks, burstsThrown(rt),
                     r.finished ? "" : "  (race did not finish)");

@@ -8,6 +8,7 @@
 
 #include "alloc_counter.h"
 #include "platform/core/core.h"
+#include "platform/physics/physics.h"
 
 namespace benchstep {
 
@@ -19,8 +20,11 @@ inline double since(Clock::time_point t) {
 
 /// Time and allocations between an OpenProbe and a CloseProbe: components are called in creation order,
 /// so a probe made before the cars and one made after them bracket the cars' callbacks.
+/// With a probe whose second, Bullet-only ray casts run inside the bracket, their time is left out.
 struct Bracket {
     Clock::time_point start;
+    const pr::PhysicsProbe* probe = nullptr;
+    double detourAtStart = 0.0;
     double seconds = 0.0;
     long allocations = 0, allocationsAtStart = 0;
     long steps = 0;
@@ -33,6 +37,7 @@ class OpenProbe : public pr::Component {
     void onPhysicsStep() override {
         b->allocationsAtStart = benchalloc::now();
         benchalloc::trap = b->measuring;
+        b->detourAtStart = b->probe ? b->probe->detourSeconds : 0.0;
         b->start = Clock::now();
     }
 };
@@ -44,7 +49,7 @@ class CloseProbe : public pr::Component {
         const double s = since(b->start);
         benchalloc::trap = false;
         if (!b->measuring) return;
-        b->seconds += s;
+        b->seconds += s - (b->probe ? b->probe->detourSeconds - b->detourAtStart : 0.0);
         b->allocations += benchalloc::now() - b->allocationsAtStart;
         ++b->steps;
     }
@@ -54,6 +59,8 @@ class CloseProbe : public pr::Component {
 /// added before the physics system and a StepEnd added after it.
 struct WorldStep {
     Clock::time_point begun;
+    const pr::PhysicsProbe* probe = nullptr;  // as in Bracket
+    double detourAtStart = 0.0;
     double seconds = 0.0;
     bool measuring = false;
 };
@@ -61,7 +68,10 @@ struct WorldStep {
 class StepBegin : public pr::System {
   public:
     explicit StepBegin(WorldStep& w) : w_(w) {}
-    void fixedStep(float) override { w_.begun = Clock::now(); }
+    void fixedStep(float) override {
+        w_.detourAtStart = w_.probe ? w_.probe->detourSeconds : 0.0;
+        w_.begun = Clock::now();
+    }
 
   private:
     WorldStep& w_;
@@ -72,7 +82,7 @@ class StepEnd : public pr::System {
     explicit StepEnd(WorldStep& w) : w_(w) {}
     void fixedStep(float) override {
         const double s = since(w_.begun);
-        if (w_.measuring) w_.seconds += s;
+        if (w_.measuring) w_.seconds += s - (w_.probe ? w_.probe->detourSeconds - w_.detourAtStart : 0.0);
     }
 
   private:

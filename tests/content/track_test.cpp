@@ -136,8 +136,11 @@ TEST(Tracks, EveryTrackFileLoadsAndBuildsTheSceneTheRaceExpects) {
         EXPECT_EQ(w.rt.findAllWithTag("Wall").size() > 0, !def.walls.empty());
         // Each surface stretch is road of its own tag.
         for (const content::TrackSurface& s : def.surfaces) {
-            // the centre line passes through its control points: one inside the stretch
-            const size_t i = size_t(std::ceil(s.range.from)) % def.points.size();
+            // the centre line passes through its control points: the one nearest the middle of the
+            // stretch (not one at its ends, where two pieces meet and either may be reported)
+            const float count = float(def.points.size());
+            const float span = std::fmod(s.range.to - s.range.from + count, count);
+            const size_t i = size_t(std::lround(s.range.from + 0.5f * span)) % def.points.size();
             auto hit = w.under(def.points[i].position);
             ASSERT_TRUE(hit);
             EXPECT_EQ(hit->gameObject->tag(), s.tag);

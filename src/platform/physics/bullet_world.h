@@ -74,6 +74,12 @@ class CollisionConfiguration final : public btDefaultCollisionConfiguration {
     CompoundCreateFunc compound_, swapped_;
 };
 
+/// Where a solid object sits in the world's tree of ray solids (WorldImpl::raySolidTree).
+struct RayLeaf {
+    btDbvtNode* node = nullptr;  // null while not in the tree
+    size_t slot = 0;             // index in WorldImpl::raySolids
+};
+
 /// The Bullet side of one collider.
 struct ColliderImpl {
     explicit ColliderImpl(Collider& c);
@@ -104,6 +110,7 @@ struct ColliderImpl {
     std::vector<int> meshIndices;
     std::unique_ptr<MeshRayTree> rayTree;  // a mesh's triangles for our own ray test (mesh_rays.h)
     bool ownRays = false;                  // a static mesh in the world: rays test it through rayTree
+    RayLeaf rayLeaf;                       // a static solid that is not a mesh: in the ray solids' tree
     Vec3 shapeScale{1.0f};
     float volume = 0.0f;  // for the automatic centre of mass
     Vec3 localPos{0.0f};  // relative to the body object's frame (unscaled), or world when static
@@ -125,6 +132,7 @@ struct BodyImpl {
     std::unique_ptr<btCompoundShape> compound;
     btEmptyShape empty;
     std::unique_ptr<btRigidBody> rb;
+    RayLeaf rayLeaf;                      // in the ray solids' tree while in the world
     std::vector<ColliderImpl*> solids;    // compound children, in child order
     std::vector<ColliderImpl*> triggers;  // trigger colliders riding on this body
     bool queued = false;
@@ -220,6 +228,22 @@ struct WorldImpl {
     std::vector<RayMesh> rayMeshes;
     bool rayMeshesStale = false;
     void refreshRayMeshes();
+
+    /// The other solid objects rays can meet (bodies, and static colliders that are not meshes) in a
+    /// tree of their own, without the triggers and meshes of the broadphase's trees. Its boxes follow the
+    /// broadphase's: they are brought up to date before a ray whenever a step or a sync may have moved
+    /// something since (aabbRevision).
+    struct RaySolid {
+        btCollisionObject* object;
+        RayLeaf* leaf;
+    };
+    btDbvt raySolidTree;
+    std::vector<RaySolid> raySolids;
+    btAlignedObjectArray<const btDbvtNode*> rayStack;
+    uint64_t aabbRevision = 1, raySolidsRevision = 0;
+    void addRaySolid(btCollisionObject& o, RayLeaf& leaf);
+    void removeRaySolid(RayLeaf& leaf);
+    void refreshRaySolids();
 
     // ---- registration (components) ----
     void addBody(BodyImpl& b);

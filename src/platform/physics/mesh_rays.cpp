@@ -96,14 +96,4 @@ uint32_t MeshRayTree::build(std::vector<uint32_t>& order, uint32_t first, uint32
     return at;
 }
 
-float MeshRayTree::enter(const Node& n, const float p[3], const float inv[3], float limit) {
-    float t0 = 0.0f, t1 = limit;
-    for (int i = 0; i < 3; ++i) {
-        const float a = (n.lo[i] - p[i]) * inv[i], b = (n.hi[i] - p[i]) * inv[i];
-        t0 = std::max(t0, std::min(a, b));
-        t1 = std::min(t1, std::max(a, b));
-    }
-    return t0 <= t1 ? t0 : limit + 1.0f;
-}
-
 }  // namespace pr::physics_detail

@@ -9,6 +9,8 @@
 
 #include <btBulletCollisionCommon.h>
 
+#include <algorithm>
+#include <cmath>
 #include <cstdint>
 #include <vector>
 
@@ -50,7 +52,15 @@ class MeshRayTree {
                    const std::vector<btVector3>& centres, std::vector<Triangle>& source);
     /// The entry fraction of the segment p + t·d into node n's box, or a value above `limit` when it
     /// misses the box or enters it beyond `limit`.
-    static float enter(const Node& n, const float p[3], const float inv[3], float limit);
+    static float enter(const Node& n, const float p[3], const float inv[3], float limit) {
+        float t0 = 0.0f, t1 = limit;
+        for (int i = 0; i < 3; ++i) {
+            const float a = (n.lo[i] - p[i]) * inv[i], b = (n.hi[i] - p[i]) * inv[i];
+            t0 = std::max(t0, std::min(a, b));
+            t1 = std::min(t1, std::max(a, b));
+        }
+        return t0 <= t1 ? t0 : limit + 1.0f;
+    }
 
     std::vector<Node> nodes_;
     std::vector<Triangle> triangles_;  // in leaf order

@@ -350,11 +350,17 @@ struct RayFilter {
 struct PhysicsProbe {
     long steps = 0;                 ///< world steps
     double stepSeconds = 0.0;       ///< inside Bullet's stepSimulation
-    long rays = 0;                  ///< ray casts that reached Bullet
-    double bulletRaySeconds = 0.0;  ///< inside Bullet's rayTest (its traversal, shape tests and our filter)
+    long rays = 0;                  ///< ray casts that reached the world
+    double raySeconds = 0.0;        ///< inside the game's ray cast (our walk, our mesh test, Bullet's shape tests)
     double rayLength = 0.0;         ///< sum of those rays' lengths
     int manifolds = 0;              ///< contact manifolds after the last step
-    /// Called for every ray cast that reaches Bullet (origin, unit direction, length, filter), when set.
+    /// When set, every ray is cast a second time, right after the game's, through Bullet's own
+    /// btCollisionWorld::rayTest with the same filter: the floor of what the game's ray does.
+    bool bulletRays = true;
+    double bulletRaySeconds = 0.0;  ///< inside Bullet's own rayTest of those second casts
+    double detourSeconds = 0.0;     ///< all the time those second casts took: take it off the game's time
+    long raysDiffering = 0;         ///< rays whose nearest hit (collider or distance) differed between the two
+    /// Called for every ray cast that reaches the world (origin, unit direction, length, filter), when set.
     std::function<void(const Vec3&, const Vec3&, float, const RayFilter&)> onRay;
 };
 

@@ -94,10 +94,35 @@ std::optional<RaycastHit> PhysicsWorld::raycast(const Vec3& origin, const Vec3& 
     const BodyImpl* skip = filter.ignore ? filter.ignore->impl_.get() : nullptr;
     RayCallback cb(filter.layerMask, skip && skip->inWorld ? skip->rb.get() : nullptr);
     if (PhysicsProbe* probe = w.probe) {
+        using Clock = std::chrono::steady_clock;
+        auto seconds = [](Clock::time_point a, Clock::time_point b) { return std::chrono::duration<double>(b - a).count(); };
         if (probe->onRay) probe->onRay(origin, dir, maxDistance, filter);
-        const auto t0 = std::chrono::steady_clock::now();
-        castRay(w, from, to, cb);
-        probe->bulletRaySeconds += std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
+        // The floor's cast of the same ray finds the caches warmed by the game's, and the other way
+        // round: every other ray, Bullet's goes first. Everything the floor's cast costs, its clock
+        // readings included, is counted as the detour.
+        if (!probe->bulletRays) {
+            const auto t0 = Clock::now();
+            castRay(w, from, to, cb);
+            probe->raySeconds += seconds(t0, Clock::now());
+        } else {
+            const auto d0 = Clock::now();
+            RayCallback floor(cb.mask, cb.ignore);
+            const bool floorFirst = probe->rays % 2 == 1;
+            if (floorFirst) {
+                w.world->rayTest(from, to, floor);
+                probe->bulletRaySeconds += seconds(d0, Clock::now());
+            }
+            const auto t0 = Clock::now();
+            castRay(w, from, to, cb);
+            const auto t1 = Clock::now();
+            probe->raySeconds += seconds(t0, t1);
+            if (!floorFirst) {
+                w.world->rayTest(from, to, floor);
+                probe->bulletRaySeconds += seconds(t1, Clock::now());
+            }
+            if (floor.hit != cb.hit || floor.m_closestHitFraction != cb.m_closestHitFraction) ++probe->raysDiffering;
+            probe->detourSeconds += seconds(d0, Clock::now()) - seconds(t0, t1);
+        }
         ++probe->rays;
         probe->rayLength += double(maxDistance);
     } else {

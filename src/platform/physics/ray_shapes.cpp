@@ -185,32 +185,20 @@ void guardedCast(const btVector3& from, const btVector3& to, const btCollisionOb
     bulletCast(from, to, object, cb);
 }
 
-/// As Bullet's own ray callback of btCollisionWorld::rayTest, except that guardable objects are put off
-/// until the traversal is over, when the nearest mesh hit is known and most of them can be skipped.
-struct Walk final : btBroadphaseRayCallback {
-    Walk(const btVector3& f, const btVector3& t, btCollisionWorld::RayResultCallback& c) : from(f), to(t), cb(c) {
-        btVector3 dir = to - from;
-        dir.normalize();
-        for (int i = 0; i < 3; ++i) {
-            m_rayDirectionInverse[i] = dir[i] == 0.0f ? btScalar(BT_LARGE_FLOAT) : 1.0f / dir[i];
-            m_signs[i] = m_rayDirectionInverse[i] < 0.0f;
-        }
-        m_lambda_max = dir.dot(to - from);
-    }
-    bool process(const btBroadphaseProxy* proxy) override {
-        if (cb.m_closestHitFraction == 0.0f) return false;
-        const auto* object = static_cast<const btCollisionObject*>(proxy->m_clientObject);
-        if (object->getUserIndex() == kColliderTag &&
-            static_cast<const ColliderImpl*>(object->getUserPointer())->ownRays)
-            return true;  // a static mesh, tested already
-        if (!cb.needsCollision(const_cast<btBroadphaseProxy*>(proxy))) return true;
+/// Bullet's own ray test of each solid the tree walk comes to, except that guardable objects are put off
+/// until the walk is over, when the nearest hit so far is known and most of them can be skipped.
+struct Walk final : btDbvt::ICollide {
+    Walk(const btVector3& f, const btVector3& t, btCollisionWorld::RayResultCallback& c) : from(f), to(t), cb(c) {}
+    void Process(const btDbvtNode* leaf) override {
+        if (cb.m_closestHitFraction == 0.0f) return;
+        auto* object = static_cast<btCollisionObject*>(leaf->data);
+        if (!cb.needsCollision(object->getBroadphaseHandle())) return;
         if (!guardable(object->getCollisionShape()))
             bulletCast(from, to, object, cb);
         else if (deferredCount < kDeferred)
             deferred[deferredCount++] = object;
         else
             guardedCast(from, to, object, cb);
-        return true;
     }
     void finish() {
         for (int i = 0; i < deferredCount && cb.m_closestHitFraction > 0.0f; ++i)
@@ -219,34 +207,30 @@ struct Walk final : btBroadphaseRayCallback {
     static constexpr int kDeferred = 32;
     btVector3 from, to;
     btCollisionWorld::RayResultCallback& cb;
-    const btCollisionObject* deferred[kDeferred] = {};
+    const btCollisionObject* deferred[kDeferred];  // the first deferredCount are set
     int deferredCount = 0;
 };
 
-/// Whether the segment p + t·(q − p), t in [0, limit], meets the box.
-bool segmentMeetsBox(const btVector3& p, const btVector3& q, const float lo[3], const float hi[3], btScalar limit) {
+/// Whether the segment p + t·d, t in [0, limit], meets the box (inv: 1 / d per axis, huge for 0).
+bool segmentMeetsBox(const btVector3& p, const float inv[3], const float lo[3], const float hi[3], btScalar limit) {
     btScalar t0 = 0.0f, t1 = limit;
     for (int i = 0; i < 3; ++i) {
-        const btScalar d = q[i] - p[i];
-        if (d == 0.0f) {
-            if (p[i] < lo[i] || p[i] > hi[i]) return false;
-            continue;
-        }
-        btScalar a = (lo[i] - p[i]) / d, b = (hi[i] - p[i]) / d;
-        if (a > b) std::swap(a, b);
-        t0 = std::max(t0, a);
-        t1 = std::min(t1, b);
-        if (t0 > t1) return false;
+        const btScalar a = (lo[i] - p[i]) * inv[i], b = (hi[i] - p[i]) * inv[i];
+        t0 = std::max(t0, std::min(a, b));
+        t1 = std::min(t1, std::max(a, b));
     }
-    return true;
+    return t0 <= t1;
 }
 
 /// The static meshes, through our own trees, as Bullet's rayTestSingle tests a triangle mesh: the ray is
 /// taken into the mesh's frame and every hit reported with its normal turned back into the world.
 void castMeshes(WorldImpl& w, const btVector3& from, const btVector3& to, btCollisionWorld::RayResultCallback& cb) {
     if (w.rayMeshesStale) w.refreshRayMeshes();
+    const btVector3 d = to - from;
+    float inv[3];
+    for (int i = 0; i < 3; ++i) inv[i] = d[i] != 0.0f ? 1.0f / d[i] : (std::signbit(d[i]) ? -1e30f : 1e30f);
     for (const WorldImpl::RayMesh& m : w.rayMeshes) {
-        if (!segmentMeetsBox(from, to, m.lo, m.hi, cb.m_closestHitFraction)) continue;
+        if (!segmentMeetsBox(from, inv, m.lo, m.hi, cb.m_closestHitFraction)) continue;
         const btCollisionObject* object = m.collider->object.get();
         if (!cb.needsCollision(const_cast<btCollisionObject*>(object)->getBroadphaseHandle())) continue;
         const btTransform& at = object->getWorldTransform();
@@ -272,14 +256,24 @@ void castMeshes(WorldImpl& w, const btVector3& from, const btVector3& to, btColl
 
 void castRay(WorldImpl& world, const btVector3& from, const btVector3& to, btCollisionWorld::RayResultCallback& cb) {
     castMeshes(world, from, to, cb);
-    if (cb.m_closestHitFraction == 0.0f) return;
-    // The rest, through the broadphase, no further than the nearest mesh hit.
-    // Bullet's cast of a convex shape may stop a little short of it, outside its box: the boxes are
-    // widened by the guard, so that every object that might still report a nearer hit is walked to.
-    Walk walk(from, to, cb);
-    walk.m_lambda_max *= cb.m_closestHitFraction;
+    if (cb.m_closestHitFraction == 0.0f || !world.raySolidTree.m_root) return;
+    if (world.raySolidsRevision != world.aabbRevision) world.refreshRaySolids();
+    // The other solids, no further than the nearest mesh hit. Bullet's cast of a convex shape may stop a
+    // little short of it, outside its box: the boxes are widened by the guard, so that every solid that
+    // might still report a nearer hit is walked to.
+    btVector3 dir = to - from;
+    const btScalar length = dir.length();
+    dir /= length;
+    btVector3 inverse;
+    unsigned int signs[3];
+    for (int i = 0; i < 3; ++i) {
+        inverse[i] = dir[i] == 0.0f ? btScalar(BT_LARGE_FLOAT) : 1.0f / dir[i];
+        signs[i] = inverse[i] < 0.0f;
+    }
     const btVector3 guard(kGuard, kGuard, kGuard);
-    world.world->getBroadphase()->rayTest(from, to, walk, -guard, guard);
+    Walk walk(from, to, cb);
+    world.raySolidTree.rayTestInternal(world.raySolidTree.m_root, from, to, inverse, signs,
+                                       length * cb.m_closestHitFraction, -guard, guard, world.rayStack, walk);
     walk.finish();
 }
 

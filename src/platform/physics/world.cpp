@@ -290,6 +290,8 @@ void WorldImpl::addObject(ColliderImpl& c) {
         c.ownRays = true;
         meshObjects.push_back(&c);
         rayMeshesStale = true;
+    } else if (!c.trigger) {
+        addRaySolid(o, c.rayLeaf);
     }
 }
 
@@ -302,6 +304,42 @@ void WorldImpl::removeObject(ColliderImpl& c) {
         std::erase(meshObjects, &c);
         rayMeshesStale = true;
     }
+    removeRaySolid(c.rayLeaf);
+}
+
+/// How far a solid's box in the ray tree reaches beyond its own, so that a slow mover is not
+/// re-inserted every step.
+constexpr btScalar kRayLeafMargin = 0.05f;
+
+btDbvtVolume broadphaseBox(const btCollisionObject& o) {
+    const btBroadphaseProxy* p = o.getBroadphaseHandle();
+    return btDbvtVolume::FromMM(p->m_aabbMin, p->m_aabbMax);
+}
+
+void WorldImpl::addRaySolid(btCollisionObject& o, RayLeaf& leaf) {
+    if (leaf.node) return;
+    btDbvtVolume box = broadphaseBox(o);
+    box.Expand(btVector3(kRayLeafMargin, kRayLeafMargin, kRayLeafMargin));
+    leaf.node = raySolidTree.insert(box, &o);
+    leaf.slot = raySolids.size();
+    raySolids.push_back({&o, &leaf});
+}
+
+void WorldImpl::removeRaySolid(RayLeaf& leaf) {
+    if (!leaf.node) return;
+    raySolidTree.remove(leaf.node);
+    leaf.node = nullptr;
+    raySolids[leaf.slot] = raySolids.back();
+    raySolids[leaf.slot].leaf->slot = leaf.slot;
+    raySolids.pop_back();
+}
+
+void WorldImpl::refreshRaySolids() {
+    for (const RaySolid& s : raySolids) {
+        btDbvtVolume box = broadphaseBox(*s.object);
+        raySolidTree.update(s.leaf->node, box, kRayLeafMargin);  // re-inserted only when it left its box
+    }
+    raySolidsRevision = aabbRevision;
 }
 
 void WorldImpl::refreshRayMeshes() {
@@ -393,6 +431,7 @@ void WorldImpl::placeBody(BodyImpl& b) {
     rb.updateInertiaTensor();
     world->addRigidBody(&rb, 1, -1);
     b.inWorld = true;
+    addRaySolid(rb, b.rayLeaf);
     bodySettingsChanged(b);
     if (b.kinematic) {
         rb.forceActivationState(DISABLE_DEACTIVATION);
@@ -406,6 +445,7 @@ void WorldImpl::unplaceBody(BodyImpl& b) {
     if (!b.inWorld) return;
     world->removeRigidBody(b.rb.get());
     b.inWorld = false;
+    removeRaySolid(b.rayLeaf);
 }
 
 void WorldImpl::bodySettingsChanged(BodyImpl& b) {
@@ -628,6 +668,7 @@ void WorldImpl::sync(bool transforms) {
     }
     bodyQueue.clear();
     structureDirty = false;
+    ++aabbRevision;
 }
 
 // ---------------------------------------------------------------------------------------------------
@@ -675,6 +716,7 @@ void WorldImpl::step(float dt) {
         updateTriggers(*b);
     }
 
+    ++aabbRevision;
     collectPairs();
     deliverEvents();
 }

@@ -215,3 +215,35 @@ TEST(RayShapes, MeshesAgreeWithBulletsOwnRayTestToTheBit) {
     EXPECT_GT(hits, rays / 5);
     EXPECT_GT(blockHits, 0);  // the near tie between film and box came up
 }
+
+TEST(RayShapes, RaysFollowBodiesAndCollidersAsTheyMoveLeaveAndComeBack) {
+    World w;
+    w.ground();
+    auto& car = w.boxBody("Car", Vec3(0, 0.5f, 0), Vec3(1.0f), 1.0f, false);
+    auto* body = car.getComponent<pr::RigidBody>();
+    auto& post = w.staticBox("Post", Vec3(6, 1, 0), Vec3(0.5f, 2, 0.5f));
+    w.steps(1);
+    auto nameAbove = [&](float x, float z) {
+        auto hit = w.physics->raycast(Vec3(x, 5, z), pr::kVecDown, 10.0f);
+        return hit ? hit->gameObject->name() : std::string("-");
+    };
+    EXPECT_EQ(nameAbove(0, 0), "Car");
+    // Moved by its velocity over steps: found where it went, no longer where it was.
+    body->setVelocity(Vec3(0, 0, 10));
+    w.steps(25);
+    EXPECT_EQ(nameAbove(0, 0), "Ground");
+    EXPECT_EQ(nameAbove(0, body->position().z), "Car");
+    // Teleported through its transform, seen once the world has picked the move up.
+    car.transform().setPosition(Vec3(-4, 0.5f, -4));
+    w.physics->syncTransforms();
+    EXPECT_EQ(nameAbove(-4, -4), "Car");
+    // Switched off and on again; a static collider moved.
+    car.setActive(false);
+    EXPECT_EQ(nameAbove(-4, -4), "Ground");
+    car.setActive(true);
+    EXPECT_EQ(nameAbove(-4, -4), "Car");
+    post.transform().setPosition(Vec3(6, 1, 6));
+    w.steps(1);
+    EXPECT_EQ(nameAbove(6, 0), "Ground");
+    EXPECT_EQ(nameAbove(6, 6), "Post");
+}
