@@ -8,7 +8,8 @@
 // Also printed: ray casts and contact manifolds per car per step, and heap allocations (every call of the
 // malloc family) per step and per frame in the timed part after warm-up. Figures only; nothing asserted.
 //
-//   bench_ai_scaling [--seconds S]   (simulated seconds measured per field, default 10)
+//   bench_ai_scaling [--seconds S] [--cars N]   (simulated seconds measured per field, default 10; one
+//                                               field of N cars instead of 4 to 256)
 #include <cstdio>
 #include <cstdlib>
 #include <string>
@@ -24,6 +25,7 @@ struct Figures {
     int cars = 0;
     double stepPerCarUs = 0.0, framePerCarUs = 0.0, raysPerCar = 0.0, allocationsPerStep = 0.0;
     double floorPerCarUs = 0.0, allocationsPerFrame = 0.0, manifoldsPerCar = 0.0;
+    double gameRaysPerCarUs = 0.0, bulletRaysPerCarUs = 0.0, stepPhysicsPerCarUs = 0.0;
 };
 
 Figures measure(const aibench::Data& data, const content::TrackDef& def, int cars, double seconds) {
@@ -64,6 +66,9 @@ Figures measure(const aibench::Data& data, const content::TrackDef& def, int car
     f.allocationsPerFrame = double(frameAllocs) / frames;
     f.floorPerCarUs = (probe.stepSeconds + probe.bulletRaySeconds) / frames / cars * 1e6;
     f.manifoldsPerCar = double(manifolds) / frames / cars;
+    f.gameRaysPerCarUs = probe.raySeconds / frames / cars * 1e6;
+    f.bulletRaysPerCarUs = probe.bulletRaySeconds / frames / cars * 1e6;
+    f.stepPhysicsPerCarUs = probe.stepSeconds / frames / cars * 1e6;
     return f;
 }
 
@@ -71,8 +76,11 @@ Figures measure(const aibench::Data& data, const content::TrackDef& def, int car
 
 int main(int argc, char** argv) {
     double seconds = 10.0;
-    for (int i = 1; i < argc; ++i)
+    std::vector<int> fields = {4, 8, 16, 64, 256};
+    for (int i = 1; i < argc; ++i) {
         if (std::string(argv[i]) == "--seconds" && i + 1 < argc) seconds = std::atof(argv[++i]);
+        if (std::string(argv[i]) == "--cars" && i + 1 < argc) fields = {std::atoi(argv[++i])};
+    }
     const aibench::Data data;
     const content::TrackDef* longest = nullptr;
     float length = 0.0f;
@@ -88,14 +96,16 @@ int main(int argc, char** argv) {
     std::printf("AI and driving step on %s (route %.0f units), %.0f simulated s per field, Medium\n\n",
                 longest->sceneName.c_str(), length, seconds);
     std::printf("floor: Bullet's stepSimulation + Bullet's rayTest for the game's rays, timed inside the frames\n\n");
-    std::printf("%6s %16s %14s %14s %7s %14s %15s %12s %13s\n", "cars", "AI+drive us/car", "frame us/car",
-                "floor us/car", "ratio", "rays/car/step", "contacts/car", "allocs/step", "allocs/frame");
+    std::printf("%6s %16s %14s %14s %7s | %10s %10s %10s | %14s %15s %12s %13s\n", "cars", "AI+drive us/car",
+                "frame us/car", "floor us/car", "ratio", "rays us", "bullet us", "step us", "rays/car/step",
+                "contacts/car", "allocs/step", "allocs/frame");
     std::vector<Figures> all;
-    for (int n : {4, 8, 16, 64, 256}) {
+    for (int n : fields) {
         const Figures f = measure(data, *longest, n, seconds);
         all.push_back(f);
-        std::printf("%6d %16.2f %14.2f %14.2f %7.2f %14.2f %15.2f %12.3f %13.3f\n", f.cars, f.stepPerCarUs,
-                    f.framePerCarUs, f.floorPerCarUs, f.framePerCarUs / f.floorPerCarUs, f.raysPerCar,
+        std::printf("%6d %16.2f %14.2f %14.2f %7.2f | %10.2f %10.2f %10.2f | %14.2f %15.2f %12.3f %13.3f\n", f.cars,
+                    f.stepPerCarUs, f.framePerCarUs, f.floorPerCarUs, f.framePerCarUs / f.floorPerCarUs,
+                    f.gameRaysPerCarUs, f.bulletRaysPerCarUs, f.stepPhysicsPerCarUs, f.raysPerCar,
                     f.manifoldsPerCar, f.allocationsPerStep, f.allocationsPerFrame);
     }
     // Growth of the total cost T(n) = n × per-car cost: least-squares slope of log T against log n.
@@ -111,6 +121,8 @@ int main(int argc, char** argv) {
                 "(Bullet's step and rays: contacts of packed cars, the broadphase), AI+drive %.3f\n",
                 exponent(&Figures::framePerCarUs), exponent(&Figures::floorPerCarUs),
                 exponent(&Figures::stepPerCarUs));
+    std::printf("rays us: the game's own ray casts per car and frame; bullet us and step us: the floor's rays and "
+                "Bullet's step\n");
     std::printf("contacts/car: Bullet's contact manifolds per car after each step; allocs: every call of the malloc "
                 "family, in the cars' callbacks (per step) and in whole frames\n");
     return 0;

@@ -339,6 +339,9 @@ void WorldImpl::refreshRaySolids() {
         btDbvtVolume box = broadphaseBox(*s.object);
         raySolidTree.update(s.leaf->node, box, kRayLeafMargin);  // re-inserted only when it left its box
     }
+    // Re-insertions leave the tree lopsided; a little rebalancing each time keeps it as good as the
+    // broadphase's own (which does the same).
+    raySolidTree.optimizeIncremental(1 + raySolidTree.m_leaves / 100);
     raySolidsRevision = aabbRevision;
 }
 
