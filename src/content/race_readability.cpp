@@ -72,22 +72,23 @@ bool isLocalPlayerCar(const CarController& car) {
     return !(ai && ai->enabled());
 }
 
+namespace {
+/// `part` and everything below it (a car is a few levels deep: a walk that needs no list).
+void ghostPart(pr::Transform& part, float alpha) {
+    pr::GameObject& o = part.gameObject();
+    if (o.layer() == layers::Car) o.setLayer(layers::FinishedCar);
+    if (o.name() != "PlayerMarker" && o.name() != "BlobShadow")
+        if (auto* r = o.getComponent<pr::MeshRenderer>(); r && r->material && !r->material->transparent) {
+            r->material->transparent = true;
+            r->material->color.a = alpha;
+        }
+    for (pr::Transform* c : part.children()) ghostPart(*c, alpha);
+}
+}  // namespace
+
 void ghostFinishedCar(CarController& car, float alpha) {
-    pr::GameObject& root = car.gameObject();
     // Every solid part of the car leaves the car layer.
-    std::vector<pr::Transform*> stack = {&root.transform()};
-    while (!stack.empty()) {
-        pr::Transform* t = stack.back();
-        stack.pop_back();
-        pr::GameObject& o = t->gameObject();
-        if (o.layer() == layers::Car) o.setLayer(layers::FinishedCar);
-        if (o.name() != "PlayerMarker" && o.name() != "BlobShadow")
-            if (auto* r = o.getComponent<pr::MeshRenderer>(); r && r->material && !r->material->transparent) {
-                r->material->transparent = true;
-                r->material->color.a = alpha;
-            }
-        for (pr::Transform* c : t->children()) stack.push_back(c);
-    }
+    ghostPart(car.gameObject().transform(), alpha);
 }
 
 // ---------------------------------------------------------------------------------------------------

@@ -46,6 +46,7 @@ void CarController::onStart() {
         if (auto* q = rl->getComponent<respawnOrder>()) respawnManager = q;
     if (audio_) startRoutine("ZNK_I_audioFadeIn", ZNK_I_audioFadeIn());
     CanUseNos = true;
+    prepareRespawnCloud();
 }
 
 bool CarController::aiEnabled() const { return carAI && carAI->enabled(); }

@@ -244,5 +244,6 @@ private:
     void stepSlowGripAndStuck(float dt, float speed);
     std::optional<pr::RaycastHit> ray(const pr::Vec3& from, const pr::Vec3& dir, float length, uint32_t mask);
     pr::PhysicsWorld* world_ = nullptr;
+    void prepareRespawnCloud();
     pr::Ref<pr::GameObject> cloud_;  ///< the respawn cloud, switched off between respawns
 };

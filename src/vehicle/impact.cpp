@@ -61,6 +61,37 @@ void impact::onStart() {
         roadCoeff = car->Coeff;
         roadCoeffZ = car->CoeffZ;
     }
+    // A driven car (not one on display) has its bursts made now, so contacts never create objects.
+    if (car && car->enabled()) {
+        fillBursts(Sparks);
+        fillBursts(Dust);
+    }
+}
+
+pr::GameObject& impact::makeBurst(const pr::ObjectTemplate& kind, const pr::Vec3& at) {
+    pr::GameObject& o = runtime().instantiate(kind, at, pr::kQuatIdentity);
+    if (auto* fx = o.getComponent<pr::ParticleEffect>()) {
+        fx->destroyWhenDone = false;
+        fx->deactivateWhenDone = true;
+    }
+    bursts_.push_back({&kind, &o});
+    return o;
+}
+
+void impact::fillBursts(const pr::ObjectTemplate* kind) {
+    if (!kind) return;
+    // As many as can play at once: one per burstInterval for as long as one lasts (its emission and
+    // its longest-lived particle), and one more for the frame in which the oldest switches itself off.
+    pr::GameObject& first = makeBurst(*kind, transform().position());
+    const auto* fx = first.getComponent<pr::ParticleEffect>();
+    const float lasts = fx ? fx->settings.duration + fx->settings.lifetime * (1.0f + fx->settings.lifetimeVariation)
+                           : 0.0f;
+    const int count = fx ? 1 + int(std::ceil(lasts / std::max(burstInterval, 0.02f))) : 1;
+    for (int i = 1; i < count; ++i) makeBurst(*kind, transform().position());
+    for (auto it = bursts_.end() - count; it != bursts_.end(); ++it) {
+        if (auto* e = it->object->getComponent<pr::ParticleEffect>()) e->clear();
+        it->object->setActive(false);
+    }
 }
 
 void impact::onFrame() {
@@ -175,12 +206,7 @@ void impact::throwBurst(const pr::Collision& collision) {
             fx->play();
         }
     } else {
-        burst = &runtime().instantiate(*tmpl, at, pr::kQuatIdentity);
-        if (auto* fx = burst->getComponent<pr::ParticleEffect>()) {
-            fx->destroyWhenDone = false;
-            fx->deactivateWhenDone = true;
-        }
-        bursts_.push_back({tmpl, burst});
+        burst = &makeBurst(*tmpl, at);
     }
     lastBurst_ = now;
     ++burstsThrown;

@@ -34,7 +34,8 @@ class impact : public pr::Component {
     float roadCoeffZ = 1.5f;
 
     /// One-shot effects thrown at the contact point: sparks against a car or a wall, dust off the road.
-    /// A burst that has died out is switched off and thrown again from where the next one happens.
+    /// A burst that has died out is switched off and thrown again from where the next one happens; a
+    /// driven car makes as many of each kind as can play at once before its first frame.
     const pr::ObjectTemplate* Sparks = nullptr;
     const pr::ObjectTemplate* Dust = nullptr;
     /// Contacts slower than this (relative speed) throw nothing; one burst per `burstInterval` seconds.
@@ -55,6 +56,8 @@ class impact : public pr::Component {
 
   private:
     void throwBurst(const pr::Collision& collision);
+    pr::GameObject& makeBurst(const pr::ObjectTemplate& kind, const pr::Vec3& at);
+    void fillBursts(const pr::ObjectTemplate* kind);
     double lastBurst_ = -1e9;
     struct Burst {
         const pr::ObjectTemplate* kind;

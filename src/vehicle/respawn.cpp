@@ -74,7 +74,8 @@ pr::GameObject* CarController::FindClosestCheckpoint() const {
             progress = follow->progressDistance;
         }
     }
-    const std::vector<pr::GameObject*> all = runtime().findAllWithTag("Checkpoint");
+    // Two passes over the tagged objects rather than a list of them: a respawn allocates nothing.
+    const pr::Runtime& rt = runtime();
     auto behindProgress = [&](const pr::GameObject& cp) {
         if (!route) return true;
         const float L = route->length();
@@ -82,23 +83,28 @@ pr::GameObject* CarController::FindClosestCheckpoint() const {
         return behind <= 0.5f * L || behind >= L - 0.01f;  // within half a lap behind (or right at it)
     };
     bool anyBehind = false;
-    for (const pr::GameObject* cp : all)
-        if (behindProgress(*cp)) {
-            anyBehind = true;
-            break;
-        }
+    rt.forEachWithTag("Checkpoint", [&](const pr::GameObject& cp) { anyBehind = anyBehind || behindProgress(cp); });
     pr::GameObject* best = nullptr;
     float bestDistance = 0.0f;
-    for (pr::GameObject* cp : all) {
-        if (anyBehind && !behindProgress(*cp)) continue;
-        const pr::Vec3 d = cp->transform().position() - from;
+    rt.forEachWithTag("Checkpoint", [&](pr::GameObject& cp) {
+        if (anyBehind && !behindProgress(cp)) return;
+        const pr::Vec3 d = cp.transform().position() - from;
         const float d2 = glm::dot(d, d);
         if (!best || d2 < bestDistance) {
-            best = cp;
+            best = &cp;
             bestDistance = d2;
         }
-    }
+    });
     return best;
+}
+
+void CarController::prepareRespawnCloud() {
+    // Made with the car and switched off, so that a respawn creates no object.
+    if (!RespawnCloud || cloud_) return;
+    pr::GameObject& c = runtime().instantiate(*RespawnCloud, transform().position(), pr::kQuatIdentity);
+    if (auto* fx = c.getComponent<pr::ParticleEffect>()) fx->clear();
+    c.setActive(false);
+    cloud_ = &c;
 }
 
 void CarController::onDestroy() {

@@ -141,7 +141,9 @@ void ZNK_Skid::onStart() {
         for (auto& w : car->Wheel_X_Rotate) {
             pr::GameObject* wheel = w.get();
             if (!wheel || !wheel->transform().parent()) continue;
-            Grp_Wheels.push_back(&wheel->transform().parent()->gameObject());
+            pr::Transform& holder = *wheel->transform().parent();
+            holder.reserveChildren(holder.childCount() + 1);  // the trail it lays
+            Grp_Wheels.push_back(&holder.gameObject());
             listCurrentTrail.push_back(nullptr);
         }
         rayDistance = car->SpringHeight;
@@ -149,6 +151,25 @@ void ZNK_Skid::onStart() {
     const size_t most = size_t(std::max(maxTrails, int(Grp_Wheels.size()))) + Grp_Wheels.size();
     trails_.reserve(most);
     spare_.reserve(most);
+    if (CarController* car = carController.get(); car && car->enabled()) fillPool();  // not a car on display
+}
+
+void ZNK_Skid::fillPool() {
+    // The car never holds more trails than this (newTrails makes room by taking the oldest), so a pool
+    // made now, with the car, means laying marks never creates an object during the race.
+    if (!ObjTrail || Grp_Wheels.empty()) return;
+    const size_t most = size_t(std::max(maxTrails, int(Grp_Wheels.size())));
+    while (spare_.size() < most) {
+        pr::GameObject& o = runtime().instantiate(*ObjTrail);
+        auto* t = o.getComponent<SkidTrail>();
+        if (!t) {  // not a trail template: nothing to pool
+            runtime().destroy(o);
+            return;
+        }
+        t->pool = this;
+        o.setActive(false);
+        spare_.push_back(&o);
+    }
 }
 
 void ZNK_Skid::onDestroy() {

@@ -4,8 +4,9 @@
 // the world otherwise. A `SkidTrail` is a dark strip on the road that stays for `holdSeconds` once
 // left behind, fades over `fadeSeconds` and then goes; each car keeps at most `ZNK_Skid::maxTrails`
 // trails alive, so however long a race runs the number of marks stays bounded. A car's trails are its
-// own pool: one that has faded out is switched off and laid again at the next squeal (its points and
-// mesh arrays kept), so after the first squeals laying marks allocates nothing.
+// own pool, made with the car (before its first frame: `maxTrails` switched-off trails): one that has
+// faded out is switched off and laid again at a later squeal (its points and mesh arrays kept), so
+// laying marks during the race creates no objects and allocates nothing.
 
 #include <array>
 #include <memory>
@@ -99,13 +100,15 @@ class ZNK_Skid : public pr::Component {
     /// The trails of this car in the world, oldest first; until the next squeal this includes those that
     /// have faded out (switched off, `activeSelf()` false).
     const std::vector<pr::Ref<pr::GameObject>>& trails() const { return trails_; }
-    /// The car's trails that have gone and wait to be laid again.
+    /// The car's switched-off trails waiting to be laid: the pool made before its first frame, then
+    /// also those that have gone.
     size_t spareTrails() const { return spare_.size(); }
 
     void onDestroy() override;
 
   private:
     void newTrails();
+    void fillPool();
     pr::GameObject* takeTrail(pr::GameObject& wheel);
     std::vector<pr::Ref<pr::GameObject>> trails_;
     std::vector<pr::Ref<pr::GameObject>> spare_;

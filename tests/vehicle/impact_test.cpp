@@ -225,9 +225,11 @@ TEST(ImpactBursts, SparksOffWallsAndCarsDustOffTheRoadAndTheyGoByThemselves) {
     CarController& other = w.car(testdrive::kStart + Vec3(3, 0, 0));
     w.steps(2);
     impact& fx = *car.getComponent<impact>();
+    const size_t made = w.rt.activeScene()->objects().size();  // the cars' bursts are made with them
     fx.onContactBegin(contactWith(*w.rt.find("Wall"), 3.0f));
     w.steps(1);
     EXPECT_EQ(countNamed(w.rt, "Impact_Sparks(Clone)"), 1);
+    EXPECT_EQ(w.rt.activeScene()->objects().size(), made);
     fx.onContactBegin(contactWith(other.gameObject(), 3.0f));  // too soon after the last
     w.seconds(0.3);
     fx.onContactBegin(contactWith(*w.rt.find("Ground"), 3.0f));  // the road itself: nothing

@@ -109,6 +109,43 @@ TEST(SkidMarks, AsManySquealsAsYouLikeKeepTheTrailsBounded) {
     EXPECT_LE(w.skid.trails().size(), size_t(w.skid.maxTrails));
 }
 
+TEST(SkidMarks, TheCarsPoolIsMadeWithItUnseenAndSquealsNeverCreateTrails) {
+    SkidWorld w;
+    auto trails = [&] {  // every trail object, switched off ones included
+        std::vector<SkidTrail*> out;
+        for (const auto& o : w.rt.activeScene()->objects())
+            if (auto* t = o->getComponent<SkidTrail>()) out.push_back(t);
+        return out;
+    };
+    // Before the first squeal: the whole pool, switched off, drawing nothing and holding no points.
+    ASSERT_EQ(trails().size(), size_t(w.skid.maxTrails));
+    EXPECT_EQ(w.skid.spareTrails(), size_t(w.skid.maxTrails));
+    EXPECT_TRUE(liveTrails(w.rt).empty());
+    for (SkidTrail* t : trails()) {
+        EXPECT_FALSE(t->gameObject().activeInHierarchy());
+        EXPECT_FALSE(t->getComponent<MeshRenderer>()->isActiveAndEnabled());
+        EXPECT_EQ(t->pointCount(), 0u);
+    }
+    // Squeals until the oldest marks are taken and faded ones come back: never a new object, and a
+    // trail taken from the pool starts clean under its wheel whatever it showed before.
+    const size_t objects = w.rt.activeScene()->objects().size();
+    w.keys->press(K::UpArrow);
+    for (int i = 0; i < 400; ++i) {
+        w.squeal.mute = (i % 4) >= 2;
+        w.steps(1);
+        if (i % 4 != 0) continue;  // the step a squeal starts in
+        ASSERT_EQ(w.rt.activeScene()->objects().size(), objects) << "step " << i;
+        for (size_t k = 0; k < 4; ++k) {
+            SkidTrail* t = w.skid.listCurrentTrail[k] ? w.skid.listCurrentTrail[k]->getComponent<SkidTrail>() : nullptr;
+            if (!t) continue;
+            EXPECT_TRUE(t->attached());
+            EXPECT_LE(t->pointCount(), 1u);
+            EXPECT_EQ(t->getComponent<MeshRenderer>()->material->color.a, t->color.a);
+        }
+    }
+    EXPECT_EQ(trails().size(), size_t(w.skid.maxTrails));
+}
+
 TEST(SkidMarks, ComputerCarsSquealExactlyWhileTheirAIAbsorbsAnImpact) {
     DriveWorld w;
     CarController& car = w.car(testdrive::kStart, 0.0f, true);
@@ -178,7 +215,7 @@ TEST(SkidMarks, FadedTrailsAreLaidAgainAsFreshMarksWithoutNewObjects) {
     ASSERT_EQ(first.size(), 4u);
     w.seconds(first[0]->holdSeconds + first[0]->fadeSeconds + 0.2);
     ASSERT_TRUE(liveTrails(w.rt).empty());
-    EXPECT_EQ(w.skid.spareTrails(), 0u);  // handed back at the next squeal
+    EXPECT_EQ(w.skid.spareTrails(), size_t(w.skid.maxTrails) - 4);  // the faded set: at the next squeal
     const size_t objects = w.rt.activeScene()->objects().size();
     w.squeal.mute = false;
     w.steps(1);
@@ -218,10 +255,10 @@ TEST(SkidMarks, ACarThatGoesTakesItsSpareTrailsAndItsLeftTrailsGoWhenTheyFade) {
         w.seconds(wait);
     }
     ASSERT_EQ(liveTrails(w.rt).size(), 4u);
-    ASSERT_EQ(trailObjects(), 8u);
+    ASSERT_EQ(trailObjects(), size_t(w.skid.maxTrails));  // the car's pool
     w.rt.destroy(w.car.gameObject());
     w.steps(1);
-    EXPECT_EQ(trailObjects(), 4u);  // the faded set went with the car
+    EXPECT_EQ(trailObjects(), 4u);  // the faded set and the spares went with the car
     w.seconds(6.0);
     EXPECT_EQ(trailObjects(), 0u);
 }

@@ -148,27 +148,44 @@ void Runtime::refreshActivity(GameObject& o) {
             if (o.liveInHierarchy_ != now) return;  // a callback flipped it again and handled the rest
         }
     }
-    std::vector<Transform*> kids = o.transform_.children();
-    for (Transform* t : kids) refreshActivity(t->gameObject());
+    // The children as they are now (callbacks below may reparent), kept on a stack that is reused, by
+    // index since nested calls push their own children.
+    const size_t first = activityStack_.size();
+    const auto& kids = o.transform_.children();
+    activityStack_.insert(activityStack_.end(), kids.begin(), kids.end());
+    const size_t end = activityStack_.size();
+    for (size_t i = first; i < end; ++i) refreshActivity(activityStack_[i]->gameObject());
+    activityStack_.resize(first);
 }
+
+namespace {
+/// Hands a processed batch's storage back to its queue when nothing new has been queued meanwhile, so
+/// that queueing the next component reuses it instead of allocating.
+void keepRoom(std::vector<Ref<Component>>& batch, std::vector<Ref<Component>>& queue) {
+    if (!queue.empty() || queue.capacity() >= batch.capacity()) return;
+    batch.clear();
+    queue.swap(batch);
+}
+}  // namespace
 
 void Runtime::flushPendingCreates() {
     while (!pendingCreates_.empty()) {
-        auto batch = std::move(pendingCreates_);
-        pendingCreates_.clear();
+        std::vector<Ref<Component>> batch;
+        batch.swap(pendingCreates_);
         for (auto& r : batch) {
             Component* c = r.get();
             if (!c) continue;
             c->createQueued_ = false;
             if (c->owner_->liveInHierarchy_) becomeLive(*c);
         }
+        keepRoom(batch, pendingCreates_);
     }
 }
 
 void Runtime::flushStarts() {
     while (!pendingStarts_.empty()) {
-        auto batch = std::move(pendingStarts_);
-        pendingStarts_.clear();
+        std::vector<Ref<Component>> batch;
+        batch.swap(pendingStarts_);
         for (auto& r : batch) {
             Component* c = r.get();
             if (!c) continue;
@@ -177,6 +194,7 @@ void Runtime::flushStarts() {
             c->started_ = true;
             c->onStart();
         }
+        keepRoom(batch, pendingStarts_);
     }
 }
 
@@ -388,11 +406,7 @@ GameObject* Runtime::findWithTag(std::string_view tag) const {
 
 std::vector<GameObject*> Runtime::findAllWithTag(std::string_view tag) const {
     std::vector<GameObject*> out;
-    for (const Scene* s : {active_.get(), persistent_.get()}) {
-        if (!s || !s->live_) continue;
-        for (auto& o : s->objects_)
-            if (o->tag() == tag && o->activeInHierarchy()) out.push_back(o.get());
-    }
+    forEachWithTag(tag, [&out](GameObject& o) { out.push_back(&o); });
     return out;
 }
 

@@ -144,6 +144,16 @@ public:
     GameObject* findWithTag(std::string_view tag) const;
     /// Every active object with this tag, in creation order.
     std::vector<GameObject*> findAllWithTag(std::string_view tag) const;
+    /// Calls `f(GameObject&)` for every active object with this tag, in creation order, without
+    /// gathering them first (nothing is allocated). `f` must not create objects.
+    template <class F>
+    void forEachWithTag(std::string_view tag, F&& f) const {
+        for (const Scene* s : {active_.get(), persistent_.get()}) {
+            if (!s || !s->isLive()) continue;
+            for (const auto& o : s->objects())
+                if (o->tag() == tag && o->activeInHierarchy()) f(*o);
+        }
+    }
     /// The first enabled component of type T on an active object.
     template <class T>
     T* findComponent() const {
@@ -236,6 +246,7 @@ private:
     std::vector<Component*> live_;  // created components in creation order; null once destroyed
     std::vector<Ref<Component>> pendingCreates_;
     std::vector<Ref<Component>> pendingStarts_;
+    std::vector<Transform*> activityStack_;  // refreshActivity's children, reused across calls
     std::vector<Ref<GameObject>> destroyObjects_;
     std::vector<Ref<Component>> destroyComponents_;
     std::vector<std::unique_ptr<RoutineEntry>> routines_;

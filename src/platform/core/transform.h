@@ -76,6 +76,8 @@ public:
     int childCount() const { return int(children_.size()); }
     Transform* child(int i) const { return children_[size_t(i)]; }
     const std::vector<Transform*>& children() const { return children_; }
+    /// Room for `n` children, so that parenting up to that many later allocates nothing.
+    void reserveChildren(size_t n) { children_.reserve(n); }
     /// The child with this name, or a path of names separated by '/'; null when absent.
     Transform* find(std::string_view path) const;
     /// The topmost ancestor (this when it has no parent).
