@@ -20,11 +20,23 @@ void TriggersAI::InitTriggersAI(const std::vector<pr::Ref<CarController>>& cars)
     for (const auto& c : cars)
         if (CarController* car = c.get())
             if (CarAI* ai = car->getComponent<CarAI>()) l_Cars.push_back(ai);
+    inside_.reserve(cars.size());
+}
+
+TriggersAI::Inside* TriggersAI::insideOf(const pr::GameObject* car) {
+    for (Inside& e : inside_)
+        if (e.car == car) return &e;
+    return nullptr;
 }
 
 void TriggersAI::onTriggerEnter(pr::Collider& other) {
     const pr::GameObject* car = carOf(other);
-    if (!car || inside_[car]++ > 0) return;
+    if (!car) return;
+    if (Inside* e = insideOf(car)) {
+        if (e->colliders++ > 0) return;
+    } else {
+        inside_.push_back({car, 1});
+    }
     const int r = runtime().random("drivers").range(0, 101);
     for (size_t i = 0; i < l_Cars.size() && i < l_allowRandomValue.size(); ++i) {
         CarAI* ai = l_Cars[i].get();
@@ -40,6 +52,8 @@ void TriggersAI::onTriggerEnter(pr::Collider& other) {
 void TriggersAI::onTriggerExit(pr::Collider& other) {
     const pr::GameObject* car = carOf(other);
     if (!car) return;
-    auto it = inside_.find(car);
-    if (it != inside_.end() && --it->second <= 0) inside_.erase(it);
+    if (Inside* e = insideOf(car); e && --e->colliders <= 0) {
+        *e = inside_.back();
+        inside_.pop_back();
+    }
 }

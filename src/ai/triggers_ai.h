@@ -2,7 +2,6 @@
 // TriggersAI: a trigger volume along the track (tagged "TriggerAI") that, with a per-car chance, forces a
 // computer car's aiming offset and its permission to draw random values.
 
-#include <unordered_map>
 #include <vector>
 
 #include "platform/core/core.h"
@@ -26,6 +25,12 @@ class TriggersAI : public pr::Component {
 
   private:
     /// Colliders of each car inside the volume: a car is drawn for once as it enters, however many of
-    /// its colliders cross the boundary.
-    std::unordered_map<const pr::GameObject*, int> inside_;
+    /// its colliders cross the boundary. A short list with room for the race's cars, so that cars
+    /// passing through allocate nothing.
+    struct Inside {
+        const pr::GameObject* car;
+        int colliders;
+    };
+    std::vector<Inside> inside_;
+    Inside* insideOf(const pr::GameObject* car);
 };

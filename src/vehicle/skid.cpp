@@ -43,11 +43,15 @@ void SkidTrail::onCreate() {
     r.material = material_;
     // Room for a typical squeal (a computer car's lasts 0.25 s, a dozen points), so laying one does not
     // grow the arrays step by step.
-    const size_t typical = size_t(std::clamp(maxPoints, 2, 48));
-    points_.reserve(typical);
-    mesh_->positions.reserve(2 * typical);
-    mesh_->normals.reserve(2 * typical);
-    mesh_->indices.reserve(6 * typical);
+    reservePoints(48);
+}
+
+void SkidTrail::reservePoints(int points) {
+    const size_t n = size_t(std::clamp(points, 2, std::max(maxPoints, 2)));
+    points_.reserve(n);
+    mesh_->positions.reserve(2 * n);
+    mesh_->normals.reserve(2 * n);
+    mesh_->indices.reserve(6 * n);
 }
 
 void SkidTrail::mark(const pr::Vec3& groundPoint, const pr::Vec3& normal) {
@@ -159,6 +163,10 @@ void ZNK_Skid::fillPool() {
     // made now, with the car, means laying marks never creates an object during the race.
     if (!ObjTrail || Grp_Wheels.empty()) return;
     const size_t most = size_t(std::max(maxTrails, int(Grp_Wheels.size())));
+    // A player drifts for seconds: a player's trails get room for their longest strip. A computer car
+    // squeals while it absorbs an impact, a quarter of a second or so: the trail's own room does.
+    const CarAI* ai = carAI.get();
+    const bool player = !(ai && ai->enabled());
     while (spare_.size() < most) {
         pr::GameObject& o = runtime().instantiate(*ObjTrail);
         auto* t = o.getComponent<SkidTrail>();
@@ -167,6 +175,7 @@ void ZNK_Skid::fillPool() {
             return;
         }
         t->pool = this;
+        if (player) t->reservePoints(t->maxPoints);
         o.setActive(false);
         spare_.push_back(&o);
     }

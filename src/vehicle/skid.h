@@ -52,6 +52,8 @@ class SkidTrail : public pr::Component {
     void detach();
     /// Makes a trail that has gone (switched off) a fresh, attached one without points, at full strength.
     void reuse();
+    /// Room for `points` points (at most maxPoints), so that a squeal that long grows no arrays.
+    void reservePoints(int points);
     /// The car that lays this trail: a trail that goes is switched off for it to reuse while it lives,
     /// destroyed otherwise.
     pr::Ref<pr::Component> pool;
