@@ -1,7 +1,7 @@
 // A whole headless race: three laps, eight cars (one test driver, seven computer cars), on each track.
 //
-// Prints the simulated seconds per wall second, heap allocations per frame (every call of the malloc
-// family) and the race's cost against its floor. The floor is Bullet's own work inside the real race:
+// Prints the simulated seconds per wall second, heap allocations (every call of the malloc family) per
+// step while racing and in all after the finish, and the race's cost against its floor. The floor is Bullet's own work inside the real race:
 // btDiscreteDynamicsWorld::stepSimulation and btCollisionWorld::rayTest for every ray the game casts
 // (with our filter callbacks), each timed where it happens: the probe casts every ray a second time that
 // way right after the game's own cast, and leaves the detour out of the race's wall time. The ratio is
@@ -117,6 +117,7 @@ struct Tally {
     double replaySeconds = 0.0;  // left out of the wall time
     long replayAllocations = 0;  // left out of the race's allocations
     long allocationsAtWarm = -1, allocationsLast = 0, stepsCounted = 0;
+    long allocationsAtFinish = -1, stepsToFinish = 0;  // the race itself, without the finish's pages
     double gameRaySeconds = 0.0, bareRaySeconds = 0.0;
     long replayedRays = 0;
     double replayedLength = 0.0;
@@ -202,6 +203,11 @@ class StepBegin : public pr::System {
         if (t_.steps > 100) {
             t_.allocationsLast = benchalloc::now() - t_.replayAllocations;
             ++t_.stepsCounted;
+            const Game_Manager* gm = Game_Manager::instance(*t_.rt);
+            if (t_.allocationsAtFinish < 0 && gm && gm->b_RaceIsOver) {
+                t_.allocationsAtFinish = t_.allocationsLast;
+                t_.stepsToFinish = t_.stepsCounted;
+            }
         }
     }
 
@@ -247,9 +253,14 @@ int main(int argc, char** argv) {
         o.timeout = 120.0 * laps;
         o.difficulty = 1;
         const app::RaceResult r = app::runRace(rt, o);
-        const double allocsPerStep =
-            tally.stepsCounted ? double(tally.allocationsLast - tally.allocationsAtWarm) / double(tally.stepsCounted)
-                               : 0.0;
+        // Per step while racing: from the 100th step to the finish; what the finish page and the results
+        // board make after it is reported beside.
+        const bool finishSeen = tally.allocationsAtFinish >= 0;
+        const long racingSteps = finishSeen ? tally.stepsToFinish : tally.stepsCounted;
+        const long racingAllocations =
+            (finishSeen ? tally.allocationsAtFinish : tally.allocationsLast) - tally.allocationsAtWarm;
+        const double allocsPerStep = racingSteps ? double(racingAllocations) / double(racingSteps) : 0.0;
+        const long afterFinish = finishSeen ? tally.allocationsLast - tally.allocationsAtFinish : 0;
         const double wall = r.wallSeconds - tally.replaySeconds - tally.probe.detourSeconds;
         const pr::PhysicsProbe& p = tally.probe;
         const double floor = p.stepSeconds + p.bulletRaySeconds;
@@ -263,6 +274,8 @@ int main(int argc, char** argv) {
                     bareNs > 0 ? gameNs / bareNs : 0.0,
                     p.rays ? p.rayLength / double(p.rays) : 0.0, marksAlive(rt), tally.peakMarks, burstsThrown(rt),
                     r.finished ? "" : "  (race did not finish)");
+        std::printf("    allocations after the finish (finish page, results board, rewards): %ld in %ld steps\n",
+                    afterFinish, tally.stepsCounted - racingSteps);
         std::sort(tally.kinds.begin(), tally.kinds.end(), [](auto& a, auto& b) { return a.length < b.length; });
         for (const auto& k : tally.kinds)
             std::printf("    rays of length %5.2f: %5.1f%% of the rays, game %5.0f ns, bare %5.0f ns, ratio %5.2f\n",
@@ -273,7 +286,7 @@ int main(int argc, char** argv) {
     for (const std::string& track : tracks)
         race(track, 3);
     race(tracks.front(), 20);
-    std::printf("\nallocs/st: heap allocations per physics step (and the frames between) from the 100th step to the last\n"
+    std::printf("\nallocs/st: heap allocations per physics step (and the frames between) from the 100th step to the finish\n"
                 "game ns/ray: the game's PhysicsWorld::raycast on the race's world with the game's filters;\n"
                 "bare ns/ray: a plain Bullet ray of the same origin and length against the road meshes alone;\n"
                 "ratio = game / bare (target at most 1.5); length: mean ray length in the race\n");
