@@ -254,6 +254,68 @@ void castMeshes(WorldImpl& w, const btVector3& from, const btVector3& to, btColl
 
 }  // namespace
 
+// ---------------------------------------------------------------------------------------------------
+// What the walk walks: the world's static meshes and its tree of the other solids, kept up to date
+
+void WorldImpl::refreshRayMeshes() {
+    rayMeshes.clear();
+    for (ColliderImpl* c : meshObjects) {
+        const btCollisionObject& o = *c->object;
+        const btBroadphaseProxy* proxy = o.getBroadphaseHandle();
+        RayMesh m{c, {}, {}, false};
+        for (int i = 0; i < 3; ++i) {
+            m.lo[i] = proxy->m_aabbMin[i];
+            m.hi[i] = proxy->m_aabbMax[i];
+        }
+        const btTransform& t = o.getWorldTransform();
+        m.identity = t.getOrigin() == btVector3(0, 0, 0) && t.getBasis() == btMatrix3x3::getIdentity();
+        rayMeshes.push_back(m);
+    }
+    rayMeshesStale = false;
+}
+
+namespace {
+
+/// How far a solid's box in the ray tree reaches beyond its own, so that a slow mover is not
+/// re-inserted every step.
+constexpr btScalar kRayLeafMargin = 0.05f;
+
+btDbvtVolume broadphaseBox(const btCollisionObject& o) {
+    const btBroadphaseProxy* p = o.getBroadphaseHandle();
+    return btDbvtVolume::FromMM(p->m_aabbMin, p->m_aabbMax);
+}
+
+}  // namespace
+
+void WorldImpl::addRaySolid(btCollisionObject& o, RayLeaf& leaf) {
+    if (leaf.node) return;
+    btDbvtVolume box = broadphaseBox(o);
+    box.Expand(btVector3(kRayLeafMargin, kRayLeafMargin, kRayLeafMargin));
+    leaf.node = raySolidTree.insert(box, &o);
+    leaf.slot = raySolids.size();
+    raySolids.push_back({&o, &leaf});
+}
+
+void WorldImpl::removeRaySolid(RayLeaf& leaf) {
+    if (!leaf.node) return;
+    raySolidTree.remove(leaf.node);
+    leaf.node = nullptr;
+    raySolids[leaf.slot] = raySolids.back();
+    raySolids[leaf.slot].leaf->slot = leaf.slot;
+    raySolids.pop_back();
+}
+
+void WorldImpl::refreshRaySolids() {
+    for (const RaySolid& s : raySolids) {
+        btDbvtVolume box = broadphaseBox(*s.object);
+        raySolidTree.update(s.leaf->node, box, kRayLeafMargin);  // re-inserted only when it left its box
+    }
+    // Re-insertions leave the tree lopsided; a little rebalancing each time keeps it as good as the
+    // broadphase's own (which does the same).
+    raySolidTree.optimizeIncremental(1 + raySolidTree.m_leaves / 100);
+    raySolidsRevision = aabbRevision;
+}
+
 void castRay(WorldImpl& world, const btVector3& from, const btVector3& to, btCollisionWorld::RayResultCallback& cb) {
     castMeshes(world, from, to, cb);
     if (cb.m_closestHitFraction == 0.0f || !world.raySolidTree.m_root) return;
