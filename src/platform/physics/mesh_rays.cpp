@@ -49,8 +49,6 @@ MeshRayTree::MeshRayTree(const std::vector<float>& vertices, const std::vector<i
     nodes_.reserve(2 * count / kLeafSize + 2);
     triangles_.reserve(count);
     build(order, 0, uint32_t(count), centres, source);
-    lo_ = btVector3(nodes_[0].lo[0], nodes_[0].lo[1], nodes_[0].lo[2]);
-    hi_ = btVector3(nodes_[0].hi[0], nodes_[0].hi[1], nodes_[0].hi[2]);
 }
 
 uint32_t MeshRayTree::build(std::vector<uint32_t>& order, uint32_t first, uint32_t count,

@@ -16,16 +16,36 @@
 
 namespace pr::physics_detail {
 
+/// A segment from → to, set up for slab tests against boxes: p + t·d, t in [0, 1].
+struct RaySegment {
+    RaySegment(const btVector3& from, const btVector3& to) {
+        const btVector3 d = to - from;
+        for (int i = 0; i < 3; ++i) {
+            p[i] = from[i];
+            // A direction component of zero: a huge slope keeps the slab test finite (no 0 · ∞).
+            inv[i] = d[i] != 0.0f ? 1.0f / d[i] : (std::signbit(d[i]) ? -1e30f : 1e30f);
+        }
+    }
+    /// Where the segment enters the box lo–hi: t in [0, limit], or a value above `limit` when it misses
+    /// the box or enters it beyond `limit`.
+    float enter(const float lo[3], const float hi[3], float limit) const {
+        float t0 = 0.0f, t1 = limit;
+        for (int i = 0; i < 3; ++i) {
+            const float a = (lo[i] - p[i]) * inv[i], b = (hi[i] - p[i]) * inv[i];
+            t0 = std::max(t0, std::min(a, b));
+            t1 = std::min(t1, std::max(a, b));
+        }
+        return t0 <= t1 ? t0 : limit + 1.0f;
+    }
+    float p[3], inv[3];
+};
+
 /// The triangles of one mesh collider in its own frame, in a bounding-volume tree for rays.
 class MeshRayTree {
   public:
     /// From the collider's vertex list (x, y, z per vertex) and its triangles (three indices each, all
     /// valid); a triangle's index is its position in that list, as in Bullet's shape.
     MeshRayTree(const std::vector<float>& vertices, const std::vector<int>& indices);
-
-    /// Lower and upper corner of every triangle, in the mesh's frame.
-    const btVector3& lower() const { return lo_; }
-    const btVector3& upper() const { return hi_; }
 
     /// Every triangle the segment from → to (mesh frame) crosses at a fraction below `fraction` is
     /// reported, nearest first as far as the tree knows, through report(normal, fraction, triangle),
@@ -50,42 +70,25 @@ class MeshRayTree {
     };
     uint32_t build(std::vector<uint32_t>& order, uint32_t first, uint32_t count,
                    const std::vector<btVector3>& centres, std::vector<Triangle>& source);
-    /// The entry fraction of the segment p + t·d into node n's box, or a value above `limit` when it
-    /// misses the box or enters it beyond `limit`.
-    static float enter(const Node& n, const float p[3], const float inv[3], float limit) {
-        float t0 = 0.0f, t1 = limit;
-        for (int i = 0; i < 3; ++i) {
-            const float a = (n.lo[i] - p[i]) * inv[i], b = (n.hi[i] - p[i]) * inv[i];
-            t0 = std::max(t0, std::min(a, b));
-            t1 = std::min(t1, std::max(a, b));
-        }
-        return t0 <= t1 ? t0 : limit + 1.0f;
-    }
+    static float enter(const Node& n, const RaySegment& ray, float limit) { return ray.enter(n.lo, n.hi, limit); }
 
     std::vector<Node> nodes_;
     std::vector<Triangle> triangles_;  // in leaf order
-    btVector3 lo_{0, 0, 0}, hi_{0, 0, 0};
 };
 
 template <class Report>
 void MeshRayTree::cast(const btVector3& from, const btVector3& to, btScalar fraction, Report&& report) const {
     if (nodes_.empty()) return;
-    const btVector3 d = to - from;
-    float p[3], inv[3];
-    for (int i = 0; i < 3; ++i) {
-        p[i] = from[i];
-        // A direction component of zero: a huge slope keeps the slab test finite (no 0 · ∞).
-        inv[i] = d[i] != 0.0f ? 1.0f / d[i] : (std::signbit(d[i]) ? -1e30f : 1e30f);
-    }
+    const RaySegment ray(from, to);
     uint32_t stack[64];
     int top = 0;
     uint32_t at = 0;
-    if (enter(nodes_[0], p, inv, fraction) > fraction) return;
+    if (enter(nodes_[0], ray, fraction) > fraction) return;
     for (;;) {
         const Node& n = nodes_[at];
         if (n.count == 0) {
             const uint32_t a = at + 1, b = n.next;
-            const float ta = enter(nodes_[a], p, inv, fraction), tb = enter(nodes_[b], p, inv, fraction);
+            const float ta = enter(nodes_[a], ray, fraction), tb = enter(nodes_[b], ray, fraction);
             const bool hitA = ta <= fraction, hitB = tb <= fraction;
             if (hitA && hitB) {
                 // The nearer first; the other waits (its box is tested again when taken, the nearest
@@ -130,7 +133,7 @@ void MeshRayTree::cast(const btVector3& from, const btVector3& to, btScalar frac
         for (;;) {
             if (top == 0) return;
             at = stack[--top];
-            if (enter(nodes_[at], p, inv, fraction) <= fraction) break;
+            if (enter(nodes_[at], ray, fraction) <= fraction) break;
         }
     }
 }

@@ -211,26 +211,13 @@ struct Walk final : btDbvt::ICollide {
     int deferredCount = 0;
 };
 
-/// Whether the segment p + t·d, t in [0, limit], meets the box (inv: 1 / d per axis, huge for 0).
-bool segmentMeetsBox(const btVector3& p, const float inv[3], const float lo[3], const float hi[3], btScalar limit) {
-    btScalar t0 = 0.0f, t1 = limit;
-    for (int i = 0; i < 3; ++i) {
-        const btScalar a = (lo[i] - p[i]) * inv[i], b = (hi[i] - p[i]) * inv[i];
-        t0 = std::max(t0, std::min(a, b));
-        t1 = std::min(t1, std::max(a, b));
-    }
-    return t0 <= t1;
-}
-
 /// The static meshes, through our own trees, as Bullet's rayTestSingle tests a triangle mesh: the ray is
 /// taken into the mesh's frame and every hit reported with its normal turned back into the world.
 void castMeshes(WorldImpl& w, const btVector3& from, const btVector3& to, btCollisionWorld::RayResultCallback& cb) {
     if (w.rayMeshesStale) w.refreshRayMeshes();
-    const btVector3 d = to - from;
-    float inv[3];
-    for (int i = 0; i < 3; ++i) inv[i] = d[i] != 0.0f ? 1.0f / d[i] : (std::signbit(d[i]) ? -1e30f : 1e30f);
+    const RaySegment ray(from, to);
     for (const WorldImpl::RayMesh& m : w.rayMeshes) {
-        if (!segmentMeetsBox(from, inv, m.lo, m.hi, cb.m_closestHitFraction)) continue;
+        if (ray.enter(m.lo, m.hi, cb.m_closestHitFraction) > cb.m_closestHitFraction) continue;
         const btCollisionObject* object = m.collider->object.get();
         if (!cb.needsCollision(const_cast<btCollisionObject*>(object)->getBroadphaseHandle())) continue;
         const btTransform& at = object->getWorldTransform();
