@@ -85,11 +85,16 @@ void CarAI::onPhysicsStep() {
     carAlongsideOnTheRight();
     steering(*car);
     pedals(*car);
+    giveWayToSlowCar(*car);
     stuckCheck(*car);
 }
 
 void CarAI::obstacleScan(CarController& car) {
     Obstacles = "Null";
+    carAhead_ = nullptr;
+    auto seeCar = [this](const pr::RaycastHit& hit) {
+        if (pr::GameObject* o = carOf(hit.collider)) carAhead_ = o->getComponent<CarController>();
+    };
     pr::GameObject* nose = car.frontCapsuleCollider.get();
     pr::GameObject* w0 = car.RayCastWheels[0].get();
     pr::GameObject* w1 = car.RayCastWheels[1].get();
@@ -103,12 +108,15 @@ void CarAI::obstacleScan(CarController& car) {
         ObstacleDistance = a->distance;
         angleObstacle = pr::signedAngle2D(pr::Vec2(a->normal.x, a->normal.z), pr::Vec2(f.x, f.z));
         Obstacles = angleObstacle < 0.0f ? "Left" : "Right";
+        seeCar(*a);
     } else if (auto b = ray(p1, f, 0.5f * L, myLayerMask)) {  // B: ahead of the front-left wheel
         ObstacleDistance = b->distance;
         Obstacles = "Left";
+        seeCar(*b);
     } else if (auto b2 = ray(p0, f, 0.5f * L, myLayerMask)) {  // B': ahead of the front-right wheel
         ObstacleDistance = b2->distance;
         Obstacles = "Right";
+        seeCar(*b2);
     }
     // C and D always, angled outwards; D is cast last and so decides over C.
     if (auto c = ray(p0, f + 0.4f * r, 0.7f * L, myLayerMask)) {
@@ -198,6 +206,38 @@ void CarAI::pedals(CarController& car) {
         b_DisableRotation = true;
         car.b_btn_Acce = false;
         car.b_btn_Break = true;
+    }
+}
+
+void CarAI::giveWayToSlowCar(CarController& car) {
+    givingWay_ = false;
+    const CarController* other = carAhead_.get();
+    const pr::RigidBody* mine = car.rb.get();
+    const pr::RigidBody* theirs = other ? other->rb.get() : nullptr;
+    if (!theirs || !mine || other == &car || b_DisableRotation || b_contactWithOtherCar || b_Pause) return;
+    const pr::Transform& t = transform();
+    const pr::Vec3 h = t.forward(), right = t.right();
+    const float theirSpeed = glm::dot(theirs->velocity(), h);
+    if (theirSpeed > kSlowCarSpeed) return;  // a car racing on ahead is left to the obstacle rays
+    const pr::Vec3 rel = other->transform().position() - t.position();
+    const float ahead = glm::dot(rel, h), side = glm::dot(rel, right);
+    if (ahead <= 0.0f || ahead > kGiveWayReach || std::fabs(side) > kGiveWayHalfPath) return;
+    givingWay_ = true;
+    // Round the side with more room: away from the slow car's centre; dead behind it, towards the target.
+    bool goRight = side < 0.0f;
+    if (std::fabs(side) < 0.03f)
+        if (pr::GameObject* target = Target.get())
+            goRight = glm::dot(target->transform().position() - t.position(), right) >= 0.0f;
+    car.b_btn_Right = goRight;
+    car.b_btn_Left = !goRight;
+    const float near = pr::clamp01(1.0f - ahead / kGiveWayReach);
+    car.eulerAngleVelocity.y = (float(CarAIEulerRotation) + offsetRandomEulerAngle) * (1.0f + 2.0f * near);
+    // Brake while the gap closes too fast to steer out of; stopped, wait (the stuck check backs up).
+    const float mySpeed = glm::dot(mine->velocity(), h);
+    const float closing = mySpeed - theirSpeed;
+    if (closing > 0.0f && ahead < closing * kGiveWayBrakeTime + 0.45f) {
+        car.b_btn_Acce = false;
+        car.b_btn_Break = mySpeed > 0.3f;
     }
 }
 

@@ -3,9 +3,11 @@
 // rewrites the car's yaw rate; the car's own step turns that into motion. It steers at the AI target
 // "P" + n + "_Target_Part2" (moved round the route by CarPathFollow), avoids what its five forward rays see,
 // yields to a car alongside on its right, backs up when stuck and asks for a respawn when that fails.
+// A slow or stopped car straight ahead in its path (a player who has not moved off at the start, a car
+// that spun) is not driven into: the driver steers round it and, when the gap closes too fast, brakes.
 //
-// Sections of car_ai.cpp: set-up · the physics step (obstacle scan, car alongside, steering, pedals, stuck
-// check) · the bump by a player car · timed sequences · random values and difficulty.
+// Sections of car_ai.cpp: set-up · the physics step (obstacle scan, car alongside, steering, pedals, giving
+// way to a slow car, stuck check) · the bump by a player car · timed sequences · random values and difficulty.
 // CheckOtherCarCollision (below) is what another car's yielding sequence talks to.
 
 #include <string>
@@ -67,6 +69,17 @@ class CarAI : public pr::Component {
     /// Ray casts made by the last physics step (the benchmark's per-car budget).
     int raysLastStep = 0;
 
+    // ---- Giving way to a slow car ahead ----
+    /// A car ahead moving slower than this along our heading counts as slow.
+    static constexpr float kSlowCarSpeed = 0.8f;
+    /// It is given way to while its centre is this close ahead and this close to our line.
+    static constexpr float kGiveWayReach = 2.5f;
+    static constexpr float kGiveWayHalfPath = 0.36f;
+    /// Brake when the gap would close in less than this many seconds.
+    static constexpr float kGiveWayBrakeTime = 0.6f;
+    /// True while this step steers round (or brakes for) a slow car ahead.
+    bool givingWay() const { return givingWay_; }
+
     // ---- Engine callbacks ----
     void onStart() override;
     void onPhysicsStep() override;
@@ -94,7 +107,10 @@ class CarAI : public pr::Component {
     void carAlongsideOnTheRight();
     void steering(CarController& car);
     void pedals(CarController& car);
+    void giveWayToSlowCar(CarController& car);
     void stuckCheck(CarController& car);
+    pr::Ref<CarController> carAhead_;  // the car the straight-ahead rays hit this step
+    bool givingWay_ = false;
     std::optional<pr::RaycastHit> ray(const pr::Vec3& from, const pr::Vec3& dir, float length, uint32_t mask);
     float frameTime() const { return runtime().time().deltaTime(); }
 };

@@ -225,3 +225,46 @@ TEST(CarAIRespawn, ARespawnStopsTheSequencesAndPutsBackWhatTheyChanged) {
     EXPECT_TRUE(ai.CarMoveForward);
     EXPECT_FALSE(ai.b_endBackward);
 }
+
+TEST(CarAIGiveWay, AComputerCarBehindAStoppedCarDrivesRoundItWithoutPushingIt) {
+    // A player who has not moved off at the start, straight ahead or a little to one side.
+    for (float offset : {0.0f, 0.12f, -0.12f}) {
+        SCOPED_TRACE(offset);
+        AiWorld w;
+        w.target(3, testdrive::kStart + Vec3(0, 0, 30));
+        CarController& car = w.computer(3);
+        CarController& stopped = w.player(1, testdrive::kStart + Vec3(offset, 0, 1.2f));
+        w.steps(kSettle);
+        const Vec3 stoodAt = stopped.transform().position();
+        car.b_CountdownActivate = false;
+        float pushed = 0.0f;
+        bool gaveWay = false;
+        for (int i = 0; i < 250; ++i) {  // five seconds
+            w.steps(1);
+            pushed = std::max(pushed, glm::length(stopped.transform().position() - stoodAt));
+            gaveWay = gaveWay || car.carAI->givingWay();
+        }
+        EXPECT_TRUE(gaveWay);
+        EXPECT_LT(pushed, 0.05f) << "the stopped car was driven into";
+        EXPECT_GT(car.transform().position().z, stoodAt.z + 1.0f) << "the computer car got past";
+    }
+}
+
+TEST(CarAIGiveWay, ACarRacingAheadIsNotGivenWay) {
+    AiWorld w;
+    w.target(3, testdrive::kStart + Vec3(0, 0, 30));
+    w.target(4, testdrive::kStart + Vec3(0, 0, 30));
+    CarController& car = w.computer(3);
+    CarController& ahead = w.computer(4, testdrive::kStart + Vec3(0, 0, 1.0f));
+    w.steps(kSettle);
+    car.b_CountdownActivate = false;
+    ahead.b_CountdownActivate = false;
+    w.steps(30);  // both up to speed
+    bool gaveWay = false;
+    for (int i = 0; i < 50; ++i) {
+        w.steps(1);
+        gaveWay = gaveWay || car.carAI->givingWay();
+        ahead.rb->setVelocity(ahead.transform().forward() * 2.0f);  // keeps racing on ahead
+    }
+    EXPECT_FALSE(gaveWay);
+}
