@@ -56,9 +56,9 @@ void addMarker(CarController& car, const Vec3& colour) {
 std::shared_ptr<pr::Mesh> wayBackArrowMesh(const Vec3& colour) {
     auto m = std::make_shared<pr::Mesh>();
     const Vec4 top(colour, 1.0f), side(colour * 0.5f, 1.0f);
-    const float t = 0.025f;  // thickness
+    const float t = 0.03f;  // thickness
     // The outline: tip, right wing, notch, left wing.
-    const Vec3 tip(0.0f, 0.0f, 0.12f), rw(0.1f, 0.0f, -0.06f), notch(0.0f, 0.0f, -0.01f), lw(-0.1f, 0.0f, -0.06f);
+    const Vec3 tip(0.0f, 0.0f, 0.16f), rw(0.13f, 0.0f, -0.08f), notch(0.0f, 0.0f, -0.015f), lw(-0.13f, 0.0f, -0.08f);
     const Vec3 up(0.0f, t, 0.0f);
     pr::addQuad(*m, notch + up, rw + up, tip + up, lw + up, top);
     pr::addQuad(*m, tip, rw, notch, lw, side);

@@ -429,11 +429,12 @@ RacePages buildPages(pr::Scene& s, const RaceSceneInfo& info) {
             out.hints[size_t(p - 1)] = &line;
             hint.setActive(false);
         }
-        // Each player's "Wrong way" sign, over the middle of that player's view.
+        // Each player's "Wrong way" sign, at the bottom middle of that player's view just above the
+        // respawn hint, under the player's car.
         for (int p = 1; p <= 2; ++p) {
             const std::string n = std::to_string(p);
-            pr::GameObject& sign = element(s, g.gameObject(), "HUD_WrongWay_P" + n, centre, centre, Vec2(0.0f),
-                                           Vec2(300.0f, 64.0f));
+            pr::GameObject& sign = element(s, g.gameObject(), "HUD_WrongWay_P" + n, Vec2(0.5f, 0.0f),
+                                           Vec2(0.5f, 0.0f), Vec2(0.0f, 76.0f), Vec2(300.0f, 64.0f));
             auto& shade = sign.addComponent<pr::Image>();
             shade.color = Vec4(0.55f, 0.05f, 0.05f, 0.9f);
             shade.raycastTarget = false;
@@ -700,7 +701,7 @@ void addRaceObjects(pr::Scene& s, const RaceSceneInfo& info) {
             way.sign = sign;
             auto& follow = sign->addComponent<HudFollowsView>();
             follow.view = view;
-            follow.corner = Vec2(0.5f, 0.55f);
+            follow.corner = Vec2(0.5f, 0.0f);
         }
         auto& gauge = pages.race->addComponent<NitroGauge>();
         gauge.gManager = &gm;
