@@ -46,6 +46,7 @@ float rise(float timer, float goal, float dt) {
 
 void CarAI::onStart() {
     carController = getComponent<CarController>();
+    if (CarController* car = carController.get()) scanIn_ = car->playerNumber % kGiveWayScanEvery;
     if (CarController* car = carController.get())
         if (pr::GameObject* t = runtime().find(pathTargetName(car->playerNumber, true))) Target = t;
     initRandomValue();
@@ -91,10 +92,7 @@ void CarAI::onPhysicsStep() {
 
 void CarAI::obstacleScan(CarController& car) {
     Obstacles = "Null";
-    carAhead_ = nullptr;
-    auto seeCar = [this](const pr::RaycastHit& hit) {
-        if (pr::GameObject* o = carOf(hit.collider)) carAhead_ = o->getComponent<CarController>();
-    };
+
     pr::GameObject* nose = car.frontCapsuleCollider.get();
     pr::GameObject* w0 = car.RayCastWheels[0].get();
     pr::GameObject* w1 = car.RayCastWheels[1].get();
@@ -108,15 +106,12 @@ void CarAI::obstacleScan(CarController& car) {
         ObstacleDistance = a->distance;
         angleObstacle = pr::signedAngle2D(pr::Vec2(a->normal.x, a->normal.z), pr::Vec2(f.x, f.z));
         Obstacles = angleObstacle < 0.0f ? "Left" : "Right";
-        seeCar(*a);
     } else if (auto b = ray(p1, f, 0.5f * L, myLayerMask)) {  // B: ahead of the front-left wheel
         ObstacleDistance = b->distance;
         Obstacles = "Left";
-        seeCar(*b);
     } else if (auto b2 = ray(p0, f, 0.5f * L, myLayerMask)) {  // B': ahead of the front-right wheel
         ObstacleDistance = b2->distance;
         Obstacles = "Right";
-        seeCar(*b2);
     }
     // C and D always, angled outwards; D is cast last and so decides over C.
     if (auto c = ray(p0, f + 0.4f * r, 0.7f * L, myLayerMask)) {
@@ -211,18 +206,66 @@ void CarAI::pedals(CarController& car) {
 
 void CarAI::giveWayToSlowCar(CarController& car) {
     givingWay_ = false;
-    const CarController* other = carAhead_.get();
+    const bool wasBackingUp = backingUp_;
+    backingUp_ = false;
+    if (!giveWayToSlowCars) return;
     const pr::RigidBody* mine = car.rb.get();
-    const pr::RigidBody* theirs = other ? other->rb.get() : nullptr;
-    if (!theirs || !mine || other == &car || b_DisableRotation || b_contactWithOtherCar || b_Pause) return;
+    pr::PhysicsWorld* world = pr::physicsOf(runtime());
+    if (!mine || !world || b_DisableRotation || b_contactWithOtherCar || b_Pause) return;
     const pr::Transform& t = transform();
     const pr::Vec3 h = t.forward(), right = t.right();
-    const float theirSpeed = glm::dot(theirs->velocity(), h);
-    if (theirSpeed > kSlowCarSpeed) return;  // a car racing on ahead is left to the obstacle rays
-    const pr::Vec3 rel = other->transform().position() - t.position();
-    const float ahead = glm::dot(rel, h), side = glm::dot(rel, right);
-    if (ahead <= 0.0f || ahead > kGiveWayReach || std::fabs(side) > kGiveWayHalfPath) return;
+    // The nearest slow car whose centre lies in our path ahead. The obstacle rays are too narrow for
+    // this: a car half across our line, its centre a car width to one side, slips between them. The box
+    // ahead is searched every few steps (staggered between the cars) and reaches a little further than
+    // the give-way reach; the cars it found are weighed every step.
+    // Before its launch (the first pedal after the countdown) a car looks every step: it must know at
+    // once whether to forgo the launch.
+    if (--scanIn_ <= 0 || car.b_MaxAccelerationAfterCountdown) {
+        scanIn_ = kGiveWayScanEvery;
+        const float length = kGiveWayReach + 0.5f;
+        world->overlapBox(t.position() + h * (0.5f * length), pr::Vec3(kGiveWayHalfPath + 0.15f, 0.25f, 0.5f * length),
+                          t.rotation(), myLayerMask, overlaps_, false);
+        candidates_.clear();
+        for (pr::Collider* c : overlaps_)
+            if (pr::GameObject* o = carOf(c); o && o != &gameObject())
+                if (auto* cc = o->getComponent<CarController>()) {
+                    bool known = false;
+                    for (const auto& k : candidates_) known = known || k.get() == cc;
+                    if (!known) candidates_.emplace_back(cc);
+                }
+    }
+    const CarController* other = nullptr;
+    float ahead = kGiveWayReach, side = 0.0f, theirSpeed = 0.0f;
+    for (const pr::Ref<CarController>& ref : candidates_) {
+        const CarController* cc = ref.get();
+        const pr::RigidBody* body = cc ? cc->rb.get() : nullptr;
+        if (!body) continue;
+        const pr::Vec3 rel = cc->transform().position() - t.position();
+        const float a = glm::dot(rel, h), sd = glm::dot(rel, right), v = glm::dot(body->velocity(), h);
+        // A car racing on ahead, or getting going (its throttle down: the pack at the start), is left to
+        // the obstacle rays.
+        if (a <= 0.0f || a >= ahead || std::fabs(sd) > kGiveWayHalfPath || v > kSlowCarSpeed) continue;
+        if (cc->Input_Acceleration > 0.5f && v >= 0.0f) continue;
+        other = cc;
+        ahead = a;
+        side = sd;
+        theirSpeed = v;
+    }
+    if (!other) return;
     givingWay_ = true;
+    const float mySpeed = glm::dot(mine->velocity(), h);
+    // The start's launch puts the throttle to full on the first pedal, brake or not: a car starting
+    // close behind a standing one forgoes it.
+    if (ahead < kGiveWayCreepGap) car.b_MaxAccelerationAfterCountdown = false;
+    // Too close to turn out (a car turns only above 0.4 units/s, and the pedals are smoothed): back up
+    // straight until there is room to go round.
+    if ((wasBackingUp && ahead < kGiveWayRoomGap) || (ahead < kGiveWayBackUpGap && mySpeed < 0.3f)) {
+        backingUp_ = true;
+        car.b_btn_Acce = false;
+        car.b_btn_Break = true;
+        car.b_btn_Left = car.b_btn_Right = false;
+        return;
+    }
     // Round the side with more room: away from the slow car's centre; dead behind it, towards the target.
     bool goRight = side < 0.0f;
     if (std::fabs(side) < 0.03f)
@@ -232,10 +275,16 @@ void CarAI::giveWayToSlowCar(CarController& car) {
     car.b_btn_Left = !goRight;
     const float near = pr::clamp01(1.0f - ahead / kGiveWayReach);
     car.eulerAngleVelocity.y = (float(CarAIEulerRotation) + offsetRandomEulerAngle) * (1.0f + 2.0f * near);
-    // Brake while the gap closes too fast to steer out of; stopped, wait (the stuck check backs up).
-    const float mySpeed = glm::dot(mine->velocity(), h);
+    // Close behind it, only creep while turning out; further back, brake while the gap closes too fast
+    // to steer out of.
     const float closing = mySpeed - theirSpeed;
-    if (closing > 0.0f && ahead < closing * kGiveWayBrakeTime + 0.45f) {
+    if (ahead < kGiveWayBackUpGap) {
+        car.b_btn_Acce = false;
+        car.b_btn_Break = mySpeed > 0.15f;
+    } else if (ahead < kGiveWayCreepGap) {
+        car.b_btn_Acce = mySpeed < kGiveWayCreepSpeed;
+        car.b_btn_Break = mySpeed > 2.0f * kGiveWayCreepSpeed;
+    } else if (closing > 0.0f && ahead < closing * kGiveWayBrakeTime + 0.45f) {
         car.b_btn_Acce = false;
         car.b_btn_Break = mySpeed > 0.3f;
     }

@@ -11,6 +11,7 @@
 // CheckOtherCarCollision (below) is what another car's yielding sequence talks to.
 
 #include <string>
+#include <vector>
 
 #include "platform/core/core.h"
 
@@ -18,6 +19,7 @@ class CarController;
 class DifficultyManager;
 namespace pr {
 struct RaycastHit;
+class Collider;
 }
 
 /// The computer driver of a car (enabled only on computer cars).
@@ -77,6 +79,16 @@ class CarAI : public pr::Component {
     static constexpr float kGiveWayHalfPath = 0.36f;
     /// Brake when the gap would close in less than this many seconds.
     static constexpr float kGiveWayBrakeTime = 0.6f;
+    /// Closer than this (centre to centre), only creep at up to this speed while turning out.
+    static constexpr float kGiveWayCreepGap = 1.2f;
+    static constexpr float kGiveWayCreepSpeed = 0.7f;
+    /// Closer than this and nearly stopped, back up straight until the gap is the room gap.
+    static constexpr float kGiveWayBackUpGap = 0.9f;
+    static constexpr float kGiveWayRoomGap = 1.15f;
+    /// The path ahead is searched for cars every this many physics steps.
+    static constexpr int kGiveWayScanEvery = 5;
+    /// Off: the driver leaves a slow car ahead to the obstacle rays alone (the start benchmark compares).
+    bool giveWayToSlowCars = true;
     /// True while this step steers round (or brakes for) a slow car ahead.
     bool givingWay() const { return givingWay_; }
 
@@ -109,8 +121,11 @@ class CarAI : public pr::Component {
     void pedals(CarController& car);
     void giveWayToSlowCar(CarController& car);
     void stuckCheck(CarController& car);
-    pr::Ref<CarController> carAhead_;  // the car the straight-ahead rays hit this step
+    std::vector<pr::Collider*> overlaps_;  // kept between steps: no allocation once warm
+    std::vector<pr::Ref<CarController>> candidates_;  // the cars the last search found ahead
+    int scanIn_ = 0;                                   // steps to the next search
     bool givingWay_ = false;
+    bool backingUp_ = false;
     std::optional<pr::RaycastHit> ray(const pr::Vec3& from, const pr::Vec3& dir, float length, uint32_t mask);
     float frameTime() const { return runtime().time().deltaTime(); }
 };

@@ -227,13 +227,18 @@ TEST(CarAIRespawn, ARespawnStopsTheSequencesAndPutsBackWhatTheyChanged) {
 }
 
 TEST(CarAIGiveWay, AComputerCarBehindAStoppedCarDrivesRoundItWithoutPushingIt) {
-    // A player who has not moved off at the start, straight ahead or a little to one side.
-    for (float offset : {0.0f, 0.12f, -0.12f}) {
-        SCOPED_TRACE(offset);
+    // A player who has not moved off at the start, a grid slot ahead, straight ahead or a little to one
+    // side; and further up the road, half across the computer car's line (where it slips between the
+    // obstacle rays), met at speed.
+    struct Case {
+        float offset, ahead;
+    } cases[] = {{0.0f, 0.75f}, {0.0f, 1.2f}, {0.12f, 1.2f}, {-0.12f, 1.2f}, {0.25f, 5.0f}, {-0.25f, 5.0f}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.offset << " " << c.ahead);
         AiWorld w;
         w.target(3, testdrive::kStart + Vec3(0, 0, 30));
         CarController& car = w.computer(3);
-        CarController& stopped = w.player(1, testdrive::kStart + Vec3(offset, 0, 1.2f));
+        CarController& stopped = w.player(1, testdrive::kStart + Vec3(c.offset, 0, c.ahead));
         w.steps(kSettle);
         const Vec3 stoodAt = stopped.transform().position();
         car.b_CountdownActivate = false;
