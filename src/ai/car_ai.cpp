@@ -47,6 +47,8 @@ float rise(float timer, float goal, float dt) {
 void CarAI::onStart() {
     carController = getComponent<CarController>();
     if (CarController* car = carController.get()) scanIn_ = car->playerNumber % kGiveWayScanEvery;
+    overlaps_.reserve(32);  // a pack's worth, so that the search never allocates in a race
+    candidates_.reserve(16);
     if (CarController* car = carController.get())
         if (pr::GameObject* t = runtime().find(pathTargetName(car->playerNumber, true))) Target = t;
     initRandomValue();
