@@ -244,10 +244,10 @@ void CarAI::giveWayToSlowCar(CarController& car) {
         if (!body) continue;
         const pr::Vec3 rel = cc->transform().position() - t.position();
         const float a = glm::dot(rel, h), sd = glm::dot(rel, right), v = glm::dot(body->velocity(), h);
-        // A car racing on ahead, or getting going (its throttle down: the pack at the start), is left to
-        // the obstacle rays.
+        // A car racing on ahead, or a computer car getting going (its throttle down: the pack at the
+        // start), is left to the obstacle rays. A player's car is given way to while slow, throttle or not.
         if (a <= 0.0f || a >= ahead || std::fabs(sd) > kGiveWayHalfPath || v > kSlowCarSpeed) continue;
-        if (cc->Input_Acceleration > 0.5f && v >= 0.0f) continue;
+        if (cc->b_AutoAcceleration && cc->Input_Acceleration > 0.5f && v >= 0.0f) continue;
         other = cc;
         ahead = a;
         side = sd;
