@@ -3,8 +3,9 @@
 // rewrites the car's yaw rate; the car's own step turns that into motion. It steers at the AI target
 // "P" + n + "_Target_Part2" (moved round the route by CarPathFollow), avoids what its five forward rays see,
 // yields to a car alongside on its right, backs up when stuck and asks for a respawn when that fails.
-// A slow or stopped car straight ahead in its path (a player who has not moved off at the start, a car
-// that spun) is not driven into: the driver steers round it and, when the gap closes too fast, brakes.
+// A slow or stopped car ahead in its path (a player who has not moved off at the start, a car that
+// spun) is not driven into: the driver steers round it, brakes when the gap closes too fast, and backs up
+// first when it stands too close behind it to turn out (docs/ai.md).
 //
 // Sections of car_ai.cpp: set-up · the physics step (obstacle scan, car alongside, steering, pedals, giving
 // way to a slow car, stuck check) · the bump by a player car · timed sequences · random values and difficulty.
