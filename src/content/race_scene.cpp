@@ -10,6 +10,7 @@
 #include "championship/menu_transition.h"
 #include "content/championship_content.h"
 #include "content/results_pages.h"
+#include "frontend/load_a_scene.h"
 #include "frontend/menu_manager.h"
 #include "input/check_for_inputs.h"
 #include "input/input_bindings.h"
@@ -163,9 +164,7 @@ void goToPage(pr::Runtime& rt, int number) {
     if (auto* m = componentOf<Menu_Manager>(rt, "Canvas_MainMenu")) m->GoToOtherPageWithHisNumber(number);
 }
 
-void backToMenu(pr::Runtime& rt) {
-    rt.loadScene("Menu");
-}
+void backToMenu(pr::Runtime& rt) { backToMenuFromRace(rt); }
 
 }  // namespace
 
@@ -343,6 +342,7 @@ void buildNameEntry(pr::Scene& s, pr::GameObject& p, RacePages& out) {
 RacePages buildPages(pr::Scene& s, const RaceSceneInfo& info) {
     pr::Runtime& rt = s.runtime();
     RacePages out;
+    s.createObject("LoadAScene").addComponent<LoadAScene>();
     pr::GameObject& root = s.createObject("Canvas_MainMenu");
     root.addComponent<pr::Canvas>().sortingOrder = 10;
     out.root = &root;
