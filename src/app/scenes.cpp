@@ -1,6 +1,7 @@
 #include "app/scenes.h"
 
 #include <algorithm>
+#include <cstdio>
 #include <memory>
 
 #include "championship/championship_inventory.h"
@@ -14,11 +15,21 @@
 namespace app {
 namespace {
 
+/// What reading data/tracks said: one line per track left out, or about the folder itself.
+std::vector<std::string>& trackProblems() {
+    static std::vector<std::string> problems;
+    return problems;
+}
+
 /// The tracks of data/tracks, read once per program (a file that cannot be read is reported once and
 /// left out).
 const std::vector<content::TrackDef>& trackDefs() {
     static const std::vector<content::TrackDef> defs = [] {
         pr::Log log;
+        log.setSink([](std::string_view line) {
+            trackProblems().emplace_back(line);
+            std::fprintf(stderr, "%.*s\n", int(line.size()), line.data());
+        });
         return content::loadTrackDefs(content::dataFolder() / "tracks", log);
     }();
     return defs;
@@ -63,6 +74,16 @@ std::vector<std::string> trackSceneNames() {
     for (const content::TrackDef& def : trackDefs())
         names.push_back(def.sceneName);
     return names;
+}
+
+std::string unknownTrackMessage(std::string_view name) {
+    std::string says = "unknown track '" + std::string(name) + "' (see --list-scenes)";
+    trackDefs();
+    // Why it is not there, when reading the tracks said so: its own file, or the folder.
+    const std::string file = std::string(name) + ".json";
+    for (const std::string& p : trackProblems())
+        if (p.find("/" + file + ":") != std::string::npos || p.rfind("tracks:", 0) == 0) return says + ": " + p;
+    return says;
 }
 
 bool isTrackScene(std::string_view name) {

@@ -61,7 +61,7 @@ bool startFirstScene(pr::Runtime& rt, const Options& o) {
     }
     if (o.race) {
         if (!isTrackScene(o.track)) {
-            std::fprintf(stderr, "pocketrace: unknown track '%s' (see --list-scenes)\n", o.track.c_str());
+            std::fprintf(stderr, "pocketrace: %s\n", unknownTrackMessage(o.track).c_str());
             return false;
         }
         content::RaceChoices choices;

@@ -57,7 +57,13 @@ RaceData& raceDataOf(pr::Runtime& rt) {
         d->carsProblem = e.what();
     }
     d->templates = std::make_unique<CarTemplates>(std::move(defs));
-    d->inventoryCar = std::make_shared<InventoryCar>(loadInventoryCar(dir / kInventoryCarFile, rt.log()));
+    try {
+        d->inventoryCar = std::make_shared<InventoryCar>(readInventoryCar(dir / kInventoryCarFile));
+    } catch (const pr::DataError& e) {
+        rt.log().error(std::string(e.what()) + " (using empty defaults)");
+        d->dataProblem = e.what();
+        d->inventoryCar = std::make_shared<InventoryCar>();
+    }
     d->globalPrefs =
         std::make_shared<InventoryGlobalPrefs>(loadInventoryGlobalPrefs(dir / kGlobalPrefsFile, rt.log()));
     d->defaultInputs = loadDefaultInputsAsset((dir / kDefaultInputsFile).string(), rt.log());
@@ -65,6 +71,7 @@ RaceData& raceDataOf(pr::Runtime& rt) {
         d->difficulties = readDifficulties(dir / kDifficultyFile);
     } catch (const pr::DataError& e) {
         rt.log().error(e.what());
+        if (d->dataProblem.empty()) d->dataProblem = e.what();
     }
     rt.setService<RaceData>(d);
     return *d;
