@@ -79,10 +79,12 @@ std::vector<std::string> trackSceneNames() {
 std::string unknownTrackMessage(std::string_view name) {
     std::string says = "unknown track '" + std::string(name) + "' (see --list-scenes)";
     trackDefs();
-    // Why it is not there, when reading the tracks said so: its own file, or the folder.
-    const std::string file = std::string(name) + ".json";
-    for (const std::string& p : trackProblems())
-        if (p.find("/" + file + ":") != std::string::npos || p.rfind("tracks:", 0) == 0) return says + ": " + p;
+    // Why it may not be there: a track file left out (its scene name is inside it, so any of them may
+    // have been this one), or the folder itself.
+    const std::vector<std::string>& problems = trackProblems();
+    if (problems.empty()) return says;
+    says += "; " + problems.front();
+    if (problems.size() > 1) says += " (and " + std::to_string(problems.size() - 1) + " more)";
     return says;
 }
 

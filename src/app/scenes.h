@@ -21,7 +21,8 @@ pr::SceneList makeSceneList();
 std::vector<std::string> trackSceneNames();
 
 /// The one-line refusal of a track name that is no track: "unknown track 'X' (see --list-scenes)",
-/// followed by what reading the tracks said about X's file or the tracks folder, when it said something.
+/// followed by what reading the tracks said (a track file left out, the tracks folder), when it said
+/// something.
 std::string unknownTrackMessage(std::string_view name);
 
 /// True when `name` is the scene name of a track.
