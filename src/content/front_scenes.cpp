@@ -1,6 +1,7 @@
 #include "content/front_scenes.h"
 
 #include "content/ads_defs.h"
+#include "frontend/store_warning.h"
 #include "content/championship_content.h"
 #include "content/race_scene.h"
 #include "content/sounds.h"
@@ -114,6 +115,31 @@ void buildBootScene(pr::Scene& s) {
     addWallet(s);
     addAdsController(s);
     addChampionshipManager(s);
+}
+
+void addStoreWarning(pr::Runtime& rt) {
+    if (StoreWarning::instance(rt) || !rt.activeScene()) return;
+    pr::Runtime::BuildScope build(rt);
+    pr::GameObject& root = rt.createObject("StoreWarning");
+    root.addComponent<pr::Canvas>().sortingOrder = 100;  // over the pages, the race and the touch controls
+    rt.dontDestroyOnLoad(root);
+    pr::GameObject& panel = rt.createObject("StoreWarning_Panel", &root.transform());
+    panel.addComponent<pr::RectTransform>().place(Vec2(0.5f, 1.0f), Vec2(0.5f, 1.0f), Vec2(0.0f, -12.0f),
+                                                  Vec2(900.0f, 56.0f));
+    auto& back = panel.addComponent<pr::Image>();
+    back.color = Vec4(0.55f, 0.1f, 0.08f, 0.94f);
+    back.raycastTarget = false;
+    pr::GameObject& line = rt.createObject("txt_StoreWarning", &panel.transform());
+    line.addComponent<pr::RectTransform>().stretch();
+    auto& text = line.addComponent<pr::Text>();
+    text.fontSize = 24.0f;
+    text.alignment = pr::TextAnchor::MiddleCenter;
+    text.color = Vec4(1.0f, 0.95f, 0.85f, 1.0f);
+    text.raycastTarget = false;
+    auto& warning = root.addComponent<StoreWarning>();
+    warning.panel = &panel;
+    warning.message = &text;
+    panel.setActive(false);
 }
 
 }  // namespace content
