@@ -121,18 +121,24 @@ void addStoreWarning(pr::Runtime& rt) {
     if (StoreWarning::instance(rt) || !rt.activeScene()) return;
     pr::Runtime::BuildScope build(rt);
     pr::GameObject& root = rt.createObject("StoreWarning");
-    root.addComponent<pr::Canvas>().sortingOrder = 100;  // over the pages, the race and the touch controls
+    // Over every game canvas and over the advert overlay (whose banner takes the same strip).
+    root.addComponent<pr::Canvas>().sortingOrder = 30001;
     rt.dontDestroyOnLoad(root);
+    // Across the bottom edge, where the banner advert goes: no page puts its own controls there.
     pr::GameObject& panel = rt.createObject("StoreWarning_Panel", &root.transform());
-    panel.addComponent<pr::RectTransform>().place(Vec2(0.5f, 1.0f), Vec2(0.5f, 1.0f), Vec2(0.0f, -12.0f),
-                                                  Vec2(900.0f, 56.0f));
+    auto& place = panel.addComponent<pr::RectTransform>();
+    place.anchorMin = Vec2(0.0f, 0.0f);
+    place.anchorMax = Vec2(1.0f, 0.0f);
+    place.pivot = Vec2(0.5f, 0.0f);
+    place.anchoredPosition = Vec2(0.0f);
+    place.sizeDelta = Vec2(0.0f, 60.0f);
     auto& back = panel.addComponent<pr::Image>();
-    back.color = Vec4(0.55f, 0.1f, 0.08f, 0.94f);
+    back.color = Vec4(0.55f, 0.1f, 0.08f, 1.0f);  // opaque: the banner it covers must not show through
     back.raycastTarget = false;
     pr::GameObject& line = rt.createObject("txt_StoreWarning", &panel.transform());
     line.addComponent<pr::RectTransform>().stretch();
     auto& text = line.addComponent<pr::Text>();
-    text.fontSize = 24.0f;
+    text.fontSize = 21.0f;
     text.alignment = pr::TextAnchor::MiddleCenter;
     text.color = Vec4(1.0f, 0.95f, 0.85f, 1.0f);
     text.raycastTarget = false;

@@ -10,7 +10,7 @@ namespace content {
 void buildBootScene(pr::Scene& scene);
 
 /// Adds the runtime's "progress cannot be saved" notice (frontend/store_warning.h) to the active scene,
-/// kept across scene loads: a bar across the top of the screen over every page, hidden until the store
+/// kept across scene loads: a bar across the bottom of the screen (over the banner advert's place), hidden until the store
 /// refuses a change. Does nothing when the runtime has one.
 void addStoreWarning(pr::Runtime& rt);
 

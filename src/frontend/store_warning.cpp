@@ -2,6 +2,14 @@
 
 #include "platform/prefs/prefs.h"
 
+std::string StoreWarning::playerReason(const std::string& why) {
+    if (why.find("newer version") != std::string::npos) return "the save was made by a newer version of the game";
+    if (why.find("full") != std::string::npos || why.find("I/O") != std::string::npos ||
+        why.find("too large") != std::string::npos)
+        return "the disk is full";
+    return "the save file cannot be written";
+}
+
 StoreWarning* StoreWarning::instance(pr::Runtime& rt) {
     pr::GameObject* o = rt.find("StoreWarning");
     return o ? o->getComponent<StoreWarning>() : nullptr;
@@ -17,7 +25,6 @@ void StoreWarning::onFrame() {
     if (prefs.unsavedKeys().empty()) return;
     told = true;
     shownAt_ = now;
-    const std::string& why = prefs.lastRefusal();
-    if (message) message->text = "Progress cannot be saved" + (why.empty() ? std::string() : ": " + why);
+    if (message) message->text = "Progress cannot be saved\n" + playerReason(prefs.lastRefusal());
     if (panel) panel->setActive(true);
 }
