@@ -255,7 +255,8 @@ TEST(RaceProgramRuns, BrokenDataFilesAreRefusedNamingTheFileAndTheProblem) {
     }
 }
 
-// A disk that fills during the race: the result stands, says what was not stored, and the run fails.
+// A disk that fills during the race: the result stands, says what was not stored, and the run fails; so
+// does a run with no store at all.
 TEST(RaceProgramRuns, ADiskThatFillsFailsTheRunAndSaysWhatWasNotStored) {
     TempDir dir;
     const std::string store = (dir.path / "prefs.sqlite").string();
@@ -273,6 +274,14 @@ TEST(RaceProgramRuns, ADiskThatFillsFailsTheRunAndSaysWhatWasNotStored) {
     EXPECT_NE(r.err.find("pocketrace: could not store "), std::string::npos) << r.err;
     // What was stored before stays.
     EXPECT_NE(run("prefs --prefs " + store + " get marker").out.find("1"), std::string::npos);
+
+    // No store to be had at all (a folder at its path): the race plays from memory and says so the same way.
+    const ProgramRun none = run("--headless --race --json --mode TimeTrial --laps 1 --track " +
+                                tracks().front().sceneName + " --prefs " + dir.path.string());
+    EXPECT_EQ(none.status, 3);
+    const nlohmann::json k = nlohmann::json::parse(none.out, nullptr, false);
+    ASSERT_TRUE(k.is_object()) << none.out;
+    EXPECT_FALSE(k["stored"].get<bool>());
 }
 
 namespace {

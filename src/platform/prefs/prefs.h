@@ -78,6 +78,9 @@ class MemoryPrefs final : public Prefs {
     std::vector<Entry> entries() const override;
     /// Writes so far (tests check that nothing is rewritten needlessly).
     int writeCount() const { return writes_; }
+    /// Marks this store as a stand-in for one that could not be had (`why`): the values play for the run,
+    /// but every change is listed as not kept (unsavedKeys).
+    void standInFor(std::string why) { standInWhy_ = std::move(why); }
 
   private:
     using Value = std::variant<int32_t, float, std::string>;
@@ -91,10 +94,13 @@ class MemoryPrefs final : public Prefs {
     bool put(std::string_view key, Value v) {
         values_[std::string(key)] = std::move(v);
         ++writes_;
-        return true;
+        if (standInWhy_.empty()) return true;
+        recordChange(key, false, standInWhy_);
+        return false;
     }
     std::map<std::string, Value, std::less<>> values_;
     int writes_ = 0;
+    std::string standInWhy_;
 };
 
 /// Where the game's store lives: `cliPath` when not empty (the --prefs option), else $POCKETRACE_PREFS,
