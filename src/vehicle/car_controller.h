@@ -257,6 +257,11 @@ private:
     pr::Ref<pr::GameObject> cloud_;  ///< the respawn cloud, switched off between respawns
     enum class NosPhase { Ready, Burning, Cooling, Recharging };
     NosPhase nosPhase_ = NosPhase::Ready;
-    double nosPhaseStart_ = 0.0;  // game time the burn began
+    float nosBurnt_ = 0.0f;       // seconds of the burn so far (not counting a pause)
     float nosRecharge_ = 0.0f;    // the recharge counter
 };
+
+/// Waits `seconds` of game time counted only while `car` is not paused (a car gone counts as running):
+/// a car's timed sequences await it so that none of their timers runs behind the pause page. Without a
+/// pause it resumes in the same frame as pr::waitSeconds would.
+pr::Routine waitCarSeconds(pr::Runtime& rt, pr::Ref<CarController> car, double seconds);

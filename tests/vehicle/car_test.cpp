@@ -391,8 +391,13 @@ TEST(CarNitro, ThePlayersOtherKeyOrPadButtonStartsTheCycleOncePerPress) {
         EXPECT_TRUE(car.b_btn_Nos);
         EXPECT_TRUE(car.Nos->activeSelf()) << "the flame shows";
         EXPECT_EQ(car.MaxSpeed, base + 1.0f);
-        w.seconds(0.4);
+        w.seconds(0.5);  // the burn counts from the frame after the press, as its wait does
         EXPECT_NEAR(car.NosCharge(), 0.5f, 0.03f) << "half burnt";
+        car.Pause();  // a paused race holds the burn and its gauge
+        w.seconds(0.5);
+        EXPECT_NEAR(car.NosCharge(), 0.5f, 0.03f);
+        EXPECT_TRUE(car.b_btn_Nos);
+        car.Pause();
         w.seconds(0.6);
         EXPECT_FALSE(car.b_btn_Nos);
         EXPECT_EQ(car.NosCharge(), 0.0f) << "cooling";
