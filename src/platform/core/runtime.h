@@ -197,6 +197,11 @@ public:
     void stopAllRoutines(const Component& owner);
     bool isRoutineRunning(const Component& owner, std::string_view name) const;
     size_t routineCount() const;
+    /// Makes room, now, for `count` more routines running at the same time: the reservations add up
+    /// over the run, and the routine lists and their entries (with their names' storage) grow to the
+    /// total at once, so that a field of components that each reserve what they may run together
+    /// starts routines later without allocating. Frames are warmed separately (frame_pool::Growth).
+    void reserveRoutines(size_t count);
 
 private:
     static constexpr size_t kRoutineNameRoom = 64;
@@ -251,6 +256,7 @@ private:
     std::vector<Ref<Component>> destroyComponents_;
     std::vector<std::unique_ptr<RoutineEntry>> routines_;
     std::vector<std::unique_ptr<RoutineEntry>> spareRoutines_;  // finished entries, reused with their names' storage
+    size_t routineRoom_ = 0;                                    // the reservations so far
     uint64_t nextRoutineId_ = 1;
     int holdDepth_ = 0;
     bool inCallbacks_ = false;

@@ -215,6 +215,7 @@ struct WorldImpl {
     bool deliveringSecond = false;   // its second side is being delivered
     bool inDelivery = false;
     PhysicsProbe* probe = nullptr;  // benchmarks only
+    PhysicsProbe* stepProbe = nullptr;  // the probe, while stepSimulation runs (times the hooks inside it)
 
     /// The static meshes in the world, which rays test with our own tree (ray_shapes.cpp), in the order
     /// they came in, and their world boxes as the broadphase has them, refreshed when one is added,

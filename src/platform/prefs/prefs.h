@@ -43,6 +43,41 @@ class Prefs {
     virtual void deleteAll() = 0;
     /// Every stored value, ordered by key.
     virtual std::vector<Entry> entries() const = 0;
+
+    /// Rises with every set and delete made through this store (kept or not). A reader that keeps a
+    /// value (KeptString) reads the store again only when this has moved, so nothing that runs every
+    /// frame has to query the store. Writes by another process sharing the file do not move it: they
+    /// reach this run's kept values with the next write made here.
+    uint64_t changeCount() const { return changes_; }
+
+  protected:
+    /// Backends call this from every set and delete.
+    void noteChange() { ++changes_; }
+
+  private:
+    uint64_t changes_ = 0;
+};
+
+/// One key's string value kept by a reader that needs it often (every frame): read from the store the
+/// first time and again only after the store has changed (Prefs::changeCount), so it always equals
+/// store.getString(key) for changes made through the store.
+class KeptString {
+  public:
+    explicit KeptString(std::string_view key) : key_(key) {}
+    const std::string& get(const Prefs& store) {
+        if (&store != store_ || store.changeCount() != seen_) {
+            value_ = store.getString(key_);
+            store_ = &store;
+            seen_ = store.changeCount();
+        }
+        return value_;
+    }
+
+  private:
+    std::string key_;
+    std::string value_;
+    const Prefs* store_ = nullptr;
+    uint64_t seen_ = 0;
 };
 
 /// A store in memory only: for unit tests.
@@ -55,8 +90,14 @@ class MemoryPrefs final : public Prefs {
     bool setInt(std::string_view key, int32_t v) override { return put(key, v); }
     bool setFloat(std::string_view key, float v) override { return put(key, v); }
     bool setString(std::string_view key, std::string_view v) override { return put(key, std::string(v)); }
-    void deleteKey(std::string_view key) override { values_.erase(std::string(key)); }
-    void deleteAll() override { values_.clear(); }
+    void deleteKey(std::string_view key) override {
+        noteChange();
+        values_.erase(std::string(key));
+    }
+    void deleteAll() override {
+        noteChange();
+        values_.clear();
+    }
     std::vector<Entry> entries() const override;
     /// Writes so far (tests check that nothing is rewritten needlessly).
     int writeCount() const { return writes_; }
@@ -71,6 +112,7 @@ class MemoryPrefs final : public Prefs {
         return T{};
     }
     bool put(std::string_view key, Value v) {
+        noteChange();
         values_[std::string(key)] = std::move(v);
         ++writes_;
         return true;

@@ -427,11 +427,13 @@ std::string SqlitePrefs::getString(std::string_view key) const {
 
 // On a read-only store a change lasts for this run only: it is not kept, so the set reports false.
 bool SqlitePrefs::setInt(std::string_view key, int32_t value) {
+    noteChange();
     if (impl_->session) return impl_->session->setInt(key, value) && false;
     return impl_->put(key, kKindInt, [&](sqlite3_stmt* s) { sqlite3_bind_int(s, 3, value); });
 }
 
 bool SqlitePrefs::setFloat(std::string_view key, float value) {
+    noteChange();
     if (impl_->session) return impl_->session->setFloat(key, value) && false;
     return impl_->put(key, kKindFloat, [&](sqlite3_stmt* s) {
         if (std::isnan(value))
@@ -442,6 +444,7 @@ bool SqlitePrefs::setFloat(std::string_view key, float value) {
 }
 
 bool SqlitePrefs::setString(std::string_view key, std::string_view value) {
+    noteChange();
     if (impl_->session) return impl_->session->setString(key, value) && false;
     return impl_->put(key, kKindString, [&](sqlite3_stmt* s) {
         sqlite3_bind_text(s, 3, value.data(), int(value.size()), SQLITE_STATIC);
@@ -449,12 +452,14 @@ bool SqlitePrefs::setString(std::string_view key, std::string_view value) {
 }
 
 void SqlitePrefs::deleteKey(std::string_view key) {
+    noteChange();
     if (impl_->session) return impl_->session->deleteKey(key);
     impl_->bindKey(impl_->del.s, key);
     impl_->runWrite(impl_->del.s, "delete '" + std::string(key) + "'");
 }
 
 void SqlitePrefs::deleteAll() {
+    noteChange();
     if (impl_->session) return impl_->session->deleteAll();
     impl_->runWrite(impl_->delAll.s, "delete every key");
 }
