@@ -1,8 +1,9 @@
 // Heap allocations of the real game: the shipped `pocketrace` binary, unchanged, runs headless races
-// with alloc_preload (a counter of the whole malloc family) preloaded. Each case runs twice, with one
-// lap and with two; the difference is one lap of racing, so
-//     allocations per physics step after the countdown = (A(2 laps) − A(1 lap)) / (steps(2) − steps(1))
-// with start-up, loading, the countdown, the finish and the results board cancelling out. Goal: 0.
+// with alloc_preload (a counter of the whole malloc family) preloaded. Each case runs twice, stopped by
+// --timeout after 20 and after 50 s of game time (the countdown is over by then and nobody has finished
+// three laps); the difference is 30 s of racing, so
+//     allocations per physics step after the countdown = (A(50 s) − A(20 s)) / (steps(50 s) − steps(20 s))
+// with start-up, loading and the countdown cancelling out. Goal: 0. A championship stops in its first race.
 //
 //   bench_game_allocs [TRACK]   (default Track_Meadow)
 #include <sys/wait.h>
@@ -56,16 +57,19 @@ Run run(const fs::path& dir, const std::string& args) {
                             (dir / "prefs.sqlite").string() + "' " + args + " > '" + out.string() + "' 2>&1";
     const int status = std::system(cmd.c_str());
     const std::string text = slurp(out);
-    if (status != 0) {
+    // 1: the race did not finish within the timeout, as asked.
+    if (!WIFEXITED(status) || (WEXITSTATUS(status) != 0 && WEXITSTATUS(status) != 1)) {
         r.error = "exit status " + std::to_string(WEXITSTATUS(status)) + ": " + text.substr(0, 200);
         return r;
     }
-    const nlohmann::json j = nlohmann::json::parse(text, nullptr, false);
+    // The JSON result is the last thing printed (a message about the timeout may come before it).
+    const size_t brace = text.find('{');
+    const nlohmann::json j = nlohmann::json::parse(brace == std::string::npos ? text : text.substr(brace), nullptr, false);
     if (j.is_discarded()) {
         r.error = "no JSON result";
         return r;
     }
-    r.steps = stepsOf(j);
+    r.steps = stepsOf(j.is_array() ? j.back() : j);
     r.allocations = std::strtol(slurp(count).c_str(), nullptr, 10);
     r.ok = r.steps > 0 && r.allocations > 0;
     if (!r.ok) r.error = "no count or no steps";
@@ -94,13 +98,13 @@ int main(int argc, char** argv) {
         {"Championship 0, 2 players", "--championship 0 --players 2"},
     };
     std::printf("the real pocketrace binary, headless, with a counter of the malloc family preloaded\n");
-    std::printf("per step after the countdown = (allocations with 2 laps - with 1 lap) / (steps with 2 - with 1)\n\n");
-    std::printf("%-28s %12s %12s %12s %12s %12s  %s\n", "case", "allocs 1 lap", "allocs 2", "steps 1", "steps 2",
-                "per step", "goal 0");
+    std::printf("per step after the countdown = (allocations at 50 s - at 20 s of game time) / (steps at 50 s - at 20 s)\n\n");
+    std::printf("%-28s %12s %12s %12s %12s %12s  %s\n", "case", "allocs 20 s", "allocs 50 s", "steps 20 s",
+                "steps 50 s", "per step", "goal 0");
     bool allOk = true, failed = false;
     for (const Case& c : cases) {
-        const Run one = run(dir, c.args + " --laps 1");
-        const Run two = one.ok ? run(dir, c.args + " --laps 2") : Run{};
+        const Run one = run(dir, c.args + " --laps 3 --timeout 20");
+        const Run two = one.ok ? run(dir, c.args + " --laps 3 --timeout 50") : Run{};
         if (!one.ok || !two.ok) {
             std::printf("%-28s could not be measured: %s\n", c.name, (one.ok ? two : one).error.c_str());
             failed = true;

@@ -162,6 +162,14 @@ public:
                 if (auto* t = dynamic_cast<T*>(c)) return t;
         return nullptr;
     }
+    /// Calls f(T&) for every component findComponents would list, in the same order, without making a list
+    /// (f must not create or destroy components).
+    template <class T, class F>
+    void forEachComponent(F&& f) const {
+        for (Component* c : live_)
+            if (c && c->isActiveAndEnabled())
+                if (auto* t = dynamic_cast<T*>(c)) f(*t);
+    }
     /// Every enabled component of type T on active objects, in creation order.
     template <class T>
     std::vector<T*> findComponents() const {
