@@ -45,6 +45,8 @@ Figures measure(const aibench::Data& data, const content::TrackDef& def, int car
     for (int i = 0; i < 50; ++i)
         field.frame();
     field.release();
+    // BENCHALLOC_TRAP set: every allocation from the release on calls benchalloc_trapped (for a debugger).
+    bracket.trapAll = benchalloc::trap = std::getenv("BENCHALLOC_TRAP") != nullptr;
     const long allocRelease = benchalloc::now();
     const uint64_t stepsRelease = field.rt.time().stepCount();
     for (int i = 0; i < 150; ++i)
@@ -63,6 +65,7 @@ Figures measure(const aibench::Data& data, const content::TrackDef& def, int car
     }
     const double wall = since(t0) - probe.detourSeconds;  // without the probe's second, Bullet-only casts
     const long frameAllocs = benchalloc::now() - alloc0;
+    bracket.trapAll = benchalloc::trap = false;
     const long fromRelease = benchalloc::now() - allocRelease;
     const uint64_t stepsFromRelease = field.rt.time().stepCount() - stepsRelease;
     Figures f;

@@ -210,6 +210,7 @@ struct WorldImpl {
     std::vector<PairRecord> triggerPairs, contactPairs;
     std::vector<PairRecord> scratch, nextTriggers, nextContacts;
     std::vector<PendingEvent> events, enters;
+    static constexpr size_t kPairsPerBody = 12;  // the pair lists' room, reserved as bodies come in
     std::vector<PairRecord> begins;  // the pairs of this step's contact begins
     size_t delivering = 0;           // index of the event being delivered
     bool deliveringSecond = false;   // its second side is being delivered

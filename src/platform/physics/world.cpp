@@ -229,6 +229,13 @@ void WorldImpl::addBody(BodyImpl& b) {
     b.world = this;
     b.slot = bodies.size();
     bodies.push_back(&b);
+    // Room in the step's pair lists for what this many bodies touch at once, made now rather than as
+    // packs of cars first form in a race.
+    const size_t pairs = kPairsPerBody * bodies.size();
+    for (auto* list : {&triggerPairs, &contactPairs, &scratch, &nextTriggers, &nextContacts, &begins})
+        if (list->capacity() < pairs) list->reserve(pairs);
+    for (auto* list : {&events, &enters})
+        if (list->capacity() < pairs) list->reserve(pairs);
     RigidBody& o = b.owner;
     const Transform& t = o.transform();
     b.com = Vec3(0.0f);
