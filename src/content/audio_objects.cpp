@@ -146,6 +146,10 @@ void addMenuAudio(pr::Scene& s, pr::GameObject* settingsPage) {
     addVolumeControls(s, settingsPage, Vec2(0.0f, -40.0f), slider);
 }
 
+void waitForTunes() {
+    tunesRendering().wait();
+}
+
 void whenInterfaceSoundsReady(pr::GameObject& o, std::function<void(std::shared_ptr<pr::AudioClip> click,
                                                                    std::shared_ptr<pr::AudioClip> refusal)> take) {
     o.addComponent<TuneLoader>().attach = [take = std::move(take)](const Tunes& t) { take(t.click, t.refusal); };

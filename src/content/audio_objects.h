@@ -23,6 +23,8 @@ void addMenuAudio(pr::Scene& scene, pr::GameObject* settingsPage);
 /// they are rendered (they render in the background; never in a runtime without an audio system).
 void whenInterfaceSoundsReady(pr::GameObject& o, std::function<void(std::shared_ptr<pr::AudioClip> click,
                                                                    std::shared_ptr<pr::AudioClip> refusal)> take);
+/// Blocks until the tunes are rendered, starting the worker if no scene has yet (tests and tools).
+void waitForTunes();
 /// Every button of the scene clicks when pressed (call once the scene's pages are built).
 void addClickSounds(pr::Scene& scene);
 /// Plays an interface sound through the scene's music object (nothing without one).
