@@ -192,7 +192,26 @@ struct WorldImpl {
     CollisionConfiguration config;
     btCollisionDispatcher dispatcher{&config};
     btDbvtBroadphase broadphase;
-    btSequentialImpulseConstraintSolver solver;
+    /// Bullet's solver, with room made ahead for what a number of bodies touching at once needs.
+    struct Solver final : btSequentialImpulseConstraintSolver {
+        /// Grows the solver's working lists (kept between steps) for `bodies` bodies, so that packs of
+        /// cars forming in a race do not make them grow (each contact point is a contact row and two
+        /// friction rows).
+        void reserveFor(int bodies) {
+            const int contacts = kContactRowsPerBody * bodies;
+            if (m_tmpSolverBodyPool.capacity() < bodies + 1) m_tmpSolverBodyPool.reserve(bodies + 1);
+            if (m_tmpSolverContactConstraintPool.capacity() < contacts) {
+                m_tmpSolverContactConstraintPool.reserve(contacts);
+                m_orderTmpConstraintPool.reserve(contacts);
+            }
+            if (m_tmpSolverContactFrictionConstraintPool.capacity() < 2 * contacts) {
+                m_tmpSolverContactFrictionConstraintPool.reserve(2 * contacts);
+                m_orderFrictionConstraintPool.reserve(2 * contacts);
+            }
+        }
+        static constexpr int kContactRowsPerBody = 24;
+    };
+    Solver solver;
     std::unique_ptr<btDiscreteDynamicsWorld> world;
     std::unique_ptr<btOverlapFilterCallback> filter;
 

@@ -236,6 +236,7 @@ void WorldImpl::addBody(BodyImpl& b) {
         if (list->capacity() < pairs) list->reserve(pairs);
     for (auto* list : {&events, &enters})
         if (list->capacity() < pairs) list->reserve(pairs);
+    solver.reserveFor(int(bodies.size()));
     RigidBody& o = b.owner;
     const Transform& t = o.transform();
     b.com = Vec3(0.0f);
