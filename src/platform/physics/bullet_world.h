@@ -74,10 +74,12 @@ class CollisionConfiguration final : public btDefaultCollisionConfiguration {
     CompoundCreateFunc compound_, swapped_;
 };
 
-/// Where a solid object sits in the world's tree of ray solids (WorldImpl::raySolidTree).
+/// Where a solid object sits in the world's trees of ray solids (WorldImpl::raySolidTree for bodies,
+/// WorldImpl::rayFixedTree for colliders without one).
 struct RayLeaf {
-    btDbvtNode* node = nullptr;  // null while not in the tree
-    size_t slot = 0;             // index in WorldImpl::raySolids
+    btDbvtNode* node = nullptr;  // null while not in a tree
+    size_t slot = 0;             // index in WorldImpl::raySolids (bodies only)
+    bool fixed = false;          // in rayFixedTree
 };
 
 /// The Bullet side of one collider.
@@ -258,12 +260,20 @@ struct WorldImpl {
         btCollisionObject* object;
         RayLeaf* leaf;
     };
+    /// Two trees, as the broadphase keeps them: the bodies, which move every step and are refreshed
+    /// before a ray after one, and the colliders without a body, which stay put (one that is moved is
+    /// updated where it moves) and are rebuilt top-down after colliders come or go, so the bodies'
+    /// re-insertions never spoil the tree of the scenery.
     btDbvt raySolidTree;
     std::vector<RaySolid> raySolids;
+    btDbvt rayFixedTree;
+    bool rayFixedStale = false;  // colliders came or went since the last rebuild
     btAlignedObjectArray<const btDbvtNode*> rayStack;
     uint64_t aabbRevision = 1, raySolidsRevision = 0;
-    void addRaySolid(btCollisionObject& o, RayLeaf& leaf);
+    void addRaySolid(btCollisionObject& o, RayLeaf& leaf, bool fixed);
     void removeRaySolid(RayLeaf& leaf);
+    /// A collider without a body was moved: its leaf in rayFixedTree follows.
+    void moveFixedRaySolid(btCollisionObject& o, RayLeaf& leaf);
     void refreshRaySolids();
 
     // ---- registration (components) ----

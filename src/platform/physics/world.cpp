@@ -323,7 +323,7 @@ void WorldImpl::addObject(ColliderImpl& c) {
         meshObjects.push_back(&c);
         rayMeshesStale = true;
     } else if (!c.trigger) {
-        addRaySolid(o, c.rayLeaf);
+        addRaySolid(o, c.rayLeaf, c.body == nullptr);
     }
 }
 
@@ -413,7 +413,7 @@ void WorldImpl::placeBody(BodyImpl& b) {
     rb.updateInertiaTensor();
     world->addRigidBody(&rb, 1, -1);
     b.inWorld = true;
-    addRaySolid(rb, b.rayLeaf);
+    addRaySolid(rb, b.rayLeaf, false);
     bodySettingsChanged(b);
     if (b.kinematic) {
         rb.forceActivationState(DISABLE_DEACTIVATION);
@@ -637,6 +637,7 @@ void WorldImpl::sync(bool transforms) {
                 c.object->setWorldTransform(objectTransform(c));
                 world->updateSingleAabb(c.object.get());
                 if (c.ownRays) rayMeshesStale = true;
+                if (c.rayLeaf.fixed) moveFixedRaySolid(*c.object, c.rayLeaf);
             }
         }
         c.needShape = c.needResolve = c.needPose = false;
