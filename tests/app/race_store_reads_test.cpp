@@ -101,3 +101,20 @@ TEST(KeptString, FollowsChangesMadeThroughTheStore) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(MenuStoreReads, NoneWhileTheMenuIdles) {
+    pr::Runtime rt(app::makeSceneList());
+    auto store = std::make_shared<CountingPrefs>();
+    rt.setService<pr::Prefs>(store);
+    pr::installPhysics(rt);
+    pr::inputOf(rt);
+    ASSERT_TRUE(rt.loadSceneNow("Menu"));
+    for (int i = 0; i < 120; ++i) rt.frame(1.0 / 60.0);
+    store->reads = 0;
+    for (int i = 0; i < 300; ++i) rt.frame(1.0 / 60.0);
+    EXPECT_EQ(store->reads, 0) << "reads of the store in 300 frames of the idle menu";
+}
+
+}  // namespace
