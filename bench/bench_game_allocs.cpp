@@ -1,9 +1,11 @@
 // Heap allocations of the real game: the shipped `pocketrace` binary, unchanged, runs headless races
-// with alloc_preload (a counter of the whole malloc family) preloaded. Each case runs twice, stopped by
-// --timeout after 20 and after 50 s of game time (the countdown is over by then and nobody has finished
-// three laps); the difference is 30 s of racing, so
-//     allocations per physics step after the countdown = (A(50 s) − A(20 s)) / (steps(50 s) − steps(20 s))
-// with start-up, loading and the countdown cancelling out. Goal: 0. A championship stops in its first race.
+// with alloc_preload (a counter of the whole malloc family) preloaded. Each case runs three times,
+// stopped by --timeout after 20, 50 and 80 s of game time (the countdown is over by then and nobody
+// has finished three laps); the differences are two stretches of 30 s of racing each, so
+//     allocations per physics step after the countdown = (A(t2) − A(t1)) / (steps(t2) − steps(t1))
+// with start-up, loading and the countdown cancelling out. Goal: 0 in both. A championship stops in its
+// first race. The house-ads network's start (wall-clock delays) lands in one of the stretches or
+// before them depending on the machine's speed: bench/README.md.
 //
 //   bench_game_allocs [TRACK]   (default Track_Meadow)
 #include <sys/wait.h>
@@ -98,24 +100,33 @@ int main(int argc, char** argv) {
         {"Championship 0, 2 players", "--championship 0 --players 2"},
     };
     std::printf("the real pocketrace binary, headless, with a counter of the malloc family preloaded\n");
-    std::printf("per step after the countdown = (allocations at 50 s - at 20 s of game time) / (steps at 50 s - at 20 s)\n\n");
-    std::printf("%-28s %12s %12s %12s %12s %12s  %s\n", "case", "allocs 20 s", "allocs 50 s", "steps 20 s",
-                "steps 50 s", "per step", "goal 0");
+    std::printf("per step after the countdown = (allocations at t2 - at t1) / (steps at t2 - at t1), t in s of game time\n\n");
+    std::printf("%-28s %10s %10s %10s %10s %12s %4s %12s %4s\n", "case", "allocs 20", "allocs 50", "allocs 80",
+                "steps/30 s", "20-50 s", "goal", "50-80 s", "goal");
     bool allOk = true, failed = false;
     for (const Case& c : cases) {
-        const Run one = run(dir, c.args + " --laps 3 --timeout 20");
-        const Run two = one.ok ? run(dir, c.args + " --laps 3 --timeout 50") : Run{};
-        if (!one.ok || !two.ok) {
-            std::printf("%-28s could not be measured: %s\n", c.name, (one.ok ? two : one).error.c_str());
+        Run runs[3];
+        bool ok = true;
+        const int at[3] = {20, 50, 80};
+        for (int k = 0; k < 3 && ok; ++k) {
+            runs[k] = run(dir, c.args + " --laps 3 --timeout " + std::to_string(at[k]));
+            ok = runs[k].ok;
+            if (!ok) std::printf("%-28s could not be measured: %s\n", c.name, runs[k].error.c_str());
+        }
+        if (!ok) {
             failed = true;
             continue;
         }
-        const long steps = two.steps - one.steps;
-        const double perStep = steps > 0 ? double(two.allocations - one.allocations) / double(steps) : -1.0;
-        const bool ok = steps > 0 && perStep <= 0.0;
-        allOk = allOk && ok;
-        std::printf("%-28s %12ld %12ld %12ld %12ld %12.3f  %s\n", c.name, one.allocations, two.allocations, one.steps,
-                    two.steps, perStep, ok ? "ok" : "MISS");
+        auto perStep = [&](int k) {
+            const long steps = runs[k + 1].steps - runs[k].steps;
+            return steps > 0 ? double(runs[k + 1].allocations - runs[k].allocations) / double(steps) : -1.0;
+        };
+        const double a = perStep(0), b = perStep(1);
+        const bool okA = a == 0.0, okB = b == 0.0;
+        allOk = allOk && okA && okB;
+        std::printf("%-28s %10ld %10ld %10ld %10ld %12.3f %4s %12.3f %4s\n", c.name, runs[0].allocations,
+                    runs[1].allocations, runs[2].allocations, runs[1].steps - runs[0].steps, a, okA ? "ok" : "MISS", b,
+                    okB ? "ok" : "MISS");
         std::fflush(stdout);
     }
     std::error_code ec;
