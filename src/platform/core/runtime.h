@@ -16,6 +16,7 @@
 //   8. deferred destroys, then a pending scene switch; systems' endFrame
 // Components are called in the order they were created.
 
+#include <atomic>
 #include <functional>
 #include <memory>
 #include <string>
@@ -93,13 +94,17 @@ public:
     /// Registers a shared service (the preference store, the input state) under its type.
     template <class T>
     void setService(std::shared_ptr<T> s) {
+        const size_t slot = serviceSlot<T>();
+        if (serviceCache_.size() <= slot) serviceCache_.resize(slot + 1, nullptr);
+        serviceCache_[slot] = s.get();
         services_[std::type_index(typeid(T))] = std::move(s);
     }
-    /// The service registered under type T, or null.
+    /// The service registered under type T, or null. Cheap enough for every ray and every car step: an
+    /// index per type into a list, no hashing of the type's name.
     template <class T>
     T* service() const {
-        auto it = services_.find(std::type_index(typeid(T)));
-        return it == services_.end() ? nullptr : static_cast<T*>(it->second.get());
+        const size_t slot = serviceSlot<T>();
+        return slot < serviceCache_.size() ? static_cast<T*>(serviceCache_[slot]) : nullptr;
     }
 
     // ---- The frame ----
@@ -249,7 +254,18 @@ private:
     Tweens tweens_;
     SceneList sceneList_;
     std::vector<std::unique_ptr<System>> systems_;
-    std::unordered_map<std::type_index, std::shared_ptr<void>> services_;
+    /// Each service type's index into serviceCache_, handed out on first use.
+    static size_t nextServiceSlot() {
+        static std::atomic<size_t> next{0};
+        return next.fetch_add(1);
+    }
+    template <class T>
+    static size_t serviceSlot() {
+        static const size_t slot = nextServiceSlot();
+        return slot;
+    }
+    std::vector<void*> serviceCache_;  // by serviceSlot; declared first, so it outlives services_
+    std::unordered_map<std::type_index, std::shared_ptr<void>> services_;  // owns them
 
     std::unique_ptr<Scene> persistent_;
     std::unique_ptr<Scene> active_;
