@@ -52,6 +52,17 @@ void CarAI::onStart() {
     if (CarController* car = carController.get())
         if (pr::GameObject* t = runtime().find(pathTargetName(car->playerNumber, true))) Target = t;
     initRandomValue();
+    warmRoutines();
+}
+
+void CarAI::warmRoutines() {
+    // Every car of a field may run its three sequences at once: room for them in the runtime's lists,
+    // and one fresh frame of each for the frame pool (made and dropped unstarted: nothing of them runs).
+    runtime().reserveRoutines(3);
+    pr::frame_pool::Growth grow;
+    pr::Routine backward = WaitBeforeGoBackward();
+    pr::Routine contact = WaitAfterContact();
+    pr::Routine decision = Take_Decision_Because_Car_Touch_Other_Car_On_His_Right();
 }
 
 float CarAI::AngleDir(const pr::Vec3& forward, const pr::Vec3& targetDir, const pr::Vec3& up) {

@@ -111,6 +111,8 @@ class CarAI : public pr::Component {
     void F_RandomCarValues();
 
     // ---- Timed sequences ----
+    /// At set-up: the routine lists and frames this car's sequences need, so none is allocated in the race.
+    void warmRoutines();
     pr::Routine WaitBeforeGoBackward();
     pr::Routine WaitAfterContact();
     pr::Routine Take_Decision_Because_Car_Touch_Other_Car_On_His_Right();

@@ -1,6 +1,7 @@
 // The race objects of a track scene. Sections: data; UI building helpers; pages; cameras and divider;
 // the race manager, lap counter and pause; stored choices.
 #include "content/race_scene.h"
+#include "content/sounds.h"
 
 #include <cmath>
 #include <cstdlib>
@@ -655,10 +656,9 @@ void addRaceObjects(pr::Scene& s, const RaceSceneInfo& info) {
     countdown.txt_Countdown = pages.countdown;
     countdown.list_Txt = {"3", "2", "1", "GO!"};
     {
-        // Only the two countdown sounds: synthesising the whole set (engine loop included) held up
-        // the track's loading by tens of milliseconds.
-        const auto beep = pr::synth::countdownBeep();
-        countdown.list_Audio = {beep, beep, beep, pr::synth::startTone()};
+        // The runtime's sound set (the cars need it moments later anyway; silent when nobody hears).
+        const pr::synth::SoundSet& sounds = gameSounds(s.runtime());
+        countdown.list_Audio = {sounds.countdownBeep, sounds.countdownBeep, sounds.countdownBeep, sounds.startTone};
     }
     countdown._audio = &audio;
     gmObject.addComponent<DifficultyManager>().difficulties = data.difficulties;
