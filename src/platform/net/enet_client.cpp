@@ -6,6 +6,7 @@
 
 #include <enet/enet.h>
 
+#include <algorithm>
 #include <charconv>
 #include <map>
 #include <mutex>
@@ -55,6 +56,7 @@ class EnetClient final : public NetClient {
             return post([reply] { reply(false, "a check-in is already under way or done"); });
         if (!customPlayerId.empty() && !isValidId(customPlayerId))
             return post([reply] { reply(false, "a player id is 1 to 32 printable characters"); });
+        failure_ = CheckInFailure::Unreachable;
         if (!ensureHost()) return post([reply] { reply(false, "cannot open a network socket"); });
         ENetAddress address{};
         address.port = settings_.port;
@@ -63,12 +65,16 @@ class EnetClient final : public NetClient {
                 [reply, h = settings_.host] { reply(false, "cannot resolve the service host " + h); });
         lobby_ = enet_host_connect(host_, &address, kChannelCount, 0);
         if (lobby_ == nullptr) return post([reply] { reply(false, "no free connection slot"); });
-        limitTimeout(lobby_);
-        checkInId_ = customPlayerId;
+        limitTimeout(lobby_, settings_.connectTimeout);
+        // Checking in again as the same player (or with no id after an assigned one) proves the
+        // earlier check-in, so a seat the service holds for this player is theirs again.
+        resume_ = hasToken_ && (customPlayerId.empty() || customPlayerId == playerId_);
+        checkInId_ = resume_ ? playerId_ : customPlayerId;
         checkInReply_ = std::move(reply);
         lobbyState_ = LobbyState::Connecting;
     }
     bool checkedIn() const override { return lobbyState_ == LobbyState::CheckedIn; }
+    CheckInFailure lastCheckInFailure() const override { return failure_; }
     const std::string& localPlayerId() const override { return playerId_; }
     const std::vector<RegionEntry>& regions() const override { return regions_; }
     const std::string& currentRegionName() const override { return currentRegion_; }
@@ -132,7 +138,7 @@ class EnetClient final : public NetClient {
         address.port = static_cast<uint16_t>(port);
         game_ = enet_host_connect(host_, &address, kChannelCount, 0);
         if (game_ == nullptr) return post([reply] { reply(false); });
-        limitTimeout(game_);
+        limitTimeout(game_, settings_.connectTimeout);
         connectReply_ = std::move(reply);
         gameState_ = GameState::Connecting;
     }
@@ -187,6 +193,11 @@ class EnetClient final : public NetClient {
         if (it == buffers_.end()) return std::nullopt;
         return it->second.sample(now_);
     }
+    std::optional<double> remoteSilence(uint8_t id) const override {
+        auto it = lastHeard_.find(id);
+        if (it == lastHeard_.end()) return std::nullopt;
+        return now_ - it->second;
+    }
 
     // ---- Properties ----
     void declareProperty(const std::string& name, const PropertyValue& initial) override {
@@ -234,6 +245,9 @@ class EnetClient final : public NetClient {
         if (log_) log_->write("net: " + line);
     }
     static std::string lostText() { return "not connected to the service"; }
+    std::string serviceText() const {
+        return "the online service at " + settings_.host + ":" + std::to_string(settings_.port);
+    }
 
     bool ensureHost() {
         if (host_) return true;
@@ -242,8 +256,10 @@ class EnetClient final : public NetClient {
         if (host_) host_->maximumPacketSize = 4 * kMaxMessageSize;
         return host_ != nullptr;
     }
-    void limitTimeout(ENetPeer* peer) {
-        auto ms = static_cast<enet_uint32>(settings_.connectTimeout * 1000.0);
+    // ENet gives a peer up once a reliable packet (its pings included, every half second) has gone
+    // unanswered for this long.
+    static void limitTimeout(ENetPeer* peer, double seconds) {
+        auto ms = static_cast<enet_uint32>(std::max(0.2, seconds) * 1000.0);
         enet_peer_timeout(peer, 0, ms, ms);
     }
 
@@ -280,14 +296,18 @@ class EnetClient final : public NetClient {
             case ENET_EVENT_TYPE_CONNECT:
                 if (ev.peer == lobby_) {
                     lobbyState_ = LobbyState::CheckingIn;
+                    limitTimeout(lobby_, settings_.lossTimeout);
                     CheckIn m;
                     m.request = nextRequest_++;
                     m.playerId = checkInId_;
                     m.secret = settings_.secret;
+                    m.resume = resume_;
+                    m.resumeToken = token_;
                     checkInRequest_ = m.request;
                     sendTo(lobby_, m, Channel::Lobby);
                 } else if (ev.peer == game_) {
                     gameState_ = GameState::Hello;
+                    limitTimeout(game_, settings_.lossTimeout);
                     sendTo(game_, GameHello{kProtocolVersion, playerId_, token_, room_.roomId},
                            Channel::Game);
                     for (auto& [name, initial] : declared_)
@@ -325,8 +345,9 @@ class EnetClient final : public NetClient {
                     ? "cannot reach the service at " + settings_.host + ":" + std::to_string(settings_.port)
                     : "the service closed the connection";
             if (auto reply = std::move(checkInReply_)) post([reply, error] { reply(false, error); });
-        } else {
+        } else if (lobbyState_ == LobbyState::CheckedIn) {
             note("connection to the service lost");
+            post([this, what = serviceText()] { connectionLost_.call(LostLink::Lobby, what); });
         }
         lobbyState_ = LobbyState::Idle;
         auto pending = std::move(pending_);
@@ -342,6 +363,9 @@ class EnetClient final : public NetClient {
         if (auto reply = std::move(connectReply_)) post([reply] { reply(false); });
         if (wasConnected) {
             note("connection to the room's game server lost");
+            post([this, what = "the game server at " + room_.gameServer] {
+                connectionLost_.call(LostLink::GameServer, what);
+            });
             post([this] { spawnerReady_.call(false); });
         }
         resetGame();
@@ -352,6 +376,7 @@ class EnetClient final : public NetClient {
         connectReply_ = nullptr;
         identities_.clear();
         buffers_.clear();
+        lastHeard_.clear();
         outgoing_.clear();
         hostId_.clear();
         haveTick_ = false;
@@ -366,13 +391,16 @@ class EnetClient final : public NetClient {
             checkInReply_ = nullptr;
             if (r->ok) {
                 lobbyState_ = LobbyState::CheckedIn;
+                failure_ = CheckInFailure::None;
                 playerId_ = r->playerId;
                 token_ = r->token;
+                hasToken_ = true;
                 regions_ = r->regions;
                 currentRegion_ = r->currentRegion;
                 if (reply) post([reply] { reply(true, ""); });
             } else {
                 lobbyState_ = LobbyState::Idle;
+                failure_ = CheckInFailure::Refused;
                 enet_peer_disconnect(lobby_, 0);
                 lobby_ = nullptr;
                 if (reply) post([reply, e = r->error] { reply(false, e); });
@@ -438,6 +466,7 @@ class EnetClient final : public NetClient {
         if (auto* d = std::get_if<Despawned>(&m)) {
             identities_.erase(d->identity);
             buffers_.erase(d->identity);
+            lastHeard_.erase(d->identity);
             outgoing_.erase(d->identity);
             return post([this, id = d->identity] { despawned_.call(id); });
         }
@@ -498,6 +527,7 @@ class EnetClient final : public NetClient {
             auto it = identities_.find(r.identity);
             if (it == identities_.end() || it->second.isMine) continue;
             buffers_[r.identity].push(serverTime, dequantise(r), now_);
+            lastHeard_[r.identity] = now_;
         }
     }
 
@@ -532,6 +562,8 @@ class EnetClient final : public NetClient {
     uint32_t checkInRequest_ = 0;
     std::string playerId_;
     Token token_{};
+    bool hasToken_ = false, resume_ = false;
+    CheckInFailure failure_ = CheckInFailure::None;
     std::vector<RegionEntry> regions_;
     std::string currentRegion_;
     RoomInfo room_;
@@ -543,6 +575,7 @@ class EnetClient final : public NetClient {
 
     std::map<uint8_t, NetIdentity> identities_;
     std::map<uint8_t, TransformBuffer> buffers_;
+    std::map<uint8_t, double> lastHeard_;  ///< poll time of each remote object's latest transform
     std::map<uint8_t, Outgoing> outgoing_;
     std::map<std::string, PropertyValue> declared_;
     std::map<std::string, SyncedProperty> props_;

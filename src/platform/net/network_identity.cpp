@@ -4,12 +4,16 @@ namespace pr::net {
 
 bool NetworkIdentity::isMine() const {
     const NetIdentity* known = client ? client->identity(id) : nullptr;
-    return known && known->isMine;
+    if (known) {
+        knownMine_ = known->isMine;
+        knownOwner_ = known->owner;
+    }
+    return knownMine_;
 }
 
 std::string NetworkIdentity::owner() const {
-    const NetIdentity* known = client ? client->identity(id) : nullptr;
-    return known ? known->owner : std::string();
+    isMine();
+    return knownOwner_;
 }
 
 void NetworkIdentity::setRealtime(bool on) {
