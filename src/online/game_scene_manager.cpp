@@ -11,6 +11,8 @@ using pr::net::PropertyValue;
 using pr::net::SyncedProperty;
 
 namespace {
+/// The east face button of a pad (B, Circle): back.
+constexpr int kPadEastButton = 17;
 PropertyValue intValue(int v) {
     PropertyValue p;
     p.intValue = v;
@@ -112,7 +114,10 @@ void GameSceneManager::updateStatus() {
 
 void GameSceneManager::onFrame() {
     const pr::Input& in = pr::inputOf(runtime());
-    if (!exiting_ && (in.getKeyUp(pr::KeyCode::Escape) || in.getKeyUp(pr::joystickButton(0, 17)))) {
+    bool back = in.getKeyUp(pr::KeyCode::Escape);
+    for (int pad = 0; pad <= pr::kMaxGamepads && !back; ++pad)
+        back = in.getKeyUp(pr::joystickButton(pad, kPadEastButton));
+    if (!exiting_ && back) {
         log("Quiting...");
         Exit();
         return;

@@ -38,6 +38,7 @@ class FakeNetClient final : public NetClient {
     void raiseRoomReady(const std::string& room) { roomReady_.call(RoomReadyData{room}); }
     void raiseFailedToStart(const std::string& why) { failedToStart_.call(FailedToStartData{"r", why}); }
     void raiseSpawnerReady(bool ok) { spawnerReady_.call(ok); }
+    void raiseDespawned(uint8_t id) { despawned_.call(id); }
     void raiseConnectionLost(LostLink link, const std::string& what) { connectionLost_.call(link, what); }
     /// The service's value of a property arrives (first value or a change).
     void setProperty(const std::string& name, const PropertyValue& v, bool first = false) {
