@@ -52,6 +52,13 @@ int runHeadlessOnline(const Options& o, std::FILE* out, std::FILE* err) {
     std::shared_ptr<pr::net::NetClient> client = installNetClient(rt, o);
     if (!rt.loadSceneNow("ZNK_Lobby")) return 2;
 
+    // A lost connection ends the run: the lobby's before the race, the game server's during it (a
+    // race runs on even when only a separate lobby process went away).
+    std::string lobbyLost, gameLost;
+    client->onConnectionLost([&](pr::net::LostLink link, const std::string& what) {
+        (link == pr::net::LostLink::GameServer ? gameLost : lobbyLost) = what;
+    });
+
     const int laps = o.laps.value_or(3);
     const double limit = o.timeoutGiven ? o.timeout : 120.0 + 60.0 * laps;
     const auto deadline = std::chrono::steady_clock::now() + std::chrono::duration<double>(limit);
@@ -72,6 +79,11 @@ int runHeadlessOnline(const Options& o, std::FILE* out, std::FILE* err) {
         }
         const std::string scene = rt.activeScene() ? rt.activeScene()->name() : "";
         auto* lobby = findComponent<online::Lobby>(rt, "Lobby");
+        const std::string& lost = step == Step::Race ? gameLost : step == Step::Leaving ? std::string() : lobbyLost;
+        if (!lost.empty()) {
+            std::fprintf(err, "pocketrace: connection lost: %s stopped answering\n", lost.c_str());
+            return 3;
+        }
         switch (step) {
             case Step::CheckIn:
                 if (lobby && lobby->registerButton && lobby->registerButton->gameObject().activeInHierarchy()) {
@@ -81,6 +93,14 @@ int runHeadlessOnline(const Options& o, std::FILE* out, std::FILE* err) {
                 }
                 break;
             case Step::Registering:
+                if (lobby && lobby->checkInFailure() != pr::net::CheckInFailure::None) {
+                    if (lobby->checkInFailure() == pr::net::CheckInFailure::Refused)
+                        std::fprintf(err, "pocketrace: check-in refused: %s\n", lobby->failureReason().c_str());
+                    else
+                        std::fprintf(err, "pocketrace: cannot reach the online service: %s\n",
+                                     lobby->failureReason().c_str());
+                    return 2;
+                }
                 if (lobby && lobby->playButton && lobby->playButton->gameObject().activeInHierarchy()) step = Step::Play;
                 if (scene == "Menu") step = Step::Menu;  // a returning player whose room already runs
                 break;

@@ -270,7 +270,9 @@ a race (pocketrace [--headless] --race --track SCENE [options]):
 an online race (pocketrace --headless --online --server HOST:PORT [options]):
   --online            check in with the networking service, join a two-player room and race it, the
                       test driver pressing the player's keys; prints "1st" or "2nd", laps and race
-                      time, exit status 0 when the race finished, 1 when it did not
+                      time, exit status 0 when the race finished, 1 when it did not (timeout),
+                      2 when it could not start (check-in refused, service not reachable), 3 when
+                      the connection to the service was lost (one line names what was lost)
   --server HOST:PORT  the pocketrace-server to use
   --player-id ID      check in under this id (default: the service assigns one)
   --region NAME       play in this region (default: the service's current one)

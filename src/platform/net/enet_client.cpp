@@ -41,6 +41,7 @@ class EnetClient final : public NetClient {
                 handleEvent(ev);
                 got = enet_host_service(host_, &ev, 0);
             }
+            checkSilence();
             sendTransforms();
             enet_host_flush(host_);
         }
@@ -136,6 +137,7 @@ class EnetClient final : public NetClient {
             return post([reply] { reply(false); });
         }
         address.port = static_cast<uint16_t>(port);
+        gameAddress_ = room_.gameServer;
         game_ = enet_host_connect(host_, &address, kChannelCount, 0);
         if (game_ == nullptr) return post([reply] { reply(false); });
         limitTimeout(game_, settings_.connectTimeout);
@@ -337,6 +339,29 @@ class EnetClient final : public NetClient {
         }
     }
 
+    // A live peer is heard at least every half second (ENet's pings and their acknowledgements); one
+    // silent for lossTimeout is gone, without waiting for ENet's own give-up, which comes only at the
+    // next retransmission and can take seconds longer.
+    void checkSilence() {
+        const auto limit = static_cast<enet_uint32>(std::max(0.2, settings_.lossTimeout) * 1000.0);
+        const enet_uint32 t = host_->serviceTime;
+        auto silent = [&](ENetPeer* p) {
+            if (!p || p->state != ENET_PEER_STATE_CONNECTED) return false;
+            const auto since = static_cast<int32_t>(t - p->lastReceiveTime);
+            return since > static_cast<int32_t>(limit);
+        };
+        if (silent(game_) && gameState_ != GameState::Connecting) {
+            note("the room's game server went silent");
+            enet_peer_reset(game_);
+            gameLost();
+        }
+        if (silent(lobby_) && lobbyState_ != LobbyState::Connecting) {
+            note("the service went silent");
+            enet_peer_reset(lobby_);
+            lobbyLost();
+        }
+    }
+
     void lobbyLost() {
         lobby_ = nullptr;
         if (lobbyState_ == LobbyState::Connecting || lobbyState_ == LobbyState::CheckingIn) {
@@ -363,7 +388,7 @@ class EnetClient final : public NetClient {
         if (auto reply = std::move(connectReply_)) post([reply] { reply(false); });
         if (wasConnected) {
             note("connection to the room's game server lost");
-            post([this, what = "the game server at " + room_.gameServer] {
+            post([this, what = "the game server at " + gameAddress_] {
                 connectionLost_.call(LostLink::GameServer, what);
             });
             post([this] { spawnerReady_.call(false); });
@@ -567,6 +592,7 @@ class EnetClient final : public NetClient {
     std::vector<RegionEntry> regions_;
     std::string currentRegion_;
     RoomInfo room_;
+    std::string gameAddress_;  ///< the game server connected to ("host:port")
     std::string hostId_;
     uint32_t nextRequest_ = 1;
     std::map<uint32_t, std::function<void(const Message*)>> pending_;

@@ -86,7 +86,7 @@ struct ClientSettings {
     std::string secret;           ///< the service key, when the service is set up with one
     double connectTimeout = 5.0;  ///< seconds before a connection attempt counts as failed
     /// Seconds an established connection may go unanswered before it counts as lost.
-    double lossTimeout = 3.0;
+    double lossTimeout = 2.5;
     double transformRate = 20.0;  ///< transform sends per second and identity
 };
 
