@@ -13,23 +13,6 @@ namespace {
 
 constexpr size_t kMaxIdentitiesPerPlayer = 16;
 
-std::string hexOf(const Token& t) {
-    static const char* hex = "0123456789abcdef";
-    std::string out;
-    for (uint8_t b : t) {
-        out += hex[b >> 4];
-        out += hex[b & 15];
-    }
-    return out;
-}
-
-bool sameText(const std::string& a, const std::string& b) {
-    unsigned diff = a.size() == b.size() ? 0u : 1u;
-    for (size_t i = 0; i < std::min(a.size(), b.size()); ++i)
-        diff |= static_cast<unsigned>(a[i] ^ b[i]);
-    return diff == 0;
-}
-
 }  // namespace
 
 void Server::onGameHello(Connection& c, const GameHello& m) {
@@ -44,9 +27,12 @@ void Server::onGameHello(Connection& c, const GameHello& m) {
     if (m.version != kProtocolVersion)
         return refuse("this service speaks protocol " + std::to_string(kProtocolVersion));
     auto holder = registry_->playerHolder(m.playerId);
-    if (!holder || !sameText(*holder, hexOf(m.token))) return refuse("not checked in");
+    const std::string token = tokenHex(m.token);
+    if (!holder || !sameSecret(*holder, token)) return refuse("not checked in");
     auto room = registry_->room(m.roomId);
-    if (!room || !room->hasSeat(m.playerId)) return refuse("not a player of room " + m.roomId);
+    const Seat* seat = room ? room->seatOf(m.playerId) : nullptr;
+    if (!seat || !(seat->holder.empty() || sameSecret(seat->holder, token)))
+        return refuse("not a player of room " + m.roomId);
     if (room->state != RoomState::Started || room->gameServer != gameAddress_)
         return refuse("room " + m.roomId + " does not run on this game server");
     GameRoom& g = rooms_[room->id];

@@ -9,8 +9,6 @@
 
 namespace prs {
 
-namespace {
-
 bool sameSecret(const std::string& a, const std::string& b) {
     // Compared in full whatever the contents, so the time taken says nothing about the secret.
     size_t n = std::max(a.size(), b.size());
@@ -23,7 +21,15 @@ bool sameSecret(const std::string& a, const std::string& b) {
     return diff == 0;
 }
 
-}  // namespace
+std::string tokenHex(const Token& t) {
+    static const char* hex = "0123456789abcdef";
+    std::string out;
+    for (uint8_t b : t) {
+        out += hex[b >> 4];
+        out += hex[b & 15];
+    }
+    return out;
+}
 
 void Server::onCheckIn(Connection& c, const CheckIn& m) {
     CheckInReply reply;
@@ -55,6 +61,17 @@ void Server::onCheckIn(Connection& c, const CheckIn& m) {
         if (player.empty()) return refuse("no player id could be assigned");
     } else if (!registry_->claimPlayer(player, holder, 30000)) {
         return refuse("player id \"" + player + "\" is already checked in");
+    } else if (auto room = registry_->roomOfPlayer(player)) {
+        // A seat kept for a dropped player is theirs alone: taking it back needs the session token
+        // of the check-in that held it, not just the name anyone may type.
+        const Seat* seat = room->seatOf(player);
+        const bool proven = seat && (seat->holder.empty() ||
+                                     (m.resume && sameSecret(seat->holder, tokenHex(m.resumeToken))));
+        if (!proven) {
+            registry_->releasePlayer(player, holder);
+            return refuse("player id \"" + player + "\" is taken: its seat is kept for its player");
+        }
+        registry_->holdSeat(room->id, player, holder);
     }
     c.kind = Kind::Lobby;
     c.player = player;
@@ -101,7 +118,7 @@ void Server::handleLobby(Connection& c, Message& m) {
             if (!r->region.empty()) c.region = r->region;
             reply.ok = true;
             if (auto room = registry_->roomOfPlayer(c.player)) {
-                registry_->holdSeat(room->id, c.player);
+                registry_->holdSeat(room->id, c.player, c.holder);
                 c.roomId = room->id;
                 c.notified = room->state;
                 reply.room = roomInfo(*room, c.player);
@@ -123,7 +140,7 @@ void Server::handleLobby(Connection& c, Message& m) {
             reply.error = "a player's time-to-live is at most 3600 seconds";
         else if (!knownRegion(region))
             reply.error = "unknown region \"" + region + "\"";
-        else if (auto room = registry_->joinOrCreate(c.player, region, j->playerLimit, j->playerTtlSeconds)) {
+        else if (auto room = registry_->joinOrCreate(c.player, c.holder, region, j->playerLimit, j->playerTtlSeconds)) {
             reply.ok = true;
             c.roomId = room->id;
             c.notified = room->state;

@@ -2,7 +2,8 @@
 //
 // Keys (all under "pr:"): pr:lease:{player} (holder token, with an expiry), pr:pr:{player} (the
 // player's room), pr:room:{id} (hash: region owner limit ttl state server reason), pr:room:{id}:m
-// (seats: player -> 0 or drop expiry ms), pr:room:{id}:pv / :pn (property values "i42" / "stext"
+// (seats: player -> 0 or drop expiry ms), pr:room:{id}:h (seat holders: player -> session token of the
+// check-in holding the seat), pr:room:{id}:pv / :pn (property values "i42" / "stext"
 // and versions), pr:open:{region} (rooms with a free seat), pr:drops (sorted set of dropped seats by
 // expiry), pr:gs:{region} (game servers by announcement expiry), pr:roomseq.
 // Everything that reads and then writes runs as one Lua script, so it is atomic in Redis.
@@ -29,12 +30,13 @@ local function leave(rid, player)
     return {0, 0, redis.call('HGET', room, 'owner') or ''}
   end
   redis.call('HDEL', members, player)
+  redis.call('HDEL', room .. ':h', player)
   redis.call('ZREM', 'pr:drops', rid .. '\n' .. player)
   if redis.call('GET', 'pr:pr:' .. player) == rid then redis.call('DEL', 'pr:pr:' .. player) end
   local left = redis.call('HKEYS', members)
   local region = redis.call('HGET', room, 'region') or ''
   if #left == 0 then
-    redis.call('DEL', room, members, room .. ':pv', room .. ':pn')
+    redis.call('DEL', room, members, room .. ':h', room .. ':pv', room .. ':pn')
     redis.call('SREM', 'pr:open:' .. region, rid)
     return {1, 1, ''}
   end
@@ -44,9 +46,9 @@ local function leave(rid, player)
     owner = left[1]
     redis.call('HSET', room, 'owner', owner)
   end
-  if redis.call('HGET', room, 'state') ~= 'failed' and #left < tonumber(redis.call('HGET', room, 'limit')) then
-    redis.call('SADD', 'pr:open:' .. region, rid)
-  end
+  -- A room someone left takes no newcomers: its race may be under way or decided.
+  redis.call('HSET', room, 'closed', '1')
+  redis.call('SREM', 'pr:open:' .. region, rid)
   return {1, 0, owner}
 end
 )";
@@ -74,7 +76,7 @@ return out
 )";
 
 const char* kJoin = R"(
-local player, region, limit, ttl = ARGV[1], ARGV[2], tonumber(ARGV[3]), ARGV[4]
+local player, holder, region, limit, ttl = ARGV[1], ARGV[2], ARGV[3], tonumber(ARGV[4]), ARGV[5]
 local existing = redis.call('GET', 'pr:pr:' .. player)
 if existing and redis.call('HEXISTS', 'pr:room:' .. existing .. ':m', player) == 1 then return existing end
 local open = 'pr:open:' .. region
@@ -83,10 +85,14 @@ for _, rid in ipairs(redis.call('SMEMBERS', open)) do
   local st = redis.call('HGET', room, 'state')
   local lim = tonumber(redis.call('HGET', room, 'limit') or '0')
   local n = redis.call('HLEN', room .. ':m')
-  if st and st ~= 'failed' and n < lim then
+  if st and st ~= 'failed' and redis.call('HGET', room, 'closed') ~= '1' and n < lim then
     redis.call('HSET', room .. ':m', player, '0')
+    redis.call('HSET', room .. ':h', player, holder)
     redis.call('SET', 'pr:pr:' .. player, rid)
-    if n + 1 >= lim then redis.call('SREM', open, rid) end
+    if n + 1 >= lim then
+      redis.call('SREM', open, rid)
+      redis.call('HSET', room, 'closed', '1')
+    end
     return rid
   end
   redis.call('SREM', open, rid)
@@ -94,8 +100,9 @@ end
 local rid = 'room-' .. redis.call('INCR', 'pr:roomseq')
 local room = 'pr:room:' .. rid
 redis.call('HSET', room, 'region', region, 'owner', player, 'limit', limit, 'ttl', ttl, 'state', 'open',
-           'server', '', 'reason', '')
+           'server', '', 'reason', '', 'closed', limit > 1 and '0' or '1')
 redis.call('HSET', room .. ':m', player, '0')
+redis.call('HSET', room .. ':h', player, holder)
 redis.call('SET', 'pr:pr:' .. player, rid)
 if limit > 1 then redis.call('SADD', open, rid) end
 return rid
@@ -105,6 +112,10 @@ const char* kSetState = R"(
 local room = 'pr:room:' .. ARGV[1]
 if redis.call('EXISTS', room) == 0 then return 0 end
 redis.call('HSET', room, 'state', ARGV[2], 'server', ARGV[3], 'reason', ARGV[4])
+if ARGV[2] == 'failed' then
+  redis.call('HSET', room, 'closed', '1')
+  redis.call('SREM', 'pr:open:' .. (redis.call('HGET', room, 'region') or ''), ARGV[1])
+end
 return 1
 )";
 
@@ -112,6 +123,7 @@ const char* kHold = R"(
 local members = 'pr:room:' .. ARGV[1] .. ':m'
 if redis.call('HEXISTS', members, ARGV[2]) == 0 then return 0 end
 redis.call('HSET', members, ARGV[2], '0')
+if ARGV[3] ~= '' then redis.call('HSET', 'pr:room:' .. ARGV[1] .. ':h', ARGV[2], ARGV[3]) end
 redis.call('ZREM', 'pr:drops', ARGV[1] .. '\n' .. ARGV[2])
 return 1
 )";
@@ -121,6 +133,9 @@ local members = 'pr:room:' .. ARGV[1] .. ':m'
 if redis.call('HEXISTS', members, ARGV[2]) == 0 then return 0 end
 redis.call('HSET', members, ARGV[2], ARGV[3])
 redis.call('ZADD', 'pr:drops', ARGV[3], ARGV[1] .. '\n' .. ARGV[2])
+local room = 'pr:room:' .. ARGV[1]
+redis.call('HSET', room, 'closed', '1')
+redis.call('SREM', 'pr:open:' .. (redis.call('HGET', room, 'region') or ''), ARGV[1])
 return 1
 )";
 
@@ -265,11 +280,13 @@ class RedisRegistry final : public Registry {
         std::lock_guard lock(mutex_);
         if (!ensure()) return std::nullopt;
         std::string key = "pr:room:" + roomId;
-        std::string members = key + ":m";
+        std::string members = key + ":m", holders = key + ":h";
         redisAppendCommand(ctx_, "HGETALL %b", key.data(), key.size());
         redisAppendCommand(ctx_, "HGETALL %b", members.data(), members.size());
-        Reply a = next(), b = next();
-        if (!a || !b || a->type != REDIS_REPLY_ARRAY || b->type != REDIS_REPLY_ARRAY || a->elements == 0)
+        redisAppendCommand(ctx_, "HGETALL %b", holders.data(), holders.size());
+        Reply a = next(), b = next(), h = next();
+        if (!a || !b || !h || a->type != REDIS_REPLY_ARRAY || b->type != REDIS_REPLY_ARRAY ||
+            h->type != REDIS_REPLY_ARRAY || a->elements == 0)
             return std::nullopt;
         RoomRecord room;
         room.id = roomId;
@@ -287,20 +304,27 @@ class RedisRegistry final : public Registry {
                 room.gameServer = v;
             else if (k == "reason")
                 room.failReason = v;
+            else if (k == "closed")
+                room.closed = v == "1";
             else if (k == "state")
                 room.state = v == "started"  ? RoomState::Started
                              : v == "failed" ? RoomState::Failed
                                              : RoomState::Open;
         }
-        for (size_t i = 0; i + 1 < b->elements; i += 2)
-            room.seats.push_back({str(b->element[i]), toInt(str(b->element[i + 1]))});
+        std::unordered_map<std::string, std::string> holderOf;
+        for (size_t i = 0; i + 1 < h->elements; i += 2)
+            holderOf[str(h->element[i])] = str(h->element[i + 1]);
+        for (size_t i = 0; i + 1 < b->elements; i += 2) {
+            std::string player = str(b->element[i]);
+            room.seats.push_back({player, toInt(str(b->element[i + 1])), holderOf[player]});
+        }
         std::sort(room.seats.begin(), room.seats.end(),
                   [](const Seat& x, const Seat& y) { return x.player < y.player; });
         return room;
     }
-    std::optional<RoomRecord> joinOrCreate(const std::string& player, const std::string& region, int limit,
-                                           int ttlSeconds) override {
-        Reply r = eval(kJoin, {}, {player, region, std::to_string(limit), std::to_string(ttlSeconds)});
+    std::optional<RoomRecord> joinOrCreate(const std::string& player, const std::string& holder,
+                                           const std::string& region, int limit, int ttlSeconds) override {
+        Reply r = eval(kJoin, {}, {player, holder, region, std::to_string(limit), std::to_string(ttlSeconds)});
         if (!r || r->type != REDIS_REPLY_STRING) return std::nullopt;
         return room(str(r.get()));
     }
@@ -312,8 +336,8 @@ class RedisRegistry final : public Registry {
         Reply r = eval(kSetState, {}, {roomId, s, gameServer, reason});
         return r && r->type == REDIS_REPLY_INTEGER && r->integer == 1;
     }
-    void holdSeat(const std::string& roomId, const std::string& player) override {
-        eval(kHold, {}, {roomId, player});
+    void holdSeat(const std::string& roomId, const std::string& player, const std::string& holder) override {
+        eval(kHold, {}, {roomId, player, holder});
     }
     void dropSeat(const std::string& roomId, const std::string& player, int64_t expiryMs) override {
         eval(kDrop, {}, {roomId, player, std::to_string(expiryMs)});

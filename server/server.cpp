@@ -9,6 +9,10 @@
 #include <cstdio>
 #include <mutex>
 
+#include <sys/random.h>
+
+#include <cerrno>
+
 namespace prs {
 
 std::vector<RegionEntry> builtInRegions() {
@@ -244,14 +248,19 @@ void Server::close(Connection& c) {
 }
 
 std::string Server::newToken(Token& token) {
-    static const char* hex = "0123456789abcdef";
-    std::string out;
-    for (auto& b : token) {
-        b = static_cast<uint8_t>(rng_());
-        out += hex[b >> 4];
-        out += hex[b & 15];
+    // From the kernel's random source, never from the service's own generator, whose outputs (the
+    // assigned player ids) anyone can see: a token proves a check-in and must not be guessable.
+    size_t got = 0;
+    while (got < token.size()) {
+        ssize_t n = getrandom(token.data() + got, token.size() - got, 0);
+        if (n > 0) {
+            got += static_cast<size_t>(n);
+        } else if (errno != EINTR) {
+            std::random_device dev;  // reads the same kernel source through the library
+            for (; got < token.size(); ++got) token[got] = static_cast<uint8_t>(dev());
+        }
     }
-    return out;
+    return tokenHex(token);
 }
 
 void Server::runTimers() {

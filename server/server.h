@@ -41,6 +41,11 @@ inline constexpr uint16_t kDefaultPort = kDefaultServicePort;
 /// The regions a service offers when no --regions file is given.
 std::vector<RegionEntry> builtInRegions();
 
+/// A session token as the registry keeps it (hex).
+std::string tokenHex(const Token& t);
+/// Compares two secrets in time that does not depend on where they differ.
+bool sameSecret(const std::string& a, const std::string& b);
+
 struct ServerConfig {
     std::string bind = "127.0.0.1";
     uint16_t port = kDefaultPort;  ///< 0: any free port (see Server::port())

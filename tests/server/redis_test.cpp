@@ -58,15 +58,15 @@ TEST(Registry, LeasesSeatsOwnersAndExpiry) {
         reg->releasePlayer("ann", "h1");
         EXPECT_FALSE(reg->playerHolder("ann"));
 
-        auto r1 = reg->joinOrCreate("ann", "eu", 2, 20);
-        auto r2 = reg->joinOrCreate("ben", "eu", 2, 20);
-        auto r3 = reg->joinOrCreate("cat", "eu", 2, 20);
-        auto rUs = reg->joinOrCreate("dan", "us", 2, 20);
+        auto r1 = reg->joinOrCreate("ann", "h-ann", "eu", 2, 20);
+        auto r2 = reg->joinOrCreate("ben", "h-ben", "eu", 2, 20);
+        auto r3 = reg->joinOrCreate("cat", "h-cat", "eu", 2, 20);
+        auto rUs = reg->joinOrCreate("dan", "h-dan", "us", 2, 20);
         ASSERT_TRUE(r1 && r2 && r3 && rUs);
         EXPECT_EQ(r1->id, r2->id);
         EXPECT_NE(r3->id, r1->id);
         EXPECT_NE(rUs->id, r3->id);
-        EXPECT_EQ(reg->joinOrCreate("ann", "eu", 2, 20)->id, r1->id);  // a seated player keeps their room
+        EXPECT_EQ(reg->joinOrCreate("ann", "h-ann", "eu", 2, 20)->id, r1->id);  // a seated player keeps their room
         EXPECT_EQ(reg->roomOfPlayer("ben")->owner, "ann");
 
         prs::LeaveOutcome out = reg->leave(r1->id, "ann");
@@ -78,7 +78,7 @@ TEST(Registry, LeasesSeatsOwnersAndExpiry) {
         int64_t now = prs::wallClockMs();
         reg->dropSeat(r1->id, "ben", now + 60000);
         EXPECT_TRUE(reg->expireSeats(now).empty());
-        reg->holdSeat(r1->id, "ben");  // back in time
+        reg->holdSeat(r1->id, "ben", "");  // back in time
         EXPECT_TRUE(reg->expireSeats(now + 120000).empty());
         reg->dropSeat(r1->id, "ben", now + 1000);
         auto expired = reg->expireSeats(now + 2000);
@@ -90,10 +90,61 @@ TEST(Registry, LeasesSeatsOwnersAndExpiry) {
     });
 }
 
+TEST(Registry, ANewcomerNeverJoinsARoomWhoseRaceMayHaveBegunOrThatSomeoneLeft) {
+    forEachRegistry([](auto makeRegistry) {
+        auto reg = makeRegistry();
+        // Each row: how the first room was left behind; a newcomer then gets a fresh room.
+        struct Case {
+            const char* what;
+            std::function<void(const std::string& room, const std::string& region)> leaveBehind;
+        } cases[] = {
+            {"full, race under way",
+             [&](const std::string&, const std::string& region) { reg->joinOrCreate("b", "h-b", region, 2, 20); }},
+            {"the other player left", [&](const std::string& room, const std::string& region) {
+                 reg->joinOrCreate("b", "h-b", region, 2, 20);
+                 reg->leave(room, "b");
+             }},
+            {"its only player dropped", [&](const std::string& room, const std::string&) {
+                 reg->dropSeat(room, "a", prs::wallClockMs() + 20000);
+             }},
+            {"failed to start", [&](const std::string& room, const std::string&) {
+                 reg->setRoomState(room, prs::RoomState::Failed, "", "no game server");
+             }},
+        };
+        int n = 0;
+        for (auto& c : cases) {
+            SCOPED_TRACE(c.what);
+            const std::string region = "r" + std::to_string(n++);
+            auto first = reg->joinOrCreate("a", "h-a", region, 2, 20);
+            ASSERT_TRUE(first);
+            c.leaveBehind(first->id, region);
+            auto newcomer = reg->joinOrCreate("n" + std::to_string(n), "h-n", region, 2, 20);
+            ASSERT_TRUE(newcomer);
+            EXPECT_NE(newcomer->id, first->id);
+            EXPECT_EQ(newcomer->owner, "n" + std::to_string(n));
+            auto firstNow = reg->room(first->id);
+            ASSERT_TRUE(firstNow);
+            EXPECT_TRUE(firstNow->closed);
+            for (auto& seatOwner : {"a", "b"}) reg->leave(first->id, seatOwner);
+            reg->leave(newcomer->id, newcomer->owner);
+        }
+        // A waiting room with a free seat is joined, and remembers who holds each seat.
+        auto waiting = reg->joinOrCreate("w1", "h-w1", "quiet", 2, 20);
+        auto joined = reg->joinOrCreate("w2", "h-w2", "quiet", 2, 20);
+        ASSERT_TRUE(waiting && joined);
+        EXPECT_EQ(joined->id, waiting->id);
+        ASSERT_TRUE(joined->seatOf("w1") && joined->seatOf("w2"));
+        EXPECT_EQ(joined->seatOf("w1")->holder, "h-w1");
+        EXPECT_EQ(joined->seatOf("w2")->holder, "h-w2");
+        reg->holdSeat(joined->id, "w2", "h-w2-again");
+        EXPECT_EQ(reg->room(joined->id)->seatOf("w2")->holder, "h-w2-again");
+    });
+}
+
 TEST(Registry, CompareAndSetLosesNoWriteUnderContention) {
     forEachRegistry([](auto makeRegistry) {
         auto setup = makeRegistry();
-        auto room = setup->joinOrCreate("p", "eu", 2, 20);
+        auto room = setup->joinOrCreate("p", "h-p", "eu", 2, 20);
         ASSERT_TRUE(room);
         ASSERT_EQ(setup->declareProperty(room->id, "Count", intValue(0))->version, 1u);
         EXPECT_EQ(setup->declareProperty(room->id, "Count", intValue(99))->value.intValue,

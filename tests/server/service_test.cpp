@@ -228,26 +228,97 @@ TEST(Lobby, RoomWithoutGameServerFailsToStart) {
     EXPECT_FALSE(connected);
 }
 
-TEST(Lobby, DroppedPlayerKeepsTheSeatForTheTtlAndComesBack) {
+TEST(Lobby, ADroppedSeatIsKeptForItsPlayerAloneWhoTakesItBackWithTheirToken) {
+    ServerThread server;
+    auto a = checkedInClient(server.settings(), "alice");
+    RoomReplyBox ja;
+    a->joinOrCreateRoom(true, 2, 1, ja.fn());
+    ASSERT_TRUE(pumpUntil({a.get()}, [&] { return ja.done && ja.ok; }));
+    bool started = false;
+    a->startRoom([&](bool ok, const LobbyError&) { started = ok; });
+    ASSERT_TRUE(pumpUntil({a.get()}, [&] { return started; }));
+
+    // Bob checks in, takes the second seat, and drops.
+    Token bobToken{};
+    {
+        RawPeer bob(server.port());
+        bob.send(CheckIn{1, kProtocolVersion, "bob", ""});
+        const CheckInReply* first = bob.waitFor<CheckInReply>({a.get()});
+        ASSERT_TRUE(first && first->ok) << (first ? first->error : "no reply");
+        bobToken = first->token;
+        bob.send(JoinOrCreate{2, "", true, 2, 1});
+        const JoinReply* joined = bob.waitFor<JoinReply>({a.get()});
+        ASSERT_TRUE(joined && joined->ok);
+        EXPECT_EQ(joined->room.roomId, ja.reply.roomId);
+    }
+    ASSERT_TRUE(pumpUntil({a.get()}, [&] {
+        auto room = server.registry->room(ja.reply.roomId);
+        return room && room->seatOf("bob") && room->seatOf("bob")->dropExpiryMs != 0;
+    }));
+
+    // Anyone else typing his name is refused while the seat is kept, with or without a made-up token.
+    for (bool withToken : {false, true}) {
+        RawPeer intruder(server.port());
+        CheckIn m{1, kProtocolVersion, "bob", ""};
+        m.resume = withToken;
+        m.resumeToken.fill(0x42);
+        intruder.send(m);
+        const CheckInReply* r = intruder.waitFor<CheckInReply>({a.get()});
+        ASSERT_TRUE(r);
+        EXPECT_FALSE(r->ok);
+        EXPECT_EQ(r->error, "player id \"bob\" is taken: its seat is kept for its player");
+    }
+
+    // Bob himself proves his earlier check-in and is back in his running room, on its game server.
+    RawPeer back(server.port());
+    CheckIn again{1, kProtocolVersion, "bob", ""};
+    again.resume = true;
+    again.resumeToken = bobToken;
+    back.send(again);
+    const CheckInReply* in = back.waitFor<CheckInReply>({a.get()});
+    ASSERT_TRUE(in && in->ok) << (in ? in->error : "no reply");
+    const Token newToken = in->token;  // the next wait may move the received messages
+    EXPECT_NE(newToken, bobToken) << "every check-in gets a fresh token";
+    back.send(Register{2, ""});
+    const RegisterReply* reg = back.waitFor<RegisterReply>({a.get()});
+    ASSERT_TRUE(reg && reg->ok);
+    EXPECT_EQ(reg->room.roomId, ja.reply.roomId);
+    EXPECT_TRUE(reg->room.started);
+    RawPeer game(server.port());
+    game.send(GameHello{kProtocolVersion, "bob", newToken, ja.reply.roomId}, Channel::Game);
+    const GameWelcome* welcome = game.waitFor<GameWelcome>({a.get()});
+    ASSERT_TRUE(welcome);
+    EXPECT_TRUE(welcome->ok) << welcome->error;
+    // The old token opens nothing any more.
+    RawPeer stale(server.port());
+    stale.send(GameHello{kProtocolVersion, "bob", bobToken, ja.reply.roomId}, Channel::Game);
+    const GameWelcome* refused = stale.waitFor<GameWelcome>({a.get()});
+    ASSERT_TRUE(refused);
+    EXPECT_FALSE(refused->ok);
+}
+
+TEST(Lobby, ANewcomerGetsAFreshRoomNotOneWhoseRaceBeganOrThatSomeoneLeft) {
     TwoPlayers p({}, 1);
     p.startAndConnect();
-    p.b.reset();  // bob's game drops
-    // Within the time-to-live bob checks in again and finds his running room.
-    auto b = checkedInClient(p.server.settings(), "bob");
-    RoomReplyBox reg;
-    b->registerPlayer(reg.fn());
-    ASSERT_TRUE(pumpUntil({p.a.get(), b.get()}, [&] { return reg.done; }));
-    EXPECT_EQ(reg.reply.roomId, p.roomId);
-    EXPECT_TRUE(reg.reply.started);
-    bool connected = false;
-    b->connectToRoom([&](bool ok) { connected = ok; });
-    ASSERT_TRUE(pumpUntil({p.a.get(), b.get()}, [&] { return connected; }));
-    // Dropping again for longer than the time-to-live frees the seat.
-    b.reset();
-    ASSERT_TRUE(pumpUntil({p.a.get()}, [&] {
+    p.b.reset();  // bob drops out of the running race
+    auto c = checkedInClient(p.server.settings(), "cat");
+    RoomReplyBox jc;
+    c->joinOrCreateRoom(true, 2, 20, jc.fn());
+    ASSERT_TRUE(pumpUntil({p.a.get(), c.get()}, [&] { return jc.done; }));
+    ASSERT_TRUE(jc.ok) << jc.error.message;
+    EXPECT_NE(jc.reply.roomId, p.roomId);
+    EXPECT_FALSE(jc.reply.started);
+    EXPECT_TRUE(c->isRoomOwner());
+    // Once bob's kept seat runs out the room still takes nobody new.
+    ASSERT_TRUE(pumpUntil({p.a.get(), c.get()}, [&] {
         auto room = p.server.registry->room(p.roomId);
         return room && !room->hasSeat("bob");
     }));
+    auto d = checkedInClient(p.server.settings(), "dan");
+    RoomReplyBox jd;
+    d->joinOrCreateRoom(true, 2, 20, jd.fn());
+    ASSERT_TRUE(pumpUntil({d.get()}, [&] { return jd.done; }));
+    EXPECT_EQ(jd.reply.roomId, jc.reply.roomId) << "the waiting room, not alice's";
 }
 
 TEST(Lobby, LeavingTheRoomPassesHostAndFreesTheSeat) {
