@@ -45,6 +45,10 @@ void Server::onCheckIn(Connection& c, const CheckIn& m) {
         return refuse("this service speaks protocol " + std::to_string(kProtocolVersion) + ", the client " +
                       std::to_string(m.version));
     if (!config_.secret.empty() && !sameSecret(m.secret, config_.secret)) return refuse("wrong service key");
+    AddressUse& use = addresses_[c.ip];
+    if (!use.checkInBucket.take(now())) return refuse("too many check-ins from this address: try again shortly");
+    if (use.checkIns >= config_.maxCheckInsPerAddress)
+        return refuse("too many players are checked in from this address");
     std::string holder = newToken(reply.token);
     std::string player = m.playerId;
     if (player.empty()) {
@@ -74,6 +78,7 @@ void Server::onCheckIn(Connection& c, const CheckIn& m) {
         registry_->holdSeat(room->id, player, holder);
     }
     c.kind = Kind::Lobby;
+    ++addresses_[c.ip].checkIns;
     c.player = player;
     c.holder = holder;
     c.token = reply.token;
@@ -216,6 +221,7 @@ void Server::onLeaveRoom(Connection& c, const LeaveRoom& m) {
 }
 
 void Server::lobbyGone(Connection& c) {
+    if (auto a = addresses_.find(c.ip); a != addresses_.end() && a->second.checkIns > 0) --a->second.checkIns;
     if (auto it = lobbyPlayers_.find(c.player); it != lobbyPlayers_.end() && it->second == &c)
         lobbyPlayers_.erase(it);
     if (!c.roomId.empty()) {

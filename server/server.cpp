@@ -59,7 +59,9 @@ bool Server::start(std::string& error) {
         error = "cannot use the bind address \"" + config_.bind + "\"";
         return false;
     }
-    host_ = enet_host_create(&address, config_.maxConnections, kChannelCount, 0, 0);
+    // A few peers beyond the limit, so that a connection over it still arrives and can be turned
+    // away (ENet itself ignores a connection attempt once every peer is in use).
+    host_ = enet_host_create(&address, config_.maxConnections + 64, kChannelCount, 0, 0);
     if (host_ == nullptr) {
         error = "cannot listen on " + config_.bind + ":" + std::to_string(config_.port) + " (port in use?)";
         return false;
@@ -165,12 +167,64 @@ void Server::shutdown() {
     log_("stopped");
 }
 
+bool Server::admit(const std::string& ip) {
+    AddressUse& use = addresses_[ip];
+    if (use.connections >= config_.maxConnectionsPerAddress) return false;
+    const size_t open = connections_.size();
+    const size_t reserveFrom =
+        config_.maxConnections > config_.reservedConnections ? config_.maxConnections - config_.reservedConnections : 0;
+    if (open >= reserveFrom && use.connections > 0) return false;
+    if (open < config_.maxConnections) return true;
+    // Full: the oldest connection that has not checked in yet, of the address holding the most,
+    // makes room for the newcomer.
+    Connection* victim = nullptr;
+    for (auto& [p, c] : connections_) {
+        if (c->kind != Kind::New || c->closing) continue;
+        if (!victim || addresses_[c->ip].connections > addresses_[victim->ip].connections ||
+            (addresses_[c->ip].connections == addresses_[victim->ip].connections && c->serial < victim->serial))
+            victim = c.get();
+    }
+    if (!victim) return false;
+    log_("closing #" + std::to_string(victim->serial) + " to make room for a new player");
+    ENetPeer* vp = victim->peer;
+    onDisconnect(vp);
+    enet_peer_disconnect_now(vp, static_cast<enet_uint32>(Goodbye::Full));
+    return true;
+}
+
+void Server::forget(Connection& c) {
+    auto it = addresses_.find(c.ip);
+    if (it == addresses_.end()) return;
+    if (it->second.connections > 0) --it->second.connections;
+    if (it->second.connections == 0 && it->second.checkIns == 0) addresses_.erase(it);
+}
+
 void Server::onConnect(ENetPeer* peer) {
+    char ip[64] = "?";
+    enet_address_get_host_ip(&peer->address, ip, sizeof ip);
+    if (!admit(ip)) {
+        // Turned away before it costs anything; the first few are logged, then every hundredth.
+        if (++stats_.turnedAway <= 5 || stats_.turnedAway % 1000 == 0)
+            log_("turned away a connection from " + std::string(ip) + " (" +
+                 std::to_string(stats_.turnedAway.load()) + " so far)");
+        if (auto it = addresses_.find(ip); it != addresses_.end() && it->second.connections == 0 &&
+                                           it->second.checkIns == 0)
+            addresses_.erase(it);
+        enet_peer_disconnect_now(peer, static_cast<enet_uint32>(Goodbye::TooManyConnections));
+        return;
+    }
     auto c = std::make_unique<Connection>();
     c->peer = peer;
     c->serial = nextSerial_++;
     c->address = addressText(peer->address);
+    c->ip = ip;
     c->connectedAt = now();
+    c->lastHeard = c->connectedAt;
+    AddressUse& use = addresses_[c->ip];
+    if (use.connections == 0 && use.checkIns == 0)
+        use.checkInBucket = TokenBucket(config_.checkInRate, config_.checkInBurst);
+    ++use.connections;
+    if (use.connections > stats_.mostFromOneAddress) stats_.mostFromOneAddress = use.connections;
     c->reliable = TokenBucket(config_.reliableRate, config_.reliableBurst);
     c->realtime = TokenBucket(config_.realtimeRate, config_.realtimeBurst);
     peer->data = c.get();
@@ -187,6 +241,7 @@ void Server::onDisconnect(ENetPeer* peer) {
     if (c.kind == Kind::Game) gameGone(c);
     log_("connection #" + std::to_string(c.serial) + (c.player.empty() ? "" : " (" + c.player + ")") +
          " closed");
+    forget(c);
     peer->data = nullptr;
     connections_.erase(it);
 }
@@ -197,6 +252,7 @@ void Server::onReceive(ENetPeer* peer, uint8_t channel, const uint8_t* data, siz
     Connection& c = *it->second;
     if (c.closing) return;
     ++stats_.messages;
+    c.lastHeard = now();
     bool realtime = channel == static_cast<uint8_t>(Channel::Realtime);
     if (!(realtime ? c.realtime : c.reliable).take(now()))
         return reject(c, Drop::RateLimited, "over the rate limit");
@@ -285,6 +341,12 @@ void Server::runTimers() {
                 log_("closing #" + std::to_string(c->serial) + ": no check-in within " +
                      std::to_string(static_cast<int>(config_.helloTimeout)) + " s");
                 close(*c);
+            } else if (c->kind == Kind::Lobby && !c->closing && c->roomId.empty() &&
+                       t - c->lastHeard > config_.lobbyIdleTimeout) {
+                log_("closing #" + std::to_string(c->serial) + " (" + c->player + "): idle in the lobby");
+                ++stats_.idleClosed;
+                c->closing = true;
+                enet_peer_disconnect_later(c->peer, static_cast<enet_uint32>(Goodbye::Idle));
             }
     }
     if (t >= nextLease_) {

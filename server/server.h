@@ -57,6 +57,19 @@ struct ServerConfig {
     bool lobbyOnly = false;  ///< runs no rooms at all (a lobby in front of other game servers)
     std::string secret;      ///< a check-in must carry it when set
     size_t maxConnections = 4000;
+    /// Connections one address may hold at once; more are turned away as they connect.
+    size_t maxConnectionsPerAddress = 64;
+    /// Players one address may have checked in at once.
+    size_t maxCheckInsPerAddress = 32;
+    /// Check-ins one address may make a second on average, and at once.
+    double checkInRate = 5.0, checkInBurst = 20.0;
+    /// Connections kept free for newcomers: once only this many are left, an address that already
+    /// holds a connection gets no more, and at the limit the oldest connection that has not checked
+    /// in yet makes room.
+    size_t reservedConnections = 256;
+    /// Seconds a checked-in player who is in no room may stay silent in the lobby before the
+    /// connection is closed.
+    double lobbyIdleTimeout = 300.0;
     double reliableRate = 60.0, reliableBurst = 120.0;
     double realtimeRate = 120.0, realtimeBurst = 120.0;
     /// Seconds a new connection has to check in or say hello before it is closed.
@@ -68,9 +81,15 @@ struct ServerConfig {
 /// Why a message was dropped.
 enum class Drop : uint8_t { Malformed, Oversized, OutOfOrder, NotAllowed, RateLimited, Count };
 
+/// The data of the disconnect with which the service turns a connection away (0: a plain goodbye).
+enum class Goodbye : uint32_t { None = 0, TooManyConnections = 1, Idle = 2, Full = 3 };
+
 /// Counters a test or the load benchmark can read while the service runs.
 struct ServerStats {
     std::atomic<uint64_t> connections{0};
+    std::atomic<uint64_t> turnedAway{0};  ///< connections refused by the per-address and capacity limits
+    std::atomic<uint64_t> idleClosed{0};
+    std::atomic<uint64_t> mostFromOneAddress{0};  ///< the most connections one address held at once
     std::atomic<uint64_t> messages{0};
     std::atomic<uint64_t> dropped[static_cast<size_t>(Drop::Count)]{};
     std::atomic<uint64_t> propertyWrites{0};
@@ -112,6 +131,8 @@ class Server {
         uint32_t serial = 0;
         double connectedAt = 0;
         std::string address;
+        std::string ip;  ///< the address without its port: what the per-address limits count
+        double lastHeard = 0;  ///< when it last sent a message
         Kind kind = Kind::New;
         std::string player;
         std::string holder;  ///< session token as hex (the lease holder)
@@ -176,8 +197,18 @@ class Server {
     void hostLeft(const std::string& roomId, const std::string& newOwner);
     void syncRooms();
 
+    /// What one address holds: connections, check-ins and its check-in bucket.
+    struct AddressUse {
+        size_t connections = 0, checkIns = 0;
+        TokenBucket checkInBucket;
+    };
+    /// Whether a new connection from `ip` may stay; may close another one to make room.
+    bool admit(const std::string& ip);
+    void forget(Connection& c);
+
     ServerConfig config_;
     std::shared_ptr<Registry> registry_;
+    std::unordered_map<std::string, AddressUse> addresses_;
     LogFn log_;
     _ENetHost* host_ = nullptr;
     uint16_t port_ = 0;

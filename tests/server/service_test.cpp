@@ -612,3 +612,132 @@ TEST(Safety, ConnectionThatNeverChecksInIsClosed) {
     }
     EXPECT_TRUE(silent.disconnected);
 }
+
+namespace {
+
+/// One process opening connection after connection from 127.0.0.2, checking in on each one the
+/// service lets stay.
+struct Flood {
+    ENetHost* host = nullptr;
+    ENetAddress to{};
+    int attempted = 0, connected = 0, turnedAway = 0, open = 0, live = 0;
+    explicit Flood(uint16_t port) {
+        enet_initialize();
+        ENetAddress from{};
+        enet_address_set_host_ip(&from, "127.0.0.2");
+        host = enet_host_create(&from, 1024, kChannelCount, 0, 0);
+        EXPECT_NE(host, nullptr);
+        enet_address_set_host_ip(&to, "127.0.0.1");
+        to.port = port;
+    }
+    ~Flood() {
+        if (host) enet_host_destroy(host);
+    }
+    void pump(int upTo) {
+        while (attempted < upTo && open < 900) {
+            if (!enet_host_connect(host, &to, kChannelCount, 0)) break;
+            ++attempted;
+            ++open;
+        }
+        ENetEvent ev;
+        while (enet_host_service(host, &ev, 0) > 0) {
+            if (ev.type == ENET_EVENT_TYPE_CONNECT) {
+                ++connected;
+                ++live;
+                ev.peer->data = ev.peer;  // marks a peer whose handshake completed
+                std::vector<uint8_t> bytes = encode(CheckIn{1, kProtocolVersion, "flood-" + std::to_string(connected), ""});
+                enet_peer_send(ev.peer, 0, enet_packet_create(bytes.data(), bytes.size(), ENET_PACKET_FLAG_RELIABLE));
+            } else if (ev.type == ENET_EVENT_TYPE_DISCONNECT) {
+                --open;
+                if (ev.peer->data) --live;
+                ev.peer->data = nullptr;
+                if (ev.data == uint32_t(prs::Goodbye::TooManyConnections)) ++turnedAway;
+            } else if (ev.type == ENET_EVENT_TYPE_RECEIVE) {
+                enet_packet_destroy(ev.packet);
+            }
+        }
+        enet_host_flush(host);
+    }
+};
+
+}  // namespace
+
+TEST(Safety, TenThousandConnectionsFromOneAddressDoNotStopTwoPlayersCheckingInAndRacing) {
+    ServerThread server;
+    Flood flood(server.port());
+    auto until = [&](std::vector<NetClient*> clients, int floodTo, const std::function<bool()>& done) {
+        return pumpUntil(clients, [&] {
+            flood.pump(floodTo);
+            return done();
+        }, 60.0);
+    };
+    ASSERT_TRUE(until({}, 3000, [&] { return flood.attempted >= 3000; }));
+
+    // Two players check in, meet, start and race to the finish while the flood goes on.
+    auto a = makeEnetClient(server.settings()), b = makeEnetClient(server.settings());
+    int checkedIn = 0;
+    a->checkIn("alice", [&](bool ok, const std::string& e) { checkedIn += ok; EXPECT_TRUE(ok) << e; });
+    b->checkIn("bob", [&](bool ok, const std::string& e) { checkedIn += ok; EXPECT_TRUE(ok) << e; });
+    ASSERT_TRUE(until({a.get(), b.get()}, 6000, [&] { return checkedIn == 2; }));
+    RoomReplyBox ja, jb;
+    a->joinOrCreateRoom(true, 2, 20, ja.fn());
+    ASSERT_TRUE(until({a.get()}, 6000, [&] { return ja.done; }));
+    b->joinOrCreateRoom(true, 2, 20, jb.fn());
+    ASSERT_TRUE(until({b.get()}, 6000, [&] { return jb.done; }));
+    ASSERT_EQ(ja.reply.roomId, jb.reply.roomId);
+    int ready = 0;
+    a->onRoomReady([&](const RoomReadyData&) { ++ready; });
+    b->onRoomReady([&](const RoomReadyData&) { ++ready; });
+    a->startRoom([](bool ok, const LobbyError& e) { EXPECT_TRUE(ok) << e.message; });
+    ASSERT_TRUE(until({a.get(), b.get()}, 8000, [&] { return ready == 2; }));
+    int connected = 0;
+    for (NetClient* c : {a.get(), b.get()}) {
+        c->declareProperty("WinnerId", textValue(""));
+        c->connectToRoom([&](bool ok) { connected += ok; });
+    }
+    ASSERT_TRUE(until({a.get(), b.get()}, 8000, [&] {
+        return connected == 2 && a->property("WinnerId")->ready && b->property("WinnerId")->ready;
+    }));
+    a->writeProperty("WinnerId", textValue("alice"));
+    ASSERT_TRUE(until({a.get(), b.get()}, 8000, [&] { return b->property("WinnerId")->asString() == "alice"; }));
+
+    ASSERT_TRUE(until({a.get(), b.get()}, 10000, [&] { return flood.attempted >= 10000; }));
+    EXPECT_LE(server.stats().mostFromOneAddress.load(), 64u) << "one address holds at most its share";
+    EXPECT_GT(server.stats().turnedAway.load(), 8000u);
+    EXPECT_GT(flood.turnedAway, 0);
+    EXPECT_GE(server.stats().turnedAway.load(), uint64_t(flood.turnedAway));
+}
+
+TEST(Safety, APlayerIdleInTheLobbyIsLetGoButOneInARoomIsNot) {
+    prs::ServerConfig config;
+    config.lobbyIdleTimeout = 0.5;
+    ServerThread server(config);
+    auto idle = checkedInClient(server.settings(), "idler");
+    auto seated = checkedInClient(server.settings(), "sitter");
+    RoomReplyBox j;
+    seated->joinOrCreateRoom(true, 2, 20, j.fn());
+    ASSERT_TRUE(pumpUntil({seated.get()}, [&] { return j.done && j.ok; }));
+    std::string lostWhat;
+    idle->onConnectionLost([&](LostLink, const std::string& what) { lostWhat = what; });
+    ASSERT_TRUE(pumpUntil({idle.get(), seated.get()}, [&] { return !lostWhat.empty(); }));
+    EXPECT_NE(lostWhat.find("idle"), std::string::npos) << lostWhat;
+    EXPECT_FALSE(idle->checkedIn());
+    EXPECT_TRUE(seated->checkedIn());
+    EXPECT_EQ(server.stats().idleClosed.load(), 1u);
+}
+
+TEST(Safety, CheckInsFromOneAddressAreCappedWithAReason) {
+    prs::ServerConfig config;
+    config.maxCheckInsPerAddress = 2;
+    ServerThread server(config);
+    auto one = checkedInClient(server.settings(), "one");
+    auto two = checkedInClient(server.settings(), "two");
+    auto three = makeEnetClient(server.settings());
+    bool done = false, ok = true;
+    std::string error;
+    three->checkIn("three", [&](bool o, const std::string& e) { done = true, ok = o, error = e; });
+    ASSERT_TRUE(pumpUntil({one.get(), two.get(), three.get()}, [&] { return done; }));
+    EXPECT_FALSE(ok);
+    EXPECT_EQ(error, "too many players are checked in from this address");
+    EXPECT_EQ(three->lastCheckInFailure(), CheckInFailure::Refused);
+}

@@ -318,7 +318,7 @@ class EnetClient final : public NetClient {
                 break;
             case ENET_EVENT_TYPE_DISCONNECT:
                 if (ev.peer == lobby_)
-                    lobbyLost();
+                    lobbyLost(ev.data);
                 else if (ev.peer == game_)
                     gameLost();
                 break;
@@ -362,17 +362,26 @@ class EnetClient final : public NetClient {
         }
     }
 
-    void lobbyLost() {
+    // `goodbye` is the data of the service's disconnect: why it turned the connection away.
+    void lobbyLost(uint32_t goodbye = 0) {
         lobby_ = nullptr;
+        const char* why = goodbye == 1   ? "too many connections from this address"
+                          : goodbye == 2 ? "it was idle too long"
+                          : goodbye == 3 ? "the service is full"
+                                         : nullptr;
         if (lobbyState_ == LobbyState::Connecting || lobbyState_ == LobbyState::CheckingIn) {
             std::string error =
-                lobbyState_ == LobbyState::Connecting
+                why ? std::string("the service turned the connection away: ") + why
+                : lobbyState_ == LobbyState::Connecting
                     ? "cannot reach the service at " + settings_.host + ":" + std::to_string(settings_.port)
                     : "the service closed the connection";
+            if (why) failure_ = CheckInFailure::Refused;
             if (auto reply = std::move(checkInReply_)) post([reply, error] { reply(false, error); });
         } else if (lobbyState_ == LobbyState::CheckedIn) {
-            note("connection to the service lost");
-            post([this, what = serviceText()] { connectionLost_.call(LostLink::Lobby, what); });
+            note(std::string("connection to the service lost") + (why ? std::string(": ") + why : ""));
+            post([this, what = serviceText() + (why ? std::string(", which closed the connection: ") + why : "")] {
+                connectionLost_.call(LostLink::Lobby, what);
+            });
         }
         lobbyState_ = LobbyState::Idle;
         auto pending = std::move(pending_);
