@@ -13,7 +13,11 @@
 #include <algorithm>
 #include <charconv>
 #include <cstdio>
+#include <atomic>
+#include <chrono>
+#include <memory>
 #include <mutex>
+#include <thread>
 #include <unordered_map>
 
 #include "registry.h"
@@ -220,36 +224,13 @@ class RedisRegistry final : public Registry {
     RedisRegistry(std::string host, int port, std::string socket, std::string password)
         : host_(std::move(host)), port_(port), socket_(std::move(socket)), password_(std::move(password)) {}
     ~RedisRegistry() override {
-        if (ctx_) redisFree(ctx_);
+        for (auto& [id, link] : links_)
+            if (link->ctx) redisFree(link->ctx);
     }
 
-    bool connect(std::string& error) {
-        if (ctx_) redisFree(ctx_);
-        timeval timeout{2, 0};
-        ctx_ = socket_.empty() ? redisConnectWithTimeout(host_.c_str(), port_, timeout)
-                               : redisConnectUnixWithTimeout(socket_.c_str(), timeout);
-        if (ctx_ == nullptr || ctx_->err) {
-            error = ctx_ ? ctx_->errstr : "out of memory";
-            if (ctx_) redisFree(ctx_);
-            ctx_ = nullptr;
-            return false;
-        }
-        redisSetTimeout(ctx_, timeout);
-        if (!password_.empty()) {
-            Reply r(
-                static_cast<redisReply*>(redisCommand(ctx_, "AUTH %b", password_.data(), password_.size())));
-            if (!r || r->type == REDIS_REPLY_ERROR) {
-                error = "authentication failed";
-                return false;
-            }
-        }
-        Reply r(static_cast<redisReply*>(redisCommand(ctx_, "PING")));
-        if (!r || r->type == REDIS_REPLY_ERROR) {
-            error = r ? std::string(r->str, r->len) : ctx_->errstr;
-            return false;
-        }
-        return true;
-    }
+    /// Connects the calling thread's link (each thread that calls the registry has its own, so
+    /// that several workers wait on Redis side by side).
+    bool connect(std::string& error) { return connect(link(), error); }
 
     std::string describe() const override {
         return socket_.empty() ? "redis registry at " + host_ + ":" + std::to_string(port_)
@@ -277,14 +258,15 @@ class RedisRegistry final : public Registry {
         return room;
     }
     std::optional<RoomRecord> room(const std::string& roomId) override {
-        std::lock_guard lock(mutex_);
-        if (!ensure()) return std::nullopt;
+        Link& k = link();
+        if (!ensure(k)) return std::nullopt;
+        redisContext* ctx_ = k.ctx;
         std::string key = "pr:room:" + roomId;
         std::string members = key + ":m", holders = key + ":h";
         redisAppendCommand(ctx_, "HGETALL %b", key.data(), key.size());
         redisAppendCommand(ctx_, "HGETALL %b", members.data(), members.size());
         redisAppendCommand(ctx_, "HGETALL %b", holders.data(), holders.size());
-        Reply a = next(), b = next(), h = next();
+        Reply a = next(k), b = next(k), h = next(k);
         if (!a || !b || !h || a->type != REDIS_REPLY_ARRAY || b->type != REDIS_REPLY_ARRAY ||
             h->type != REDIS_REPLY_ARRAY || a->elements == 0)
             return std::nullopt;
@@ -390,12 +372,13 @@ class RedisRegistry final : public Registry {
         return out;
     }
     std::optional<PropertyRecord> property(const std::string& roomId, const std::string& name) override {
-        std::lock_guard lock(mutex_);
-        if (!ensure()) return std::nullopt;
+        Link& k = link();
+        if (!ensure(k)) return std::nullopt;
+        redisContext* ctx_ = k.ctx;
         std::string pv = "pr:room:" + roomId + ":pv", pn = "pr:room:" + roomId + ":pn";
         redisAppendCommand(ctx_, "HGET %b %b", pv.data(), pv.size(), name.data(), name.size());
         redisAppendCommand(ctx_, "HGET %b %b", pn.data(), pn.size(), name.data(), name.size());
-        Reply a = next(), b = next();
+        Reply a = next(k), b = next(k);
         if (!a || !b || a->type != REDIS_REPLY_STRING || b->type != REDIS_REPLY_STRING) return std::nullopt;
         return PropertyRecord{decodeValue(str(a.get())), static_cast<uint32_t>(toInt(str(b.get())))};
     }
@@ -417,21 +400,67 @@ class RedisRegistry final : public Registry {
     }
 
   private:
-    // Reconnects after a lost connection; false while Redis cannot be reached.
-    bool ensure() {
-        if (ctx_ && !ctx_->err) return true;
-        std::string error;
-        return connect(error);
+    struct Link {
+        redisContext* ctx = nullptr;
+        double retryAt = 0;  ///< while Redis is away, the next connection attempt waits until then
+    };
+    // The calling thread's connection.
+    Link& link() {
+        std::lock_guard lock(linksMutex_);
+        auto& l = links_[std::this_thread::get_id()];
+        if (!l) l = std::make_unique<Link>();
+        return *l;
     }
-    Reply next() {
+    bool connect(Link& k, std::string& error) {
+        if (k.ctx) redisFree(k.ctx);
+        timeval timeout{2, 0};
+        k.ctx = socket_.empty() ? redisConnectWithTimeout(host_.c_str(), port_, timeout)
+                                : redisConnectUnixWithTimeout(socket_.c_str(), timeout);
+        redisContext* ctx_ = k.ctx;
+        if (ctx_ == nullptr || ctx_->err) {
+            error = ctx_ ? ctx_->errstr : "out of memory";
+            if (ctx_) redisFree(ctx_);
+            k.ctx = nullptr;
+            return false;
+        }
+        redisSetTimeout(ctx_, timeout);
+        if (!password_.empty()) {
+            Reply r(
+                static_cast<redisReply*>(redisCommand(ctx_, "AUTH %b", password_.data(), password_.size())));
+            if (!r || r->type == REDIS_REPLY_ERROR) {
+                error = "authentication failed";
+                return false;
+            }
+        }
+        Reply r(static_cast<redisReply*>(redisCommand(ctx_, "PING")));
+        if (!r || r->type == REDIS_REPLY_ERROR) {
+            error = r ? std::string(r->str, r->len) : ctx_->errstr;
+            return false;
+        }
+        return true;
+    }
+    // Reconnects after a lost connection; false while Redis cannot be reached (then it tries again
+    // at most every half second, so an outage costs each call nothing but the check).
+    bool ensure(Link& k) {
+        if (k.ctx && !k.ctx->err) return true;
+        using namespace std::chrono;
+        const double t = duration<double>(steady_clock::now().time_since_epoch()).count();
+        if (t < k.retryAt) return false;
+        std::string error;
+        if (connect(k, error)) return true;
+        k.retryAt = t + 0.5;
+        return false;
+    }
+    static Reply next(Link& k) {
         void* reply = nullptr;
-        if (redisGetReply(ctx_, &reply) != REDIS_OK) return nullptr;
+        if (redisGetReply(k.ctx, &reply) != REDIS_OK) return nullptr;
         return Reply(static_cast<redisReply*>(reply));
     }
     // One command, its reply as Redis gave it (errors included).
     Reply raw(const std::vector<std::string>& args) {
-        std::lock_guard lock(mutex_);
-        if (!ensure()) return nullptr;
+        Link& k = link();
+        if (!ensure(k)) return nullptr;
+        redisContext* ctx_ = k.ctx;
         std::vector<const char*> argv;
         std::vector<size_t> lens;
         for (auto& a : args) {
@@ -447,9 +476,8 @@ class RedisRegistry final : public Registry {
             // Said on standard error (the service's log), a few times and then every hundredth time.
             if (++errors_ <= 5 || errors_ % 100 == 0)
                 std::fprintf(stderr, "redis: %s failed: %s\n", what.c_str(),
-                             r      ? std::string(r->str, r->len).c_str()
-                             : ctx_ ? ctx_->errstr
-                                    : "no connection");
+                             r ? std::string(r->str, r->len).c_str()
+                               : (link().ctx ? link().ctx->errstr : "no connection"));
             return nullptr;
         }
         return r;
@@ -486,13 +514,13 @@ class RedisRegistry final : public Registry {
         return checked(std::move(r), "script");
     }
 
-    std::mutex mutex_;
-    redisContext* ctx_ = nullptr;
+    std::mutex linksMutex_;
+    std::unordered_map<std::thread::id, std::unique_ptr<Link>> links_;
     std::string host_;
     int port_;
     std::string socket_;
     std::string password_;
-    uint64_t errors_ = 0;
+    std::atomic<uint64_t> errors_{0};
     std::mutex digestMutex_;
     std::unordered_map<std::string, std::string> digests_;  ///< script -> its SHA1 in Redis
 };
