@@ -232,6 +232,11 @@ class RedisRegistry final : public Registry {
     /// that several workers wait on Redis side by side).
     bool connect(std::string& error) { return connect(link(), error); }
 
+    bool healthy() override {
+        Link& k = link();
+        return k.ctx && !k.ctx->err;
+    }
+
     std::string describe() const override {
         return socket_.empty() ? "redis registry at " + host_ + ":" + std::to_string(port_)
                                : "redis registry at unix:" + socket_;

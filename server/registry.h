@@ -83,6 +83,9 @@ class Registry {
     virtual ~Registry() = default;
     /// A short description for the log ("in-memory", "redis 127.0.0.1:6379").
     virtual std::string describe() const = 0;
+    /// False when the calling thread's last call could not reach the registry (its answer then says
+    /// nothing about players or rooms).
+    virtual bool healthy() { return true; }
 
     // ---- Players: a check-in holds a lease on its id ----
     /// Takes the lease on `player` for `holder` (a session token); false when another holder's

@@ -35,6 +35,7 @@ Server::Server(ServerConfig config, std::shared_ptr<Registry> registry, LogFn lo
     : config_(std::move(config)),
       registry_(std::move(registry)),
       log_(std::move(log)),
+      workers_(std::make_unique<RegistryWorkers>(config_.registryThreads)),
       rng_(std::random_device{}()) {
     if (!log_) log_ = [](std::string_view) {};
 }
@@ -93,8 +94,22 @@ bool Server::start(std::string& error) {
 
 void Server::runUntil(const std::atomic<bool>& stop) {
     while (!stop.load())
-        step(5);
+        step(2);
     shutdown();
+}
+
+Server::Connection* Server::connectionOf(uint32_t serial) {
+    auto it = bySerial_.find(serial);
+    return it == bySerial_.end() ? nullptr : it->second;
+}
+
+void Server::runCompletions() {
+    std::vector<std::function<void()>> ready;
+    {
+        std::lock_guard lock(completionsMutex_);
+        ready.swap(completions_);
+    }
+    for (auto& fn : ready) fn();
 }
 
 void Server::step(int timeoutMs) {
@@ -118,6 +133,7 @@ void Server::step(int timeoutMs) {
         }
         got = enet_host_check_events(host_, &ev);
     }
+    runCompletions();
     runTimers();
 }
 
@@ -125,6 +141,7 @@ void Server::shutdown() {
     if (host_ == nullptr || stopped_) return;
     stopped_ = true;
     log_("shutting down: " + std::to_string(connections_.size()) + " connections");
+    runCompletions();
     for (auto& [peer, c] : connections_) {
         if (c->kind == Kind::Lobby) lobbyGone(*c);
         if (c->kind == Kind::Game) gameGone(*c);
@@ -142,7 +159,14 @@ void Server::shutdown() {
     }
     if (!config_.lobbyOnly)
         for (auto& r : config_.regions)
-            if (servesRegion(r.name)) registry_->withdrawGameServer(r.name, gameAddress_);
+            if (servesRegion(r.name))
+                workers_->post(r.name, [this, region = r.name] { registry_->withdrawGameServer(region, gameAddress_); });
+    // What the goodbyes left for the registry (kept seats, released check-ins) is done before the
+    // workers stop; nobody is left to hear the answers.
+    stopping_ = true;
+    workers_.reset();
+    completions_.clear();
+    bySerial_.clear();
     connections_.clear();
     enet_host_flush(host_);
     enet_host_destroy(host_);
@@ -228,6 +252,7 @@ void Server::onConnect(ENetPeer* peer) {
     c->reliable = TokenBucket(config_.reliableRate, config_.reliableBurst);
     c->realtime = TokenBucket(config_.realtimeRate, config_.realtimeBurst);
     peer->data = c.get();
+    bySerial_[c->serial] = c.get();
     ++stats_.connections;
     log_("connection #" + std::to_string(c->serial) + " from " + c->address);
     connections_[peer] = std::move(c);
@@ -242,6 +267,7 @@ void Server::onDisconnect(ENetPeer* peer) {
     log_("connection #" + std::to_string(c.serial) + (c.player.empty() ? "" : " (" + c.player + ")") +
          " closed");
     forget(c);
+    bySerial_.erase(c.serial);
     peer->data = nullptr;
     connections_.erase(it);
 }
@@ -264,6 +290,15 @@ void Server::onReceive(ENetPeer* peer, uint8_t channel, const uint8_t* data, siz
     bool isTransform = std::holds_alternative<TransformUpdate>(m);
     if (isTransform != realtime || channel >= kChannelCount)
         return reject(c, Drop::NotAllowed, std::string(messageName(m)) + " on the wrong channel");
+    if (c.awaiting) {
+        if (c.held.size() >= 256) return reject(c, Drop::RateLimited, "too much before the answer to its hello");
+        c.held.emplace_back(std::move(m), channel);
+        return;
+    }
+    handle(c, m, channel);
+}
+
+void Server::handle(Connection& c, Message& m, uint8_t channel) {
     switch (c.kind) {
         case Kind::New:
             if (auto* ci = std::get_if<CheckIn>(&m)) return onCheckIn(c, *ci);
@@ -325,17 +360,17 @@ void Server::runTimers() {
         nextSnapshot_ = std::max(nextSnapshot_ + 0.05, t - 0.05);
         sendSnapshots();
     }
-    if (t >= nextReadyCheck_) {
+    if (t >= nextReadyCheck_ && !readyCheckBusy_) {
         nextReadyCheck_ = t + 0.1;
         checkRoomsReady();
     }
-    if (t >= nextExpiry_) {
+    if (t >= nextExpiry_ && !expiryBusy_) {
         nextExpiry_ = t + 0.5;
         expireSeats();
     }
     if (t >= nextRoomSync_) {
         nextRoomSync_ = t + 1.0;
-        syncRooms();
+        if (!syncBusy_) syncRooms();
         for (auto& [peer, c] : connections_)
             if (c->kind == Kind::New && !c->closing && t - c->connectedAt > config_.helloTimeout) {
                 log_("closing #" + std::to_string(c->serial) + ": no check-in within " +
@@ -349,20 +384,42 @@ void Server::runTimers() {
                 enet_peer_disconnect_later(c->peer, static_cast<enet_uint32>(Goodbye::Idle));
             }
     }
-    if (t >= nextLease_) {
+    if (t >= nextLease_ && !leaseBusy_) {
         nextLease_ = t + 10.0;
+        struct Lease {
+            uint32_t serial;
+            std::string player, holder;
+            bool lost = false;
+        };
+        std::vector<Lease> leases;
         for (auto& [peer, c] : connections_)
-            if (c->kind == Kind::Lobby && !registry_->claimPlayer(c->player, c->holder, 30000)) {
-                log_(c->player + " lost their check-in; closing #" + std::to_string(c->serial));
-                close(*c);
-            }
+            if (c->kind == Kind::Lobby && !c->closing) leases.push_back({c->serial, c->player, c->holder});
+        if (!leases.empty()) {
+            leaseBusy_ = true;
+            async("leases",
+                  [leases = std::move(leases)](Registry& reg) mutable {
+                      // A registry that cannot be reached takes nobody's check-in away.
+                      for (Lease& l : leases) l.lost = !reg.claimPlayer(l.player, l.holder, 30000) && reg.healthy();
+                      return leases;
+                  },
+                  [this](std::vector<Lease> leases) {
+                      leaseBusy_ = false;
+                      for (Lease& l : leases)
+                          if (Connection* c = l.lost ? connectionOf(l.serial) : nullptr) {
+                              log_(c->player + " lost their check-in; closing #" + std::to_string(c->serial));
+                              close(*c);
+                          }
+                  });
+        }
     }
     if (t >= nextAnnounce_) {
         nextAnnounce_ = t + 2.0;
         if (!config_.lobbyOnly)
             for (auto& r : config_.regions)
                 if (servesRegion(r.name))
-                    registry_->announceGameServer(r.name, gameAddress_, wallClockMs(), 10000);
+                    workers_->post("announce", [this, region = r.name] {
+                        registry_->announceGameServer(region, gameAddress_, wallClockMs(), 10000);
+                    });
     }
 }
 

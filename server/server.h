@@ -8,10 +8,17 @@
 // (malformed, oversized, out of order, not allowed, over the rate limit) are dropped, counted and
 // logged, and a connection that keeps sending them is closed.
 //
-// The service loop (runUntil) is single-threaded: ENet events, then the timers — snapshots at
-// 20 Hz, room-ready checks, seat expiry, lease renewal and game-server announcements.
+// The service loop (runUntil) is single-threaded: ENet events, the registry's answers, then the
+// timers — snapshots at 20 Hz, room-ready checks, seat expiry, lease renewal and game-server
+// announcements. It never calls the registry itself: every registry call runs on the registry's
+// worker threads (registry_workers.h) and its answer comes back to the loop as a completion, so a
+// slow or absent Redis delays the lobby calls that need it and nothing else. Messages a connection
+// sends while its check-in or hello is being looked up wait for the answer, in order.
 
 #include <atomic>
+#include <chrono>
+#include <mutex>
+#include <thread>
 #include <cstdint>
 #include <functional>
 #include <map>
@@ -27,6 +34,7 @@
 #include "platform/net/protocol.h"
 #include "rate_limit.h"
 #include "registry.h"
+#include "registry_workers.h"
 
 struct _ENetHost;
 struct _ENetPeer;
@@ -70,6 +78,10 @@ struct ServerConfig {
     /// Seconds a checked-in player who is in no room may stay silent in the lobby before the
     /// connection is closed.
     double lobbyIdleTimeout = 300.0;
+    /// Threads that talk to the registry (each with its own connection to Redis).
+    size_t registryThreads = 4;
+    /// Seconds a property write or declaration waits for a registry that cannot be reached.
+    double registryRetrySeconds = 10.0;
     double reliableRate = 60.0, reliableBurst = 120.0;
     double realtimeRate = 120.0, realtimeBurst = 120.0;
     /// Seconds a new connection has to check in or say hello before it is closed.
@@ -144,6 +156,8 @@ class Server {
         TokenBucket reliable, realtime;
         uint64_t rejected = 0;
         std::set<uint8_t> muted;  ///< identities this game connection asked not to be sent
+        bool awaiting = false;    ///< its check-in or hello is being looked up in the registry
+        std::vector<std::pair<Message, uint8_t>> held;  ///< messages that came meanwhile, with channels
     };
 
     struct Identity {
@@ -163,6 +177,32 @@ class Server {
         std::map<uint8_t, Identity> identities;
         uint8_t nextIdentity = 1;
     };
+
+    // Registry calls off the loop: `work(Registry&)` runs on the lane of `key`; `then(result)` runs on
+    // the loop afterwards.
+    template <class Work, class Then>
+    void async(const std::string& key, Work work, Then then) {
+        using R = decltype(work(*registry_));
+        workers_->post(key, [this, work = std::move(work), then = std::move(then)]() mutable {
+            auto result = std::make_shared<R>(work(*registry_));
+            std::lock_guard lock(completionsMutex_);
+            completions_.push_back([result, then = std::move(then)]() mutable { then(std::move(*result)); });
+        });
+    }
+    void runCompletions();
+    Connection* connectionOf(uint32_t serial);
+    /// Runs `call` until the registry answers it, for at most registryRetrySeconds.
+    template <class Call>
+    auto patiently(Registry& reg, Call call) {
+        auto result = call();
+        for (double waited = 0; !reg.healthy() && waited < config_.registryRetrySeconds && !stopping_;
+             waited += 0.25) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(250));
+            result = call();
+        }
+        return result;
+    }
+    void handle(Connection& c, Message& m, uint8_t channel);
 
     // Core (server.cpp)
     void onConnect(_ENetPeer* peer);
@@ -217,6 +257,12 @@ class Server {
     std::map<std::string, GameRoom> rooms_;
     std::map<std::string, Connection*> lobbyPlayers_;
     ServerStats stats_;
+    std::unordered_map<uint32_t, Connection*> bySerial_;
+    std::unique_ptr<RegistryWorkers> workers_;
+    std::mutex completionsMutex_;
+    std::vector<std::function<void()>> completions_;
+    std::atomic<bool> stopping_{false};
+    bool readyCheckBusy_ = false, expiryBusy_ = false, leaseBusy_ = false, syncBusy_ = false;
     std::mt19937_64 rng_;
     uint32_t nextSerial_ = 1;
     uint16_t tick_ = 0;
