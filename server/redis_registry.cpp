@@ -12,6 +12,7 @@
 
 #include <algorithm>
 #include <charconv>
+#include <csignal>
 #include <cstdio>
 #include <atomic>
 #include <chrono>
@@ -563,6 +564,8 @@ std::unique_ptr<Registry> makeRedisRegistry(const std::string& url, std::string&
         error = "a Redis address looks like redis://HOST:PORT or unix:/PATH";
         return nullptr;
     }
+    // A write to a Redis that went away must fail with an error, not end the process.
+    std::signal(SIGPIPE, SIG_IGN);
     auto reg = std::make_unique<RedisRegistry>(host, port, socket, password);
     if (!reg->connect(error)) {
         error = "cannot reach Redis (" + reg->describe() + "): " + error;
