@@ -58,11 +58,16 @@ struct ServerProcess {
             dup2(fds[1], 1);
             dup2(fds[1], 2);
             close(fds[0]);
-            if (redis.empty())
-                execl(program.c_str(), program.c_str(), "--port", "0", static_cast<char*>(nullptr));
-            else
-                execl(program.c_str(), program.c_str(), "--port", "0", "--redis", redis.c_str(),
-                      static_cast<char*>(nullptr));
+            // Every simulated player comes from this one address: lift the per-address limits.
+            std::vector<const char*> argv{program.c_str(), "--port", "0", "--reserved-connections", "0",
+                                          "--max-connections-per-address", "20000",
+                                          "--max-check-ins-per-address", "20000", "--check-in-rate", "100000"};
+            if (!redis.empty()) {
+                argv.push_back("--redis");
+                argv.push_back(redis.c_str());
+            }
+            argv.push_back(nullptr);
+            execv(program.c_str(), const_cast<char* const*>(argv.data()));
             _exit(127);
         }
         close(fds[1]);

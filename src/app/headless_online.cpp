@@ -67,10 +67,18 @@ int runHeadlessOnline(const Options& o, std::FILE* out, std::FILE* err) {
     enum class Step { CheckIn, Registering, Play, Joining, Menu, Race, Leaving } step = Step::CheckIn;
     bool regionChosen = o.region.empty(), pressedReady = false, releaseReturn = false, sawStart = false;
     bool leftPressed = false;
-    double startTime = 0.0, finishTime = 0.0;
+    double startTime = 0.0, finishTime = 0.0, nextTrace = 0.0;
+    std::FILE* trace = o.traceFile.empty() ? nullptr : std::fopen(o.traceFile.c_str(), "w");
+    struct Closer {
+        std::FILE* f;
+        ~Closer() {
+            if (f) std::fclose(f);
+        }
+    } closeTrace{trace};
     std::string result;
     int lapsDone = 0;
 
+    auto frameClock = std::chrono::steady_clock::now();
     while (std::chrono::steady_clock::now() < deadline) {
         rt.frame(clock.nextFrameDelta());
         if (releaseReturn) {
@@ -157,6 +165,18 @@ int runHeadlessOnline(const Options& o, std::FILE* out, std::FILE* err) {
                         for (const auto& id : client->identities())
                             if (id.isMine) mine = spawner->objectOf(id.id);
                     if (mine) driveRing(rt, *mine);
+                    // Both cars as this player sees them, for measuring how far the drawn opponent
+                    // lags behind where it really is (its own trace holds that).
+                    const double t = std::chrono::duration<double>(std::chrono::steady_clock::now().time_since_epoch()).count();
+                    if (trace && t >= nextTrace) {
+                        nextTrace = t + 0.05;
+                        if (auto* spawner = findComponent<online::OnlineSpawner>(rt, "Spawner"))
+                            for (const auto& id : client->identities())
+                                if (pr::GameObject* car = spawner->objectOf(id.id); car && car->activeSelf()) {
+                                    const pr::Vec3 p = car->transform().position();
+                                    std::fprintf(trace, "%.4f %s %.4f %.4f\n", t, id.isMine ? "mine" : "other", p.x, p.z);
+                                }
+                    }
                 }
                 if (gm->State() == online::GameState::finished && !gm->result().empty()) {
                     for (auto k : {pr::KeyCode::UpArrow, pr::KeyCode::LeftArrow, pr::KeyCode::RightArrow})
@@ -181,8 +201,14 @@ int runHeadlessOnline(const Options& o, std::FILE* out, std::FILE* err) {
                 }
                 break;
         }
-        // The service runs in real time; give it room without spinning a core flat out.
-        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        // The service runs in real time; give it room without spinning a core flat out. In real time
+        // each frame waits for its moment, so the cars move at the speed players see.
+        if (o.realTime) {
+            frameClock += std::chrono::duration_cast<std::chrono::steady_clock::duration>(std::chrono::duration<double>(o.frameTime));
+            std::this_thread::sleep_until(frameClock);
+        } else {
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        }
     }
     (void)leftPressed;
     std::fprintf(err, "pocketrace: the online race did not finish in time (stuck at step %d)\n", int(step));

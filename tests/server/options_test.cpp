@@ -28,7 +28,7 @@ TEST(ServerOptions, DefaultsAndValues) {
     EXPECT_EQ(p.config.gameRegions, (std::vector<std::string>{"eu", "us"}));
     EXPECT_EQ(p.config.publicHost, "game1.example");
     prs::Options limits;
-    ASSERT_TRUE(prs::parseOptions({"--max-connections", "100", "--max-connections-per-address", "8",
+    ASSERT_TRUE(prs::parseOptions({"--max-connections", "100", "--max-connections-per-address", "8", "--check-in-rate", "2",
                                    "--max-check-ins-per-address", "4", "--lobby-idle-timeout", "90"},
                                   limits, error))
         << error;
@@ -36,6 +36,7 @@ TEST(ServerOptions, DefaultsAndValues) {
     EXPECT_EQ(limits.config.maxConnectionsPerAddress, 8u);
     EXPECT_EQ(limits.config.maxCheckInsPerAddress, 4u);
     EXPECT_EQ(limits.config.lobbyIdleTimeout, 90.0);
+    EXPECT_EQ(limits.config.checkInRate, 2.0);
     EXPECT_LT(limits.config.reservedConnections, 100u) << "some room is always left to fill";
     for (auto bad : std::vector<std::vector<std::string>>{{"--max-connections", "0"},
                                                            {"--max-connections-per-address", "x"},

@@ -385,7 +385,8 @@ TEST(GameServer, SpawnerIdentitiesAndTransforms) {
     }));
     auto seen = p.b->remoteTransform(id);
     EXPECT_NEAR(seen->position.z, -3.0f, 0.01f);
-    EXPECT_LT(seen->position.x, t.position.x + 0.01f);  // interpolated behind, never ahead
+    // Carried ahead by the age of what was heard, it stands about where alice's car is now.
+    EXPECT_NEAR(seen->position.x, t.position.x, 0.15f);
     EXPECT_GT(p.b->stats().snapshotRecords, 0u);
     EXPECT_LE(p.b->stats().snapshotBytes / p.b->stats().snapshotRecords, 24u);
 

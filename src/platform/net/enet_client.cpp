@@ -193,6 +193,7 @@ class EnetClient final : public NetClient {
     std::optional<NetTransform> remoteTransform(uint8_t id) const override {
         auto it = buffers_.find(id);
         if (it == buffers_.end()) return std::nullopt;
+        it->second.lead = lead();
         return it->second.sample(now_);
     }
     std::optional<double> remoteSilence(uint8_t id) const override {
@@ -342,6 +343,16 @@ class EnetClient final : public NetClient {
     // A live peer is heard at least every half second (ENet's pings and their acknowledgements); one
     // silent for lossTimeout is gone, without waiting for ENet's own give-up, which comes only at the
     // next retransmission and can take seconds longer.
+    // How far ahead another player's object is shown: the view's own delay, the way from its owner
+    // through the service to here (about one round trip of ours, the owner's link taken as like
+    // ours) and half a send interval and a snapshot tick on average; at most half a second.
+    double lead() const {
+        if (!settings_.predict || game_ == nullptr) return 0.0;
+        const double rtt = game_->roundTripTime / 1000.0;
+        return std::min(0.5, TransformBuffer{}.delay + rtt + 0.5 / std::max(1.0, settings_.transformRate) +
+                                 0.5 * kTickSeconds);
+    }
+
     void checkSilence() {
         const auto limit = static_cast<enet_uint32>(std::max(0.2, settings_.lossTimeout) * 1000.0);
         const enet_uint32 t = host_->serviceTime;
@@ -609,7 +620,7 @@ class EnetClient final : public NetClient {
     std::vector<std::function<void()>> queue_;
 
     std::map<uint8_t, NetIdentity> identities_;
-    std::map<uint8_t, TransformBuffer> buffers_;
+    mutable std::map<uint8_t, TransformBuffer> buffers_;  // mutable: the lead follows the link
     std::map<uint8_t, double> lastHeard_;  ///< poll time of each remote object's latest transform
     std::map<uint8_t, Outgoing> outgoing_;
     std::map<std::string, PropertyValue> declared_;

@@ -88,6 +88,9 @@ struct ClientSettings {
     /// Seconds an established connection may go unanswered before it counts as lost.
     double lossTimeout = 2.5;
     double transformRate = 20.0;  ///< transform sends per second and identity
+    /// Show other players' objects where they are now, carried ahead along their velocity by the
+    /// age of what was heard (off: as they were, a little in the past).
+    bool predict = true;
 };
 
 /// What the client dropped or could not deliver.
@@ -195,8 +198,9 @@ class NetClient {
     /// The latest pose of an object the local player owns; sent at transformRate while real-time
     /// updates are on. Ignored for objects of others.
     virtual void sendTransform(uint8_t id, const NetTransform& t) = 0;
-    /// The pose to show for another player's object at the time of the last poll: interpolated a
-    /// little behind, extrapolated briefly across loss. Empty until its first snapshot.
+    /// The pose to show for another player's object at the time of the last poll: interpolated
+    /// between its snapshots, then carried ahead by the age of what was heard (ClientSettings::
+    /// predict), extrapolated briefly across loss. Empty until its first snapshot.
     virtual std::optional<NetTransform> remoteTransform(uint8_t id) const = 0;
     /// Seconds since the last transform of another player's object arrived, at the time of the last
     /// poll; empty before its first one.

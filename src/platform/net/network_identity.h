@@ -35,7 +35,9 @@ class NetworkIdentity final : public Component {
     mutable bool knownMine_ = false;
     mutable std::string knownOwner_;
     bool havePrevious_ = false;
-    Vec3 previous_{0.0f};
+    Vec3 previous_{0.0f};  ///< where the velocity's span began
+    Vec3 velocity_{0.0f};
+    float sinceAnchor_ = 0.0f;
 };
 
 }  // namespace pr::net
