@@ -254,8 +254,9 @@ bool all(std::vector<Driver>& drivers, F f) {
 }
 
 int fail(const std::string& what, Fleet& server) {
-    std::fprintf(stderr, "bench_net_load: %s\n--- server log (start) ---\n%s\n", what.c_str(),
-                 server.output.c_str());
+    server.drain();
+    std::fprintf(stderr, "bench_net_load: %s\n--- server log (start) ---\n%s\n--- server log (end) ---\n%s\n",
+                 what.c_str(), server.output.c_str(), server.tail.substr(server.tail.size() > 4000 ? server.tail.size() - 4000 : 0).c_str());
     return 1;
 }
 

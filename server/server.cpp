@@ -94,7 +94,7 @@ bool Server::start(std::string& error) {
 
 void Server::runUntil(const std::atomic<bool>& stop) {
     while (!stop.load())
-        step(2);
+        step(5);
     shutdown();
 }
 
@@ -372,7 +372,8 @@ void Server::runTimers() {
         nextRoomSync_ = t + 1.0;
         if (!syncBusy_) syncRooms();
         for (auto& [peer, c] : connections_)
-            if (c->kind == Kind::New && !c->closing && t - c->connectedAt > config_.helloTimeout) {
+            // A connection whose check-in or hello is being looked up has said what it came for.
+            if (c->kind == Kind::New && !c->closing && !c->awaiting && t - c->connectedAt > config_.helloTimeout) {
                 log_("closing #" + std::to_string(c->serial) + ": no check-in within " +
                      std::to_string(static_cast<int>(config_.helloTimeout)) + " s");
                 close(*c);

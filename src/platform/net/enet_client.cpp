@@ -345,11 +345,11 @@ class EnetClient final : public NetClient {
     // next retransmission and can take seconds longer.
     // How far ahead another player's object is shown: the view's own delay, the way from its owner
     // through the service to here (about one round trip of ours, the owner's link taken as like
-    // ours) and half a send interval and a snapshot tick on average; at most half a second.
+    // ours) and half a send interval and a snapshot tick on average; at most 0.8 s.
     double lead() const {
         if (!settings_.predict || game_ == nullptr) return 0.0;
         const double rtt = game_->roundTripTime / 1000.0;
-        return std::min(0.5, TransformBuffer{}.delay + rtt + 0.5 / std::max(1.0, settings_.transformRate) +
+        return std::min(0.8, TransformBuffer{}.delay + rtt + 0.5 / std::max(1.0, settings_.transformRate) +
                                  0.5 * kTickSeconds);
     }
 
