@@ -240,7 +240,7 @@ bool pump(std::vector<Driver>& drivers, const std::function<bool()>& done, doubl
     while (!done()) {
         double now = nowSeconds();
         for (auto& d : drivers)
-            d.client->poll(now);
+            if (d.client) d.client->poll(now);
         server.drain();
         if (now - start > limit) return false;
         std::this_thread::sleep_for(std::chrono::microseconds(500));
@@ -310,22 +310,28 @@ int main(int argc, char** argv) {
     }
 
     std::vector<Driver> drivers(static_cast<size_t>(2 * rooms));
-    for (size_t i = 0; i < drivers.size(); ++i) {
-        Driver& d = drivers[i];
-        d.index = static_cast<int>(i);
-        d.id = "bench-" + std::to_string(i);
-        d.ownProperty = i % 2 ? "Guest" : "Owner";
-        // With two servers each room's owner checks in on one and its guest on the other, taking turns.
-        d.client = makeEnetClient(at[(i / 2 + i % 2) % at.size()]);
-        d.client->checkIn(d.id, [&d](bool ok, const std::string& e) {
-            if (!ok) std::fprintf(stderr, "check-in of %s failed: %s\n", d.id.c_str(), e.c_str());
-            d.checkedIn = ok;
-        });
-    }
     double t0 = nowSeconds();
-    if (!pump(
-            drivers, [&] { return all(drivers, [](auto& d) { return d.checkedIn; }); }, 60, server))
-        return fail("not every client checked in", server);
+    // Players arrive a hundred at a time (a thousand rooms' worth at once would only measure the
+    // kernel's socket buffers), each batch checked in before the next connects.
+    for (size_t first = 0; first < drivers.size(); first += 100) {
+        const size_t last = std::min(drivers.size(), first + 100);
+        for (size_t i = first; i < last; ++i) {
+            Driver& d = drivers[i];
+            d.index = static_cast<int>(i);
+            d.id = "bench-" + std::to_string(i);
+            d.ownProperty = i % 2 ? "Guest" : "Owner";
+            // With two servers each room's owner checks in on one and its guest on the other, taking turns.
+            d.client = makeEnetClient(at[(i / 2 + i % 2) % at.size()]);
+            d.client->checkIn(d.id, [&d](bool ok, const std::string& e) {
+                if (!ok) std::fprintf(stderr, "check-in of %s failed: %s\n", d.id.c_str(), e.c_str());
+                d.checkedIn = ok;
+            });
+        }
+        if (!pump(
+                drivers, [&] { return std::all_of(drivers.begin() + first, drivers.begin() + last, [](auto& d) { return d.checkedIn; }); },
+                60, server))
+            return fail("not every client checked in", server);
+    }
     // Pairs join one after the other, so that each pair shares a room.
     for (size_t i = 0; i < drivers.size(); ++i) {
         Driver& d = drivers[i];
@@ -348,7 +354,11 @@ int main(int argc, char** argv) {
     if (!pump(
             drivers, [&] { return all(drivers, [](auto& d) { return d.ready; }); }, 60, server))
         return fail("not every room became ready", server);
-    for (auto& d : drivers) {
+    // A hundred players (fifty rooms) connect to the game server at a time.
+    for (size_t first = 0; first < drivers.size(); first += 100) {
+    const size_t last = std::min(drivers.size(), first + 100);
+    for (size_t i = first; i < last; ++i) {
+        Driver& d = drivers[i];
         Driver* self = &d;
         d.client->declareProperty("Counter", intValue(0));
         d.client->declareProperty(d.ownProperty, textValue(""));
@@ -372,9 +382,14 @@ int main(int argc, char** argv) {
         });
     }
     if (!pump(
-            drivers, [&] { return all(drivers, [](auto& d) { return d.carsSeen == 2 && d.car >= 0; }); }, 60,
-            server))
+            drivers,
+            [&] {
+                return std::all_of(drivers.begin() + first, drivers.begin() + last,
+                                   [](auto& d) { return d.carsSeen == 2 && d.car >= 0; });
+            },
+            60, server))
         return fail("not every car was spawned", server);
+    }
     double setupSeconds = nowSeconds() - t0;
 
     // ---- Drive ----
