@@ -92,7 +92,16 @@ for race in $(seq 1 "$races"); do
         for _ in $(seq 1 600); do grep -q "race started" "$work/$race-a.out" && break; sleep 0.1; done
         sleep 1
         ip netns exec "$cli" nft -f - <<EOF
-table inet ${prefix}cut { chain out { type filter hook output priority 0; ip daddr $server_ip drop; } }
+table inet ${prefix}cut {
+    chain out {
+        type filter hook output priority 0; policy accept;
+        ip daddr $server_ip drop
+    }
+    chain in {
+        type filter hook input priority 0; policy accept;
+        ip saddr $server_ip drop
+    }
+}
 EOF
         sleep "$partition"
         ip netns exec "$cli" nft delete table inet "${prefix}cut"
