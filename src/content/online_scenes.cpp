@@ -212,7 +212,8 @@ void buildOnlineRaceScene(pr::Scene& s) {
     // The way out at every moment, for the mouse and touch (Escape and the pad's east button do the
     // same). Nothing is selected, so Return stays the ready and leave key.
     pr::GameObject& events = s.createObject("EventSystem");
-    events.addComponent<pr::EventSystem>();
+    // Keys drive and brake here (Space is a submit key too): buttons take pointer clicks only.
+    events.addComponent<pr::EventSystem>().sendNavigationEvents = false;
     events.addComponent<pr::StandaloneInputModule>();
     pr::Ref<online::GameSceneManager> gmRef(&gm);
     pr::Button& back = menu::button(s, canvas, "btn_BackToMenu", "Back to the menu", Vec2(480.0f, 310.0f),

@@ -353,13 +353,22 @@ class EnetClient final : public NetClient {
                                  0.5 * kTickSeconds);
     }
 
+    //
+    // Only a peer silent while this client kept listening counts: after a long frame of our own (a
+    // scene loading) the wait starts again, since whatever the peer said meanwhile may have been
+    // dropped unread.
     void checkSilence() {
         const auto limit = static_cast<enet_uint32>(std::max(0.2, settings_.lossTimeout) * 1000.0);
         const enet_uint32 t = host_->serviceTime;
+        if (havePolled_ && static_cast<int32_t>(t - lastPoll_) > 250) listeningSince_ = t;
+        if (!havePolled_) listeningSince_ = t;
+        havePolled_ = true;
+        lastPoll_ = t;
         auto silent = [&](ENetPeer* p) {
             if (!p || p->state != ENET_PEER_STATE_CONNECTED) return false;
             const auto since = static_cast<int32_t>(t - p->lastReceiveTime);
-            return since > static_cast<int32_t>(limit);
+            const auto listening = static_cast<int32_t>(t - listeningSince_);
+            return since > static_cast<int32_t>(limit) && listening > static_cast<int32_t>(limit);
         };
         if (silent(game_) && gameState_ != GameState::Connecting) {
             note("the room's game server went silent");
@@ -613,6 +622,8 @@ class EnetClient final : public NetClient {
     std::string currentRegion_;
     RoomInfo room_;
     std::string gameAddress_;  ///< the game server connected to ("host:port")
+    bool havePolled_ = false;
+    enet_uint32 lastPoll_ = 0, listeningSince_ = 0;  ///< ENet times: the last poll, the end of our last stall
     std::string hostId_;
     uint32_t nextRequest_ = 1;
     std::map<uint32_t, std::function<void(const Message*)>> pending_;
