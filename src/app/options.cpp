@@ -141,6 +141,11 @@ ParseResult parseOptions(const std::vector<std::string>& args) {
         } else if (a == "--region") {
             if (!value(v) || v.empty()) return fail("--region needs a region name");
             o.region = v;
+        } else if (a == "--real-time") {
+            o.realTime = true;
+        } else if (a == "--trace") {
+            if (!value(v) || v.empty()) return fail("--trace needs a file name");
+            o.traceFile = v;
         } else if (a == "--championship") {
             int n = 0;
             if (!value(v) || !parseNumber(v, n) || n < 0)
@@ -271,10 +276,15 @@ a race (pocketrace [--headless] --race --track SCENE [options]):
 an online race (pocketrace --headless --online --server HOST:PORT [options]):
   --online            check in with the networking service, join a two-player room and race it, the
                       test driver pressing the player's keys; prints "1st" or "2nd", laps and race
-                      time, exit status 0 when the race finished, 1 when it did not
+                      time, exit status 0 when the race finished, 1 when it did not (timeout),
+                      2 when it could not start (check-in refused, service not reachable), 3 when
+                      the connection to the service was lost (one line names what was lost)
   --server HOST:PORT  the pocketrace-server to use
   --player-id ID      check in under this id (default: the service assigns one)
   --region NAME       play in this region (default: the service's current one)
+  --real-time         frames keep pace with the clock (by default they run as fast as they can)
+  --trace FILE        write both cars' positions during the race to FILE, 20 lines a second
+                      ("SECONDS mine|other X Z", seconds of the machine's steady clock)
   --laps N            laps of the online race (default 3); --timeout S: give up after S real seconds
                       (default 120 + 60 per lap)
 

@@ -48,6 +48,8 @@ struct Options {
     uint16_t serverPort = 0;
     std::string playerId;     // --player-id ID (empty: the service assigns one)
     std::string region;       // --region NAME (empty: the service's current region)
+    std::string traceFile;  ///< headless online: where to write the cars' positions (empty: nowhere)
+    bool realTime = false;  ///< headless online: frames keep pace with the clock, as a player's game does
 
     // The window.
     bool fullscreen = false;  // --fullscreen (--windowed: the default)
