@@ -204,7 +204,7 @@ bool sphereVisible(const Vec4 planes[6], const Vec3& c, float r) {
 }  // namespace
 
 GlBackend::GlBackend() {
-    gles_ = !epoxy_is_desktop_gl();
+    gles_ = !gl::isDesktop();
     defaultMaterial_ = std::make_shared<Material>();
     if (!buildPrograms()) return;
     const uint8_t whitePixel[4] = {255, 255, 255, 255};
@@ -524,12 +524,14 @@ void GlBackend::drawFrame(RenderWorld& world, const RenderSettings& settings, co
     glClearColor(0.0f, 0.0f, 0.0f, 1.0f);
     glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
     // OpenGL ES always resolves a multisampled surface; desktop OpenGL can switch it per frame.
+#if defined(GL_MULTISAMPLE)
     if (!gles_) {
         if (quality.antiAliasing)
             glEnable(GL_MULTISAMPLE);
         else
             glDisable(GL_MULTISAMPLE);
     }
+#endif
     glFrontFace(GL_CW);  // our left-handed frame: front faces run clockwise on screen
     // Cameras that draw into pictures first, so the screen's UI can show them this frame.
     for (const Camera* cam : cameras_) {

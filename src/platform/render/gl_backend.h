@@ -3,7 +3,7 @@
 // uploaded meshes and textures (found by the CPU object's address and checked against its owner, so a
 // reused address is never mistaken for the old object), and the drawing of one frame.
 
-#include <epoxy/gl.h>
+#include "platform/render/gl.h"
 
 #include <memory>
 #include <string>

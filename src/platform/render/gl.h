@@ -1,0 +1,33 @@
+#pragma once
+// Inside the render module: the OpenGL API for this build. Desktop builds load OpenGL 3.3 core or
+// OpenGL ES 3.0 through libepoxy; the browser build (emscripten) has WebGL 2, which is OpenGL ES 3.0,
+// linked directly. The helpers say which dialect the current context speaks, so the shaders get the
+// right #version line and the backend skips what ES lacks.
+
+#if defined(__EMSCRIPTEN__)
+#include <GLES3/gl3.h>
+#else
+#include <epoxy/gl.h>
+#endif
+
+namespace pr::gl {
+
+/// True when the current context is desktop OpenGL (false: OpenGL ES / WebGL 2).
+inline bool isDesktop() {
+#if defined(__EMSCRIPTEN__)
+    return false;
+#else
+    return epoxy_is_desktop_gl();
+#endif
+}
+
+/// The current context's version times ten (33 for 3.3, 30 for ES 3.0).
+inline int version() {
+#if defined(__EMSCRIPTEN__)
+    return 30;  // WebGL 2: the context is only ever created as ES 3.0
+#else
+    return epoxy_gl_version();
+#endif
+}
+
+}  // namespace pr::gl
