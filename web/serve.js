@@ -6,13 +6,13 @@ const fs = require('fs');
 const path = require('path');
 
 const root = path.resolve(process.argv[2] || '.');
-const port = Number(process.argv[3] || 8080);
+const port = Number(process.argv[3] || 8080);  // the command line's; a caller that requires this passes its folder
 const types = {
   '.html': 'text/html; charset=utf-8', '.js': 'text/javascript', '.wasm': 'application/wasm',
   '.data': 'application/octet-stream', '.json': 'application/json', '.png': 'image/png',
 };
 
-function serve(req, res) {
+function serve(req, res, folder = root) {
   let rel;
   try {
     rel = decodeURIComponent(new URL(req.url, 'http://localhost').pathname);
@@ -21,8 +21,8 @@ function serve(req, res) {
     return;
   }
   if (rel.endsWith('/')) rel += 'index.html';
-  const file = path.resolve(root, '.' + rel);
-  if (file !== root && !file.startsWith(root + path.sep)) {
+  const file = path.resolve(folder, '.' + rel);
+  if (file !== folder && !file.startsWith(folder + path.sep)) {
     res.writeHead(403).end('forbidden');
     return;
   }
@@ -41,9 +41,12 @@ function serve(req, res) {
   });
 }
 
-const server = http.createServer(serve);
-server.listen(port, '127.0.0.1', () => {
-  const a = server.address();
-  process.stdout.write(`listening on http://127.0.0.1:${a.port}/\n`);
-});
 module.exports = { serve };
+
+if (require.main === module) {
+  const server = http.createServer((req, res) => serve(req, res));
+  server.listen(port, '127.0.0.1', () => {
+    const a = server.address();
+    process.stdout.write(`listening on http://127.0.0.1:${a.port}/\n`);
+  });
+}

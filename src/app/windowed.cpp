@@ -6,6 +6,8 @@
 #include <memory>
 #include <string>
 
+#include <nlohmann/json.hpp>
+
 #include "app/headless_race.h"
 #include "app/scenes.h"
 #include "app/setup.h"
@@ -83,8 +85,8 @@ bool WindowedRun::step() {
                 counter->lapNumber = *o.laps;
     if (raceWatch && !raceWatch->afterFrame()) {
         raceResult.wallSeconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - raceStart).count();
-        std::string line = resultJson(raceResult);
-        while (!line.empty() && line.back() == '\n') line.pop_back();
+        // One line (a browser's console shows each line as a message of its own).
+        const std::string line = nlohmann::ordered_json::parse(resultJson(raceResult)).dump();
         std::printf("%s\n", line.c_str());
         std::fflush(stdout);
         raceWatch.reset();

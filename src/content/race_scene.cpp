@@ -17,6 +17,7 @@
 #include "persistence/keys.h"
 #include "platform/audio/audio.h"
 #include "platform/audio/synth.h"
+#include "platform/input/device.h"
 #include "platform/prefs/prefs.h"
 #include "platform/render/render.h"
 #include "platform/ui/ui.h"
@@ -56,7 +57,10 @@ RaceData& raceDataOf(pr::Runtime& rt) {
         d->carsProblem = e.what();
     }
     d->templates = std::make_unique<CarTemplates>(std::move(defs));
-    d->inventoryCar = std::make_shared<InventoryCar>(loadInventoryCar(dir / kInventoryCarFile, rt.log()));
+    InventoryCar inventory = loadInventoryCar(dir / kInventoryCarFile, rt.log());
+    // A phone or tablet plays as the touch build: race set-up gives the cars the touch build's offsets.
+    if (pr::touchScreenDevice()) inventory.b_mobile = true;
+    d->inventoryCar = std::make_shared<InventoryCar>(std::move(inventory));
     d->globalPrefs =
         std::make_shared<InventoryGlobalPrefs>(loadInventoryGlobalPrefs(dir / kGlobalPrefsFile, rt.log()));
     d->defaultInputs = loadDefaultInputsAsset((dir / kDefaultInputsFile).string(), rt.log());

@@ -30,4 +30,13 @@ inline int version() {
 #endif
 }
 
+/// Whether textures can swizzle their channels (OpenGL 3.3 and ES 3.0 can; WebGL 2 cannot).
+inline bool hasTextureSwizzle() {
+#if defined(__EMSCRIPTEN__)
+    return false;
+#else
+    return true;
+#endif
+}
+
 }  // namespace pr::gl
