@@ -1,7 +1,9 @@
 #include "app/windowed.h"
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
+#include <ctime>
 #include <filesystem>
 #include <memory>
 #include <string>
@@ -57,9 +59,44 @@ struct WindowedRun {
     bool shotRequested = false, shotDone = false;
     int shots = 0;
 
+    std::vector<double> frameMs;  // --frame-stats: this window of frames
+
     /// One frame; false when the run is over.
     bool step();
+    /// step() timed for --frame-stats.
+    bool timedStep();
 };
+
+// The CPU time of the calling thread in ms: the game's own frame work, without the frame cap's sleep,
+// the wait for the display or the GL driver's worker threads. The browser build has one thread that
+// never sleeps inside a frame, so its clock there is the callback's elapsed time.
+double threadCpuMs() {
+#if defined(__EMSCRIPTEN__)
+    return std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now().time_since_epoch()).count();
+#else
+    timespec t{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+    return double(t.tv_sec) * 1e3 + double(t.tv_nsec) / 1e6;
+#endif
+}
+
+bool WindowedRun::timedStep() {
+    const double start = threadCpuMs();
+    const bool more = step();
+    frameMs.push_back(threadCpuMs() - start);
+    if (long(frameMs.size()) >= o.frameStats) {
+        std::vector<double> sorted = frameMs;
+        std::sort(sorted.begin(), sorted.end());
+        double sum = 0.0;
+        for (double ms : sorted) sum += ms;
+        std::printf("frame-stats: frames=%zu size=%dx%d cpu_ms_mean=%.3f cpu_ms_p50=%.3f cpu_ms_p90=%.3f\n",
+                    sorted.size(), window->width(), window->height(), sum / double(sorted.size()),
+                    sorted[sorted.size() / 2], sorted[sorted.size() * 9 / 10]);
+        std::fflush(stdout);
+        frameMs.clear();
+    }
+    return more;
+}
 
 // The run the page's tests look into (the browser build has one run per page).
 WindowedRun* g_currentRun = nullptr;
@@ -179,7 +216,10 @@ int runWindowed(const Options& o) {
 
     // The run ends by itself here on the desktop; in the browser it lives on in the page's animation
     // loop, which keeps it until its last frame.
-    pr::runMainLoop([run] { return run->step(); }, [] { g_currentRun = nullptr; });
+    if (o.frameStats > 0)
+        pr::runMainLoop([run] { return run->timedStep(); }, [] { g_currentRun = nullptr; });
+    else
+        pr::runMainLoop([run] { return run->step(); }, [] { g_currentRun = nullptr; });
     return 0;
 }
 

@@ -30,6 +30,15 @@ inline int version() {
 #endif
 }
 
+/// Every how many frames the backend asks the context for errors. Desktop drivers answer from the
+/// calling thread; a browser has to wait for its GPU process to finish the frame, so the browser build
+/// asks once a second or so.
+#if defined(__EMSCRIPTEN__)
+inline constexpr unsigned kErrorCheckInterval = 60;
+#else
+inline constexpr unsigned kErrorCheckInterval = 1;
+#endif
+
 /// Whether textures can swizzle their channels (OpenGL 3.3 and ES 3.0 can; WebGL 2 cannot).
 inline bool hasTextureSwizzle() {
 #if defined(__EMSCRIPTEN__)

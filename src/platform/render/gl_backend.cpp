@@ -555,8 +555,10 @@ void GlBackend::drawFrame(RenderWorld& world, const RenderSettings& settings, co
         if (!cam->targetTexture) drawCamera(*cam, world, settings, light, width, height, stats);
     drawUi(ui, width, height, stats);
     glBindVertexArray(0);
-    for (GLenum e = glGetError(); e != GL_NO_ERROR && stats.glErrors < 16; e = glGetError())
-        ++stats.glErrors;
+    // WebGL's getError waits for the GPU process to finish the frame's commands: ask only now and then.
+    if (frameCount_++ % gl::kErrorCheckInterval == 0)
+        for (GLenum e = glGetError(); e != GL_NO_ERROR && stats.glErrors < 16; e = glGetError())
+            ++stats.glErrors;
 }
 
 // ---- One camera ----

@@ -98,6 +98,7 @@ class GlBackend {
 
     std::string error_;
     bool gles_ = false;
+    unsigned frameCount_ = 0;  // frames drawn, for the occasional error check
     Program lit_, particle_, ui_;
     GLuint white_ = 0;
     std::unordered_map<const Mesh*, GpuMesh> meshes_;
