@@ -79,10 +79,11 @@ const tests = [
     expect(places.length >= 2 && places.every((p, i) => p === i + 1), 'positions are not a permutation: ' + places);
     expect(r.slots[0].driver === 'player' && r.slots[0].finished, 'player 1 did not finish');
     shared.coinsWon = r.coins;
-    const ui = await h.waitForUi(page, 'the results page', (u) => h.hasText(u, 'P1') || u.texts.length > 3, 20000);
+    const ui = await h.waitForUi(page, 'the results page', (u) => h.hasText(u, 'RACE RESULT'), 20000);
     const png = await h.shot(page, path.join(shots, 'finish-640x360.png'));
-    expect(h.colourCount(png) > 12, 'the finish frame is blank');
-    expect(ui.texts.length > 0, 'nothing is shown after the finish');
+    expect(h.colourCount(png) > 12, 'the results frame is blank');
+    expect(h.hasText(ui, String(r.coins)) || ui.texts.some((t) => t.text.includes(String(r.coins))),
+      `the results page does not show the ${r.coins} coins of the result line`);
     await page.close();
   }],
 
