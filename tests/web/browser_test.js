@@ -158,6 +158,31 @@ const tests = [
     await page.close();
   }],
 
+  ['a browser that refuses storage plays on in memory and says so once', async (browser, url) => {
+    const context = await browser.createBrowserContext();
+    const page = await context.newPage();
+    page.lines = [];
+    page.errors = [];
+    page.on('pageerror', (e) => page.errors.push(e.message));
+    await page.evaluateOnNewDocument(() => {
+      Object.defineProperty(window, 'indexedDB', { get() { throw new DOMException('refused', 'SecurityError'); } });
+    });
+    await page.setViewport({ width: 1280, height: 720 });
+    await page.goto(url);
+    const hub = await h.waitForUi(page, 'the hub page', (ui) => h.hasText(ui, 'One player'), 90000);
+    const notice = await page.evaluate(() => {
+      const n = document.getElementById('notice');
+      return { text: n.textContent, shown: getComputedStyle(n).display !== 'none' };
+    });
+    expect(notice.shown && /progress will not be kept/.test(notice.text), 'no word that progress will not be kept: ' + JSON.stringify(notice));
+    // It plays: the menu answers the keyboard.
+    await page.keyboard.press('Enter');
+    await h.waitForUi(page, 'the mode page', (ui) => h.hasText(ui, 'Choose a mode'), 20000);
+    expect(Number(h.text(hub, 'txt_Coins')) > 0, 'the in-memory store did not start the wallet');
+    expect(page.errors.length === 0, 'page errors: ' + page.errors.join('; '));
+    await context.close();
+  }],
+
   ['a gamepad moves the menu selection', async (browser, url) => {
     const page = await browser.newPage();
     page.lines = [];
