@@ -36,7 +36,7 @@ const shared = { coinsAtBoot: null, coinsWon: null };
 const tests = [
   ['boots to the menu and a keyboard-only trip reaches a race', async (browser, url) => {
     const page = await h.openGame(browser, url);
-    const hub = await h.waitForUi(page, 'the hub page', (ui) => h.hasText(ui, 'One player'), 90000);
+    const hub = await h.waitForUi(page, 'the hub page', (ui) => h.hasText(ui, 'One player') && Number(h.text(ui, 'txt_Coins')) > 0, 90000);
     shared.coinsAtBoot = Number(h.text(hub, 'txt_Coins'));
     const png = await h.shot(page, path.join(shots, 'menu-1280x720.png'));
     const one = h.panel(hub, 'btn_OnePlayer');
@@ -127,9 +127,10 @@ const tests = [
   ['coins won and a remapped key are there after a reload', async (browser, url) => {
     expect(shared.coinsAtBoot !== null && shared.coinsWon !== null, 'needs the boot and race tests first');
     let page = await h.openGame(browser, url);
-    const hub = await h.waitForUi(page, 'the hub page', (ui) => h.hasText(ui, 'One player'), 90000);
-    expect(Number(h.text(hub, 'txt_Coins')) === shared.coinsAtBoot + shared.coinsWon,
-      `coins after the race: ${h.text(hub, 'txt_Coins')}, expected ${shared.coinsAtBoot} + ${shared.coinsWon}`);
+    await h.waitForUi(page, 'the hub page', (ui) => h.hasText(ui, 'One player'), 90000);
+    const expected = String(shared.coinsAtBoot + shared.coinsWon);
+    await h.waitForUi(page, `${expected} coins on the hub (${shared.coinsAtBoot} + ${shared.coinsWon} won)`,
+      (ui) => h.text(ui, 'txt_Coins') === expected, 10000);
     const leftKey = (ui) => {
       const i = ui.texts.findIndex((t) => t.name === 'txt_Left_J1');
       return i >= 0 && ui.texts[i + 1] ? ui.texts[i + 1].text : undefined;
