@@ -14,6 +14,9 @@ const h = require('../../tests/web/harness');
 
 const [webFolder, minimalFolder, nativeBinary, display] = process.argv.slice(2);
 const track = 'Track_Meadow';
+// Both sides of the frame figure step the game by the same fixed time each frame, so a frame holds the
+// same simulation work however fast each draws.
+const kFrameTime = '0.016667';
 const median = (xs) => [...xs].sort((a, b) => a - b)[Math.floor(xs.length / 2)];
 const row = (name, value, goal, ok) => console.log(`${name.padEnd(44)} ${value.padEnd(30)} goal ${goal.padEnd(14)} ${ok ? 'met' : 'NOT met'}`);
 
@@ -106,7 +109,7 @@ function statsFrom(lines) {
 }
 
 async function webFrame(browser, url, frames) {
-  const page = await h.openGame(browser, url, `race=${track}&laps=3&autodrive=1&frameStats=${frames}`);
+  const page = await h.openGame(browser, url, `race=${track}&laps=3&autodrive=1&frameStats=${frames}&frameTime=${kFrameTime}`);
   const until = Date.now() + 600000;
   let stats = null;
   while (!(stats = statsFrom(page.lines))) {
@@ -121,7 +124,7 @@ function nativeFrame(frames) {
   return new Promise((resolve, reject) => {
     const prefs = path.join(fs.mkdtempSync(path.join(os.tmpdir(), 'pocketrace-bench-')), 'prefs.sqlite');
     const child = spawn(nativeBinary, ['--race', '--track', track, '--laps', '3', '--autodrive', '--size', '1280x720',
-      '--frame-stats', String(frames), '--prefs', prefs], { env: { ...process.env, DISPLAY: display } });
+      '--frame-stats', String(frames), '--frame-time', kFrameTime, '--prefs', prefs], { env: { ...process.env, DISPLAY: display } });
     const lines = [];
     let buffer = '';
     child.stdout.on('data', (d) => {

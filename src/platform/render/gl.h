@@ -32,9 +32,9 @@ inline int version() {
 
 /// Every how many frames the backend asks the context for errors. Desktop drivers answer from the
 /// calling thread; a browser has to wait for its GPU process to finish the frame, so the browser build
-/// asks once a second or so.
+/// asks once every ten seconds or so (the renderer reports the first error it hears of).
 #if defined(__EMSCRIPTEN__)
-inline constexpr unsigned kErrorCheckInterval = 60;
+inline constexpr unsigned kErrorCheckInterval = 600;
 #else
 inline constexpr unsigned kErrorCheckInterval = 1;
 #endif
