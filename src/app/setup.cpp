@@ -20,10 +20,13 @@
 namespace app {
 
 void openPreferenceStore(pr::Runtime& rt, const Options& o) {
-    // A browser that refuses its storage (private mode, no quota): the page has told the player once.
+    // A browser that refuses its storage (private mode, no quota) plays on in memory; the store warning
+    // tells the player once, as for a store that cannot be opened.
     if (o.prefsPath.empty() && !pr::persistentStorageAvailable()) {
         rt.log().error("pocketrace: this browser keeps no saves; preferences will not be kept this run");
-        rt.setService<pr::Prefs>(std::make_shared<pr::MemoryPrefs>());
+        auto standIn = std::make_shared<pr::MemoryPrefs>();
+        standIn->standInFor("this browser keeps no saves (private mode or no storage quota)");
+        rt.setService<pr::Prefs>(standIn);
         return;
     }
     if (auto store = pr::SqlitePrefs::open(pr::resolvePrefsPath(o.prefsPath), rt.log())) {
@@ -33,7 +36,9 @@ void openPreferenceStore(pr::Runtime& rt, const Options& o) {
         rt.setService<pr::Prefs>(std::shared_ptr<pr::Prefs>(std::move(store)));
     } else {
         rt.log().error("pocketrace: preferences will not be kept this run");
-        rt.setService<pr::Prefs>(std::make_shared<pr::MemoryPrefs>());
+        auto standIn = std::make_shared<pr::MemoryPrefs>();
+        standIn->standInFor("no preference store could be opened");
+        rt.setService<pr::Prefs>(standIn);
     }
 }
 
@@ -68,7 +73,7 @@ bool startFirstScene(pr::Runtime& rt, const Options& o) {
     }
     if (o.race) {
         if (!isTrackScene(o.track)) {
-            std::fprintf(stderr, "pocketrace: unknown track '%s' (see --list-scenes)\n", o.track.c_str());
+            std::fprintf(stderr, "pocketrace: %s\n", unknownTrackMessage(o.track).c_str());
             return false;
         }
         content::RaceChoices choices;

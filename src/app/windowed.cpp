@@ -14,6 +14,7 @@
 #include "app/scenes.h"
 #include "app/setup.h"
 #include "app/ui_bridge.h"
+#include "content/front_scenes.h"
 #include "frontend/app_links.h"
 #include "platform/audio/audio_system.h"
 #include "platform/core/main_loop.h"
@@ -196,6 +197,7 @@ int runWindowed(const Options& o) {
     renderer.addOverlay([self](pr::UiDraw& draw) { drawUiModel(*self->rt, draw, self->uiItems); });
 
     if (!startFirstScene(rt, o)) return 2;
+    content::addStoreWarning(rt);  // the player hears once when progress cannot be saved
     run->driver = std::make_unique<TestDriver>(rt);
     if (o.autodrive)
         for (int p = 1; p <= o.players; ++p) {

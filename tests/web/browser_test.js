@@ -171,11 +171,12 @@ const tests = [
     await page.setViewport({ width: 1280, height: 720 });
     await page.goto(url);
     const hub = await h.waitForUi(page, 'the hub page', (ui) => h.hasText(ui, 'One player'), 90000);
-    const notice = await page.evaluate(() => {
-      const n = document.getElementById('notice');
-      return { text: n.textContent, shown: getComputedStyle(n).display !== 'none' };
-    });
-    expect(notice.shown && /progress will not be kept/.test(notice.text), 'no word that progress will not be kept: ' + JSON.stringify(notice));
+    const told = await h.waitForUi(page, 'the word that progress cannot be saved',
+      (ui) => ui.texts.some((t) => t.text.startsWith('Progress cannot be saved')), 20000);
+    const line = told.texts.find((t) => t.text.startsWith('Progress cannot be saved')).text;
+    expect(/browser does not keep saves/.test(line), `the notice gives another reason: ${line}`);
+    const pageNotice = await page.evaluate(() => getComputedStyle(document.getElementById('notice')).display !== 'none');
+    expect(!pageNotice, 'the page says it as well: the player hears it twice');
     // It plays: the menu answers the keyboard.
     await page.keyboard.press('Enter');
     await h.waitForUi(page, 'the mode page', (ui) => h.hasText(ui, 'Choose a mode'), 20000);
