@@ -171,6 +171,11 @@ ParseResult parseOptions(const std::vector<std::string>& args) {
         } else if (a == "--ui-boxes") {
             if (!value(v) || v.empty()) return fail("--ui-boxes needs a file path");
             o.uiBoxesPath = v;
+        } else if (a == "--frame-stats") {
+            long n = 0;
+            if (!value(v) || !parseNumber(v, n) || n < 1)
+                return fail("--frame-stats needs a whole number of frames, 1 or more");
+            o.frameStats = n;
         } else if (a == "--after-frames") {
             long n = 0;
             if (!value(v) || !parseNumber(v, n) || n < 1)
@@ -241,6 +246,8 @@ the window:
   --autodrive         the headless runs' test driver drives the local players (to watch a race end)
   --screenshot PATH   write a PNG of the window after --after-frames frames (default 1), then quit;
                       F12 in play writes pocketrace-N.png
+  --frame-stats N     every N frames, print the CPU time the game spent on a frame (mean, median and
+                      90th percentile, in ms), for comparing builds and machines
   --ui-boxes PATH     with --screenshot: also write every shown text's box and ink and every panel as
                       JSON (window pixels, top-left origin), for layout checks
 

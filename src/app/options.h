@@ -59,6 +59,7 @@ struct Options {
     std::string screenshotPath;  // --screenshot PATH: write a picture, then quit
     std::string uiBoxesPath;     // --ui-boxes PATH: with the picture, the texts' and panels' boxes as JSON
     long afterFrames = 1;        // --after-frames N: ... after this many frames
+    long frameStats = 0;         // --frame-stats N: every N frames, the CPU time of a frame (0: never)
 };
 
 /// Parsed options, or a one-line error.

@@ -19,6 +19,7 @@
 #include "persistence/keys.h"
 #include "platform/audio/audio.h"
 #include "platform/audio/synth.h"
+#include "platform/input/device.h"
 #include "platform/prefs/prefs.h"
 #include "platform/render/render.h"
 #include "platform/ui/ui.h"
@@ -67,6 +68,12 @@ RaceData& raceDataOf(pr::Runtime& rt) {
         rt.log().error(std::string(e.what()) + " (using empty defaults)");
         d->dataProblem = e.what();
         d->inventoryCar = std::make_shared<InventoryCar>();
+    }
+    // A phone or tablet plays as the touch build: race set-up gives the cars the touch build's offsets.
+    if (pr::touchScreenDevice() && !d->inventoryCar->b_mobile) {
+        auto touchBuild = std::make_shared<InventoryCar>(*d->inventoryCar);
+        touchBuild->b_mobile = true;
+        d->inventoryCar = std::move(touchBuild);
     }
     d->globalPrefs =
         std::make_shared<InventoryGlobalPrefs>(loadInventoryGlobalPrefs(dir / kGlobalPrefsFile, rt.log()));

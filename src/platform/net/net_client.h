@@ -124,6 +124,9 @@ class NetClient {
 
     virtual ~NetClient() = default;
 
+    /// Why online play cannot work in this build at all (empty when it can): a text for the player.
+    virtual std::string unavailableReason() const { return {}; }
+
     /// Delivers every reply and event that arrived since the last call; `now` is the frame's time in
     /// seconds (any steady clock). Also sends the identities' transforms that are due.
     virtual void poll(double now) = 0;
@@ -257,5 +260,15 @@ class NetClient {
 
 /// The client of pocketrace-server over ENet. `log` (optional) receives diagnostic lines.
 std::unique_ptr<NetClient> makeEnetClient(const ClientSettings& settings, Log* log = nullptr);
+
+/// A client for a build that has no way to reach the service (the browser build, which has no UDP):
+/// every request fails at once with `reason`, which unavailableReason() also gives.
+std::unique_ptr<NetClient> makeUnavailableClient(std::string reason);
+
+/// The client this build uses: ENet where the platform has sockets, the unavailable client otherwise.
+std::unique_ptr<NetClient> makePlatformClient(const ClientSettings& settings, Log* log = nullptr);
+
+/// What the unavailable client of the browser build says.
+inline constexpr const char* kNotInBrowserText = "Online racing is not in the browser version yet";
 
 }  // namespace pr::net
