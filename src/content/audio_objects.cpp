@@ -10,6 +10,7 @@
 #include "audio/manage_audio.h"
 #include "platform/audio/audio_system.h"
 #include "platform/audio/synth.h"
+#include "platform/core/threads.h"
 #include "platform/ui/ui.h"
 
 namespace content {
@@ -32,11 +33,14 @@ std::shared_future<Tunes> tunesRendering() {
     static std::once_flag once;
     static std::shared_future<Tunes> tunes;
     std::call_once(once, [] {
-        try {
-            tunes = std::async(std::launch::async, renderTunes).share();
-        } catch (const std::system_error&) {
-            tunes = std::async(std::launch::deferred, renderTunes).share();
+        if (pr::kBuildHasThreads) {
+            try {
+                tunes = std::async(std::launch::async, renderTunes).share();
+                return;
+            } catch (const std::system_error&) {
+            }
         }
+        tunes = std::async(std::launch::deferred, renderTunes).share();
     });
     return tunes;
 }

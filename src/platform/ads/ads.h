@@ -24,6 +24,7 @@
 #include <vector>
 
 #include "platform/core/core.h"
+#include "platform/core/threads.h"
 
 namespace pr::ads {
 
@@ -78,12 +79,6 @@ struct Promotion {
 
 /// The house network's behaviour. Delays are seconds of wall-clock time on the network's thread; the
 /// close delay and the video length are seconds of game time on screen.
-/// Whether this build can start threads (the browser build cannot).
-#if defined(__EMSCRIPTEN__)
-inline constexpr bool kBuildHasThreads = false;
-#else
-inline constexpr bool kBuildHasThreads = true;
-#endif
 
 struct NetworkSettings {
     float fillRate = 1.0f;          ///< chance that a load finds an advert (0..1)
