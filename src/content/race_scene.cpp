@@ -28,6 +28,7 @@
 #include "race/leaderboard_system.h"
 #include "race/ghost.h"
 #include "frontend/ui_effects.h"
+#include "frontend/menu_page.h"
 #include "race/pause_manager.h"
 #include "content/race_readability.h"
 #include "vehicle/cam_follow.h"
@@ -549,6 +550,10 @@ void addRaceObjects(pr::Scene& s, const RaceSceneInfo& info) {
     auto& inputModule = events.addComponent<pr::StandaloneInputModule>();
 
     RacePages pages = buildPages(s, info);
+    // Keeps a selection on every race page with controls; the watcher below presses it with a pad.
+    auto& menuInput = events.addComponent<MenuInput>();
+    menuInput.pages = pages.menu;
+    menuInput.padValidate = false;
 
     Cam_Follow& cam1 = raceCamera(s, "P1_Cam", {0.0f, 0.0f, 1.0f, 1.0f}, true);
     cam1.gameObject().addComponent<pr::AudioListener>();

@@ -68,6 +68,34 @@ void MenuPage::Back(Menu_Manager& pages) {
         pages.GoToOtherPageWithHisNumber(backPage);
 }
 
+pr::GameObject* MenuInput::keysOwner() const {
+    if (pr::GameObject* window = openWindow()) return window;
+    if (!pages) return singlePage && singlePage->activeInHierarchy() ? singlePage.get() : nullptr;
+    const int n = pages->CurrentPage;
+    if (n < 0 || n >= int(pages->List_GroupCanvas.size()) || !pages->List_GroupCanvas[size_t(n)]) return nullptr;
+    pr::GameObject& page = pages->List_GroupCanvas[size_t(n)]->gameObject();
+    return page.activeInHierarchy() ? &page : nullptr;
+}
+
+void MenuInput::KeepSelection() {
+    pr::EventSystem* events = pr::eventSystemOf(runtime());
+    pr::GameObject* owner = keysOwner();
+    if (!events || !owner || events->alreadySelecting()) return;
+    pr::GameObject* selected = events->currentSelectedGameObject();
+    if (selected && isUnder(selected, *owner))
+        if (auto* s = selected->getComponent<pr::Selectable>(); s && s->isInteractable()) return;
+    pr::GameObject* pick = nullptr;
+    if (MenuPage* page = owner->getComponent<MenuPage>(); page && page->firstSelected) {
+        auto* s = page->firstSelected->getComponent<pr::Selectable>();
+        if (s && s->isInteractable() && isUnder(&s->gameObject(), *owner)) pick = &s->gameObject();
+    }
+    if (!pick)
+        if (pr::Selectable* s = firstControlIn(*owner); s && s->isInteractable()) pick = &s->gameObject();
+    // A page without controls (the race display, where the arrows steer) keeps no selection at all, so
+    // nothing left over from another page takes the arrow keys.
+    if (pick || selected) events->setSelectedGameObject(pick);
+}
+
 MenuPage* MenuInput::currentPage() const {
     if (!pages) return nullptr;
     const int n = pages->CurrentPage;
@@ -102,19 +130,9 @@ void MenuInput::onFrame() {
         return;
     }
     if (!events) return;
+    KeepSelection();
     pr::GameObject* selected = events->currentSelectedGameObject();
-    if (window && !isUnder(selected, *window)) {
-        if (pr::Selectable* s = firstControlIn(*window)) events->setSelectedGameObject(&s->gameObject());
-        return;
-    }
-    if (!selected) {
-        const bool wantsFocus = std::abs(in.getAxisRaw("Horizontal")) >= 0.5f ||
-                                std::abs(in.getAxisRaw("Vertical")) >= 0.5f || in.getButtonDown("Submit") ||
-                                padActionDown(rt, BindingAction::Validate);
-        if (wantsFocus)
-            if (MenuPage* page = currentPage()) page->SelectFirst();
-        return;
-    }
+    if (!selected) return;
     if (padValidate && padActionDown(rt, BindingAction::Validate)) {
         if (auto* b = selected->getComponent<pr::Button>()) b->click();
         return;
