@@ -90,6 +90,9 @@ int runWindowed(const Options& o) {
             window->setMaxFps(double(fps));
         ++frame;
         if (o.touch && (frame == 1 || frame == 2)) pr::SdlInput::pushFinger(frame == 1, o.touchX, o.touchY);
+        for (const Options::KeyPress& k : o.keys)
+            if (frame == k.frame || frame == k.frame + 2)
+                input.devices().setKey(pr::keyCodeFromName(k.key), frame == k.frame);
         // --laps holds for every race of a championship: each track scene takes it before its first frame.
         if (o.championship && o.laps)
             if (pr::GameObject* line = rt.find("StartLine_lapCounter"))

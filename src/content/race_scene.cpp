@@ -10,6 +10,7 @@
 #include "championship/menu_transition.h"
 #include "content/championship_content.h"
 #include "content/results_pages.h"
+#include "frontend/load_a_scene.h"
 #include "frontend/menu_manager.h"
 #include "input/check_for_inputs.h"
 #include "input/input_bindings.h"
@@ -350,19 +351,32 @@ RacePages buildPages(pr::Scene& s, const RaceSceneInfo& info) {
     const Vec2 centre(0.5f, 0.5f);
 
     std::array<pr::CanvasGroup*, 16> pages{};
-    // 0: pause.
+    // 0: pause: a panel just large enough for its title and four rows (resume, restart, the sound
+    // button with its toggle, back to the menu).
     {
         pr::CanvasGroup& g = page(s, root, "Page_Pause", false);
-        titled(s, g.gameObject(), "PAUSE", "");
-        button(s, g.gameObject(), "btn_Resume", "Resume", Vec2(0.0f, 20.0f), [&rt] {
+        panel(s, g.gameObject(), "Panel", centre, Vec2(0.0f, 0.0f), Vec2(560.0f, 450.0f), kHudPanel);
+        text(s, g.gameObject(), "Title", "PAUSE", centre, Vec2(0.0f, 168.0f), Vec2(520.0f, 70.0f), 52.0f,
+             pr::TextAnchor::MiddleCenter, kAccent);
+        constexpr float kRow = 82.0f, kTop = 84.0f;
+        button(s, g.gameObject(), "btn_Resume", "Resume", Vec2(0.0f, kTop), [&rt] {
             if (auto* p = componentOf<PauseManager>(rt, "PauseManager")) p->PauseGame();
             goToPage(rt, 5);
             if (auto* m = componentOf<MobileInitAfterPause>(rt, "PauseManager")) m->ActivateMobileInput();
             if (pr::EventSystem* es = pr::eventSystemOf(rt)) es->setSelectedGameObject(nullptr);
-        });
-        button(s, g.gameObject(), "btn_BackToMenu", "Back to menu", Vec2(0.0f, -70.0f),
-               [&rt] { backToMenu(rt); });
+        }, Vec2(420.0f, 64.0f));
+        // The same track, mode, cars and difficulty (all stored): the race scene loads again. A
+        // championship stays on this race, and nothing of the unfinished race is counted.
+        button(s, g.gameObject(), "btn_RestartRace", "Restart", Vec2(0.0f, kTop - kRow), [&rt] {
+            if (const pr::Scene* scene = rt.activeScene()) LoadAScene::LoadInBackground(rt, scene->name());
+        }, Vec2(420.0f, 64.0f));
         addRaceAudio(s, g.gameObject());
+        if (pr::GameObject* sound = s.findAnyObject("btn_Sound"))
+            pr::rectTransformOf(*sound).place(centre, centre, Vec2(-75.0f, kTop - 2.0f * kRow), Vec2(270.0f, 64.0f));
+        if (pr::GameObject* mute = s.findAnyObject("Mute"))
+            pr::rectTransformOf(*mute).place(centre, centre, Vec2(145.0f, kTop - 2.0f * kRow), Vec2(150.0f, 56.0f));
+        button(s, g.gameObject(), "btn_BackToMenu", "Back to the menu", Vec2(0.0f, kTop - 3.0f * kRow),
+               [&rt] { backToMenu(rt); }, Vec2(420.0f, 64.0f));
         pages[0] = &g;
     }
     // 5: the in-race display.
