@@ -375,8 +375,32 @@ RacePages buildPages(pr::Scene& s, const RaceSceneInfo& info) {
             pr::rectTransformOf(*sound).place(centre, centre, Vec2(-75.0f, kTop - 2.0f * kRow), Vec2(270.0f, 64.0f));
         if (pr::GameObject* mute = s.findAnyObject("Mute"))
             pr::rectTransformOf(*mute).place(centre, centre, Vec2(145.0f, kTop - 2.0f * kRow), Vec2(150.0f, 56.0f));
-        button(s, g.gameObject(), "btn_BackToMenu", "Back to the menu", Vec2(0.0f, kTop - 3.0f * kRow),
-               [&rt] { backToMenu(rt); }, Vec2(420.0f, 64.0f));
+        pr::Button& back = button(s, g.gameObject(), "btn_BackToMenu", "Back to the menu",
+                                  Vec2(0.0f, kTop - 3.0f * kRow), [&rt] { backToMenu(rt); }, Vec2(420.0f, 64.0f));
+        // The rows in order, the toggle beside the sound button.
+        auto* resume = s.findAnyObject("btn_Resume")->getComponent<pr::Selectable>();
+        auto* restart = s.findAnyObject("btn_RestartRace")->getComponent<pr::Selectable>();
+        pr::GameObject* soundObject = s.findAnyObject("btn_Sound");
+        pr::GameObject* muteObject = s.findAnyObject("Mute");
+        pr::Selectable* sound = soundObject ? soundObject->getComponent<pr::Selectable>() : nullptr;
+        pr::Selectable* mute = muteObject ? muteObject->getComponent<pr::Selectable>() : nullptr;
+        pr::Selectable* soundRow = sound ? sound : mute;
+        auto link = [](pr::Selectable* c, pr::Selectable* up, pr::Selectable* down, pr::Selectable* left,
+                       pr::Selectable* right) {
+            if (!c) return;
+            pr::Navigation n;
+            n.mode = pr::NavigationMode::Explicit;
+            n.selectOnUp = up;
+            n.selectOnDown = down;
+            n.selectOnLeft = left;
+            n.selectOnRight = right;
+            c->navigation = n;
+        };
+        link(resume, nullptr, restart, nullptr, nullptr);
+        link(restart, resume, soundRow ? soundRow : &back, nullptr, nullptr);
+        link(sound, restart, &back, nullptr, mute);
+        link(mute, restart, &back, sound, nullptr);
+        link(&back, soundRow ? soundRow : restart, nullptr, nullptr, nullptr);
         pages[0] = &g;
     }
     // 5: the in-race display.

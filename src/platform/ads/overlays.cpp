@@ -2,8 +2,8 @@
 // full-screen advert as UI elements, updated each frame by its AdOverlay component (main thread only).
 //
 // A full-screen advert takes the pointer (a screen-wide image catches every press) and the keys (the
-// scene's selection is cleared while it shows, then set to its close control once that appears, and put
-// back when it closes).
+// scene's selection is cleared while it shows — taken back should the page under it select anything —
+// then set to its close control once that appears, and put back when it closes).
 
 #include <cmath>
 #include <cstdio>
@@ -133,11 +133,18 @@ void AdOverlay::onFrame() {
         }
         if (GameObject* c = f.closeButton.get()) {
             if (c->activeSelf() != closeReady) c->setActive(closeReady);
-            if (closeReady && !f.closeSelected)
-                if (EventSystem* es = f.eventSystem.get()) {
-                    f.closeSelected = true;
-                    es->setSelectedGameObject(c);
+            // The topmost advert keeps the keys: whatever the page under it selects meanwhile (a page
+            // switched just as the advert came up) is taken back, and handed back when it closes.
+            EventSystem* es = f.eventSystem.get();
+            if (es && i + 1 == fullScreen.size() && !es->alreadySelecting()) {
+                GameObject* sel = es->currentSelectedGameObject();
+                GameObject* want = closeReady ? c : nullptr;
+                if (sel != want) {
+                    if (sel && sel != c) f.previousSelection = Ref<GameObject>(sel);
+                    es->setSelectedGameObject(want);
                 }
+            }
+            f.closeSelected = closeReady;
         }
     }
 }
