@@ -77,23 +77,60 @@ pr::GameObject* MenuInput::keysOwner() const {
     return page.activeInHierarchy() ? &page : nullptr;
 }
 
+namespace {
+
+void controlsUnder(pr::GameObject& root, std::vector<pr::Selectable*>& out) {
+    if (!root.activeInHierarchy()) return;
+    if (auto* s = root.getComponent<pr::Selectable>();
+        s && s->isInteractable() && s->navigation.mode != pr::NavigationMode::None)
+        out.push_back(s);
+    for (pr::Transform* child : root.transform().children()) controlsUnder(child->gameObject(), out);
+}
+
+pr::Vec2 centreOf(pr::GameObject& o) {
+    auto* r = o.getComponent<pr::RectTransform>();
+    return r ? r->screenRect().center() : pr::Vec2(0.0f);
+}
+
+}  // namespace
+
 void MenuInput::KeepSelection() {
     pr::EventSystem* events = pr::eventSystemOf(runtime());
     pr::GameObject* owner = keysOwner();
     if (!events || !owner || events->alreadySelecting()) return;
     pr::GameObject* selected = events->currentSelectedGameObject();
     if (selected && isUnder(selected, *owner))
-        if (auto* s = selected->getComponent<pr::Selectable>(); s && s->isInteractable()) return;
+        if (auto* s = selected->getComponent<pr::Selectable>(); s && s->isInteractable()) {
+            lastSelected_ = selected;
+            return;
+        }
     pr::GameObject* pick = nullptr;
-    if (MenuPage* page = owner->getComponent<MenuPage>(); page && page->firstSelected) {
-        auto* s = page->firstSelected->getComponent<pr::Selectable>();
-        if (s && s->isInteractable() && isUnder(&s->gameObject(), *owner)) pick = &s->gameObject();
+    // The control that just went (hidden, made non-interactable) hands over to its nearest neighbour.
+    if (pr::GameObject* gone = lastSelected_.get(); gone && isUnder(gone, *owner)) {
+        std::vector<pr::Selectable*> controls;
+        controlsUnder(*owner, controls);
+        const pr::Vec2 at = centreOf(*gone);
+        float best = 0.0f;
+        for (pr::Selectable* c : controls) {
+            const pr::Vec2 d = centreOf(c->gameObject()) - at;
+            const float dist = glm::dot(d, d);
+            if (!pick || dist < best) {
+                pick = &c->gameObject();
+                best = dist;
+            }
+        }
     }
+    if (!pick)
+        if (MenuPage* page = owner->getComponent<MenuPage>(); page && page->firstSelected) {
+            auto* s = page->firstSelected->getComponent<pr::Selectable>();
+            if (s && s->isInteractable() && isUnder(&s->gameObject(), *owner)) pick = &s->gameObject();
+        }
     if (!pick)
         if (pr::Selectable* s = firstControlIn(*owner); s && s->isInteractable()) pick = &s->gameObject();
     // A page without controls (the race display, where the arrows steer) keeps no selection at all, so
     // nothing left over from another page takes the arrow keys.
     if (pick || selected) events->setSelectedGameObject(pick);
+    lastSelected_ = pick;
 }
 
 MenuPage* MenuInput::currentPage() const {
@@ -141,4 +178,37 @@ void MenuInput::onFrame() {
     if (const pr::MoveDirection tap = quickTap(in); tap != pr::MoveDirection::None && events->sendNavigationEvents)
         if (auto* s = selected->getComponent<pr::Button>(); s && s->isActiveAndEnabled())
             if (pr::Selectable* next = s->findSelectableOn(tap)) events->setSelectedGameObject(&next->gameObject());
+}
+
+void KeysColumn::onFrame() {
+    std::vector<pr::Selectable*> live;
+    for (const pr::Ref<pr::Selectable>& c : controls)
+        if (pr::Selectable* s = c.get(); s && s->isInteractable()) live.push_back(s);
+    for (size_t i = 0; i < live.size(); ++i) {
+        pr::Navigation n;
+        n.mode = pr::NavigationMode::Explicit;
+        n.selectOnUp = i > 0 ? live[i - 1] : nullptr;
+        n.selectOnDown = i + 1 < live.size() ? live[i + 1] : nullptr;
+        live[i]->navigation = n;
+    }
+}
+
+void SideStepper::onFrame() {
+    pr::Runtime& rt = runtime();
+    const pr::Input& in = pr::inputOf(rt);
+    int dir = 0;
+    if (const float x = in.getAxisRaw("Horizontal"); std::abs(x) >= 0.5f) dir = x > 0.0f ? 1 : -1;
+    const int was = held_;
+    held_ = dir;
+    if (!page || !page->activeInHierarchy() || !step) return;
+    if (pr::EventSystem* events = pr::eventSystemOf(rt); events && !events->sendNavigationEvents) return;
+    if (AdsController* ads = AdsController::instance(rt); ads && ads->coversScreen()) return;
+    if (dir == 0) {
+        // A tap pressed and let go within one slow frame.
+        const pr::MoveDirection tap = quickTap(in);
+        if (tap == pr::MoveDirection::Left) step(-1);
+        if (tap == pr::MoveDirection::Right) step(1);
+        return;
+    }
+    if (dir != was) step(dir);
 }

@@ -164,7 +164,7 @@ pr::GameObject& buildCarPage(MenuBuild& b) {
     pr::Runtime& rt = s.runtime();
     // Named so that the page manager hides the banner advert on it.
     pr::GameObject& p = page(s, b.canvas, "Page_CarSelection", "Choose your car");
-    backButton(s, p);
+    pr::Button& back = backButton(s, p);
     p.getComponent<MenuPage>()->backPage = kModePage;
     addDisplaySun(s);
 
@@ -245,6 +245,7 @@ pr::GameObject& buildCarPage(MenuBuild& b) {
     auto& next = button(s, p, "btn_CarsContinue", "Continue", Vec2(220.0f, -262.0f), Vec2(300.0f, 62.0f),
                         b.goTo(kTrackPage), ButtonKind::Strong);
     upDownOnly(next);
+    p.addComponent<KeysColumn>().controls = {&back, &buy, &next};
 
     selection.LockImg = &lock;
     selection.Price = &price;

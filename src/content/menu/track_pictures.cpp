@@ -146,11 +146,15 @@ void registerTrackPictures(pr::Runtime& rt, const std::vector<TrackDef>& tracks)
             Picture p = drawTrackPicture(def, 320, 200);
             sprites.set(thumbnailName(def), p.width, p.height, std::move(p.rgba));
         }
-        if (!sprites.has(backgroundName(def))) {
-            Picture p = drawTrackPicture(def, 480, 270, 0.38f);
-            sprites.set(backgroundName(def), p.width, p.height, std::move(p.rgba));
-        }
     }
+}
+
+void registerTrackBackground(pr::Runtime& rt, const TrackDef& def) {
+    pr::Sprites& sprites = pr::spritesOf(rt);
+    if (sprites.has(backgroundName(def))) return;
+    // Drawn at the size it fills on a 720-line window, so it stays clean behind the page.
+    Picture p = drawTrackPicture(def, 1280, 720, 0.38f);
+    sprites.set(backgroundName(def), p.width, p.height, std::move(p.rgba));
 }
 
 void registerMenuPictures(pr::Runtime& rt) {
