@@ -1,6 +1,10 @@
 // CarSelection: page set-up, showing a slot's car, stepping, buying, keys and pads.
 #include "frontend/car_selection.h"
 
+#include <cmath>
+
+#include "audio/manage_audio.h"
+
 #include <charconv>
 
 #include "ai/car_ai.h"
@@ -177,6 +181,7 @@ void CarSelection::LoadNewCar(int s) {
 // Stepping and buying
 
 void CarSelection::showLock(bool locked, int price) {
+    if (NotEnoughCoins) NotEnoughCoins->gameObject().setActive(false);
     if (!locked) followLock(false);  // while the buy control can still hand the selection over
     setActive(LockImg, locked);
     setInteractable(StartButton1, !locked);
@@ -227,6 +232,12 @@ void CarSelection::BuyCar() {
     const float balance = wallet->getd();
     if (balance < float(price)) {
         rt.log().write("Not enough price");
+        ManageAudio::PlayInterfaceSound(rt, InterfaceSound::Refusal);
+        if (NotEnoughCoins) {
+            const long missing = std::lround(std::ceil(float(price) - balance));
+            NotEnoughCoins->text = "Not enough coins\n" + std::to_string(missing) + " more needed";
+            NotEnoughCoins->gameObject().setActive(true);
+        }
         return;
     }
     pr::Prefs& prefs = pr::prefsOf(rt);
@@ -244,6 +255,7 @@ void CarSelection::BuyCar() {
             prefs.setInt(keys::Player_CarLastSelection(PlayerNo), ListOfCars[size_t(PlayerNo)].currentCarSelection);
         wallet->Setj(balance - float(price));
         setActive(buyBtn, false);
+        if (NotEnoughCoins) NotEnoughCoins->gameObject().setActive(false);
         return;
     }
 }

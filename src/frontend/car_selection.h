@@ -48,6 +48,8 @@ class CarSelection : public pr::Component {
     pr::Ref<pr::GameObject> StartButton1, StartButton2;  ///< not interactable while a locked car shows
     pr::Ref<pr::GameObject> buyBtn;                      ///< shown only for a locked car
     pr::Ref<pr::Text> Price;                             ///< the locked car's price, a whole number
+    /// Says why a purchase was refused ("Not enough coins" and how many are missing); hidden on a step.
+    pr::Ref<pr::Text> NotEnoughCoins;
     int PlayerNo = 0;  ///< the slot that last stepped; the buy control acts for it
     // Carried for the scene author; not read.
     pr::Ref<pr::GameObject> refCam;

@@ -226,13 +226,15 @@ pr::GameObject& buildCarPage(MenuBuild& b) {
     b.objectsReference.J4Plus_J2_Camera3D = parts->slot1Cell;
     b.objectsReference.showMoreThan4Cars = true;
 
-    // The lock, over the display of the player who stepped last.
+    // The lock: a band along the bottom of the display of the player who stepped last, over the
+    // stand's front edge and clear of the car.
     pr::GameObject& lock = s.createObject("LockImg", &p.transform());
     lock.addComponent<pr::RectTransform>().place(Vec2(0.5f), Vec2(0.5f), Vec2(kAloneX, kLargeY), kLargeSize);
-    panel(s, lock, "Shade", Vec2(0.0f), kLargeSize, Vec4(0.02f, 0.03f, 0.08f, 0.55f));
-    label(s, lock, "txt_Locked", "Locked", Vec2(0.0f, 40.0f), Vec2(300.0f, 50.0f), 40.0f, colours::text);
-    picture(s, lock, "CoinIcon", "Menu_Coin", Vec2(-62.0f, -25.0f), Vec2(40.0f, 40.0f));
-    pr::Text& price = label(s, lock, "txt_Price", "0", Vec2(58.0f, -25.0f), Vec2(180.0f, 44.0f), 34.0f,
+    const float bandY = -kLargeSize.y * 0.5f + 22.0f;
+    panel(s, lock, "Shade", Vec2(0.0f, bandY), Vec2(kLargeSize.x, 44.0f), Vec4(0.02f, 0.03f, 0.08f, 0.82f));
+    label(s, lock, "txt_Locked", "Locked", Vec2(-105.0f, bandY), Vec2(170.0f, 40.0f), 28.0f, colours::text);
+    picture(s, lock, "CoinIcon", "Menu_Coin", Vec2(40.0f, bandY), Vec2(30.0f, 30.0f));
+    pr::Text& price = label(s, lock, "txt_Price", "0", Vec2(125.0f, bandY), Vec2(130.0f, 40.0f), 28.0f,
                             colours::accent, pr::TextAnchor::MiddleLeft);
     lock.setActive(false);
     parts->lock = &lock;
@@ -250,6 +252,11 @@ pr::GameObject& buildCarPage(MenuBuild& b) {
     selection.LockImg = &lock;
     selection.Price = &price;
     selection.buyBtn = &buy.gameObject();
+    // Beside the buy button: why a purchase was refused.
+    pr::Text& short_ = label(s, p, "txt_NotEnoughCoins", "", Vec2(-490.0f, -262.0f), Vec2(220.0f, 60.0f), 19.0f,
+                             colours::placeholder, pr::TextAnchor::MiddleRight);
+    short_.gameObject().setActive(false);
+    selection.NotEnoughCoins = &short_;
     selection.StartButton1 = &next.gameObject();
     if (pr::GameObject* play = s.findAnyObject("btn_Play")) selection.StartButton2 = play;  // the track page's
     selection.carShown = [parts, sel](int slot) {
