@@ -181,12 +181,19 @@ void playRace(pr::Runtime& rt, const Options& o, TestDriver& driver, RaceResult&
     r.lapNumber = lapCounter ? lapCounter->lapNumber : 0;
     r.raceClock = lapCounter ? lapCounter->Timer : 0.0f;
     if (gm) {
+        // The names come from the board of the mode (a championship's keeps its series' drivers).
+        TimeResult* namer = nullptr;
+        if (pr::Scene* scene = rt.activeScene())
+            if (pr::GameObject* o = scene->findAnyObject(r.mode == keys::Championship ? "Result_Championship"
+                                                                                        : "Result_Arcade"))
+                namer = o->getComponent<TimeResult>();
         for (size_t k = 0; k < gm->list_Cars.size(); ++k) {
             SlotResult s;
             s.playerNumber = int(k) + 1;
             s.driver = "none";
             if (const CarController* c = gm->list_Cars[k].get()) {
                 s.car = c->gameObject().name();
+                if (namer) s.name = namer->raceName(int(k));
                 const auto* ai = c->getComponent<CarAI>();
                 s.driver = ai && ai->enabled() ? "computer" : "player";
             }
@@ -288,6 +295,7 @@ std::string resultJson(const RaceResult& r) {
         e["playerNumber"] = s.playerNumber;
         e["car"] = s.car.empty() ? nlohmann::ordered_json() : nlohmann::ordered_json(s.car);
         e["driver"] = s.driver;
+        e["name"] = s.name.empty() ? nlohmann::ordered_json() : nlohmann::ordered_json(s.name);
         e["laps"] = s.laps;
         e["finished"] = s.finished;
         e["raceTime"] = millis(s.raceTime);

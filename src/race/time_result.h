@@ -66,6 +66,8 @@ class TimeResult : public ChampionshipBoard {
     int RacePoints(int position) const;
     /// Writes the race name of slot `value` into `objNameTxt`.
     void PlayerName(int value, pr::Text* objNameTxt);
+    /// The race name of slot `value`: "You", the second player's, or the computer driver's first name.
+    std::string raceName(int value);
     /// A time in seconds in the race time format.
     static std::string F_Timer(float value);
     /// Asks the ads controller for a rewarded video (the double-reward button).
