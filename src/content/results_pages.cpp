@@ -163,17 +163,20 @@ TimeResult& board(pr::GameObject& page, const std::string& objectName, const std
     result.CPUNames = cpuDriverNames(s.runtime());
 
     // The reward: the coins won, and the offer to double them.
-    pr::Image& reward = box(page, "RewardsPanel", Vec2(kSideX, 90.0f), Vec2(250.0f, 170.0f), kRow);
-    text(reward.gameObject(), "txt_Reward", "REWARD", Vec2(0.0f, 60.0f), Vec2(230.0f, 30.0f), 22.0f,
+    // Below the offer, the balance the reward brought.
+    pr::Image& reward = box(page, "RewardsPanel", Vec2(kSideX, 70.0f), Vec2(250.0f, 210.0f), kRow);
+    text(reward.gameObject(), "txt_Reward", "REWARD", Vec2(0.0f, 80.0f), Vec2(230.0f, 30.0f), 22.0f,
          pr::TextAnchor::MiddleCenter, kMuted);
-    result.Price = &text(reward.gameObject(), "Price", "0", Vec2(-30.0f, 18.0f), Vec2(150.0f, 50.0f), 44.0f,
+    result.Price = &text(reward.gameObject(), "Price", "0", Vec2(-30.0f, 38.0f), Vec2(150.0f, 50.0f), 44.0f,
                          pr::TextAnchor::MiddleRight, kAccent);
-    text(reward.gameObject(), "txt_Coins", "coins", Vec2(100.0f, 12.0f), Vec2(90.0f, 30.0f), 22.0f,
+    text(reward.gameObject(), "txt_Coins", "coins", Vec2(100.0f, 32.0f), Vec2(90.0f, 30.0f), 22.0f,
          pr::TextAnchor::MiddleLeft);
     pr::Ref<TimeResult> ref(&result);
-    result.doubleBtn = &button(reward.gameObject(), "doubleBtn", "Double it", Vec2(0.0f, -50.0f), [ref] {
+    result.doubleBtn = &button(reward.gameObject(), "doubleBtn", "Double it", Vec2(0.0f, -30.0f), [ref] {
                             if (ref) ref->ShowVideo();
                         }, Vec2(210.0f, 50.0f)).gameObject();
+    result.txt_CoinBalance = &text(reward.gameObject(), "txt_CoinBalance", "", Vec2(0.0f, -80.0f),
+                                   Vec2(230.0f, 30.0f), 22.0f, pr::TextAnchor::MiddleCenter, kAccent);
     result.RewardsPanel = &reward.gameObject();
     reward.gameObject().setActive(false);
     return result;

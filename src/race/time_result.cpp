@@ -1,5 +1,7 @@
 #include "race/time_result.h"
 
+#include <cmath>
+
 #include <algorithm>
 
 #include "ads/ads_controller.h"
@@ -143,6 +145,7 @@ void TimeResult::addRow(int slot) {
         if (Price) Price->text = std::to_string(int(rew));
         if (Justasec* wallet = Justasec::Instance(rt)) wallet->AddS(rew);
         b_RewardPaid = true;
+        showBalance();
     }
     rt.log().write("Final->" + std::to_string(points));
     if (row && championshipMode())
@@ -205,6 +208,12 @@ void TimeResult::DoubleReward() {
     if (Price) Price->text = std::to_string(int(2.0f * rew));
     if (Justasec* wallet = Justasec::Instance(runtime())) wallet->AddS(rew);
     setActive(doubleBtn, false);
+    showBalance();
+}
+
+void TimeResult::showBalance() {
+    Justasec* wallet = Justasec::Instance(runtime());
+    if (txt_CoinBalance && wallet) txt_CoinBalance->text = "You have " + std::to_string(std::llround(wallet->getd()));
 }
 
 // ---------------------------------------------------------------------------------------------------

@@ -35,6 +35,8 @@ class TimeResult : public ChampionshipBoard {
     float fadeSpeed = 0.1f;                 ///< engine-sound fade, per second
     pr::Ref<pr::GameObject> RewardsPanel, doubleBtn;
     pr::Ref<pr::Text> Price;
+    /// The wallet's balance once the reward is paid (and again once it is doubled).
+    pr::Ref<pr::Text> txt_CoinBalance;
     pr::Ref<pr::Text> txt_ScreenTitle;
     std::string s_NewTitleGlobalresult = "Global Result";
     std::string s_NewTitleFinalResult = "Final Result";
@@ -87,6 +89,7 @@ class TimeResult : public ChampionshipBoard {
     void ZNK_LoadNextChampionshipTrack() override;
 
   private:
+    void showBalance();
     void addRow(int slot);
     void rows();
     void fadeSounds();

@@ -119,10 +119,13 @@ TEST(TimeResult, TheRewardIsPaidOnceAndAWatchedVideoPaysItOnceMore) {
     EXPECT_EQ(r.listScore.size(), 8u);
 
     // A watched video: the ads controller's reward event reaches the board shown.
+    // The board shows the new balance, after the reward and after the doubled reward.
+    EXPECT_EQ(r.txt_CoinBalance->text, "You have " + std::to_string(int(before + rew)));
     ASSERT_TRUE(r.doubleBtn->activeSelf());
     AdsController::RewardRec(b.w.rt).raise();
     EXPECT_EQ(b.coins() - before, 2.0f * rew);
     EXPECT_EQ(r.Price->text, std::to_string(int(2.0f * rew)));
+    EXPECT_EQ(r.txt_CoinBalance->text, "You have " + std::to_string(int(before + 2.0f * rew)));
     EXPECT_FALSE(r.doubleBtn->activeSelf());
     // A board no longer shown does not listen.
     b.show(5);
