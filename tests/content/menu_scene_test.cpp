@@ -302,7 +302,12 @@ TEST(ModePage, ChoicesAreStoredAndTheConfirmButtonFollowsTheMode) {
     EXPECT_TRUE(w.shown("btn_ValidateArcadeTrial"));
     EXPECT_EQ(w.selected(), "btn_ValidateArcadeTrial");
     EXPECT_EQ(back.navigation.selectOnDown.get(), &w.get<pr::Button>("btn_ValidateArcadeTrial"));
+    // The chosen mode stays marked while the selection is on its continue button; one mark at a time.
+    EXPECT_TRUE(w.shown("btn_TimeTrial_Chosen"));
+    EXPECT_FALSE(w.shown("btn_Arcade_Chosen"));
     w.click("btn_Arcade");
+    EXPECT_TRUE(w.shown("btn_Arcade_Chosen"));
+    EXPECT_FALSE(w.shown("btn_TimeTrial_Chosen"));
     EXPECT_FALSE(w.on("J2"));  // one player: slot 1 is a computer car in the row of small displays
     w.click("btn_Championship");
     EXPECT_EQ(w.prefs().getString(keys::Which_GameMode), "Championship");
@@ -314,6 +319,9 @@ TEST(ModePage, ChoicesAreStoredAndTheConfirmButtonFollowsTheMode) {
     keys.tap(pr::KeyCode::Escape);
     w.frame();
     EXPECT_EQ(w.page(), kModePage);
+    // A new visit starts from a clean choice: no mark, no continue button.
+    EXPECT_FALSE(w.shown("btn_Championship_Chosen"));
+    EXPECT_FALSE(w.shown("btn_ValidateChampionship"));
 }
 
 TEST(MenuBack, EscapeAndThePadsEastButtonGoBackAPageAndQuickTapsMove) {
