@@ -31,6 +31,7 @@
 #include "frontend/ui_effects.h"
 #include "frontend/menu_page.h"
 #include "race/pause_manager.h"
+#include "race/time_trial_panel.h"
 #include "content/race_readability.h"
 #include "vehicle/cam_follow.h"
 #include "vehicle/kmh.h"
@@ -732,6 +733,17 @@ void addRaceObjects(pr::Scene& s, const RaceSceneInfo& info) {
         pr::GameObject& ghost = s.createObject("Ghost");
         ghost.setLayer(layers::IgnoreRaycast);
         ghost.addComponent<GhostCar>();
+        // Player 1's block shows what a time trial needs where the race shows the position.
+        if (pr::GameObject* block = s.findAnyObject("HUD_P1")) {
+            const Vec2 top(0.5f, 1.0f);
+            auto& panel = block->addComponent<TimeTrialPanel>();
+            panel.txtLapTime = &text(s, *block, "TT_LapTime", "", top, Vec2(0.0f, -24.0f), Vec2(230.0f, 32.0f), 26.0f,
+                                     pr::TextAnchor::MiddleCenter, kAccent);
+            panel.txtBestLap = &text(s, *block, "TT_BestLap", "", top, Vec2(0.0f, -50.0f), Vec2(230.0f, 22.0f), 20.0f);
+            panel.txtGhost = &text(s, *block, "TT_Ghost", "", top, Vec2(0.0f, -71.0f), Vec2(230.0f, 20.0f), 19.0f,
+                                   pr::TextAnchor::MiddleCenter, Vec4(0.75f, 0.85f, 1.0f, 1.0f));
+            panel.txtGhost->gameObject().setActive(false);
+        }
     }
 
     pr::GameObject& pause = s.createObject("PauseManager");
