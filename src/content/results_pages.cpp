@@ -264,14 +264,14 @@ ResultsPages buildResultsPages(pr::Scene& s, pr::GameObject& canvas,
 
     // The track preview: the next track after a race, the first track after the final race.
     pr::Image& preview = box(champ.gameObject(), "TrackPreview", Vec2(kSideX, -70.0f), Vec2(250.0f, 140.0f), kRow);
-    auto& sprite = box(preview.gameObject(), "trackSprite", Vec2(0.0f, 22.0f), Vec2(220.0f, 70.0f),
-                       Vec4(0.36f, 0.6f, 0.34f, 1.0f));
+    // The track's own picture from the menu (its name sits under it).
+    auto& sprite = box(preview.gameObject(), "trackSprite", Vec2(0.0f, 25.0f), Vec2(128.0f, 80.0f), Vec4(1.0f));
     auto& preview3 = preview.gameObject().addComponent<UpdateSpriteScale>();
     preview3.trackSprite = &sprite;
-    preview3.trackName = &text(preview.gameObject(), "trackName", "", Vec2(0.0f, 22.0f), Vec2(220.0f, 40.0f),
-                               24.0f, pr::TextAnchor::MiddleCenter, kWhite);
-    preview3.trackPositionInList = &text(preview.gameObject(), "trackPositionInList", "", Vec2(0.0f, -42.0f),
-                                         Vec2(220.0f, 30.0f), 22.0f, pr::TextAnchor::MiddleCenter, kMuted);
+    preview3.trackName = &text(preview.gameObject(), "trackName", "", Vec2(0.0f, -33.0f), Vec2(230.0f, 26.0f),
+                               22.0f, pr::TextAnchor::MiddleCenter, kWhite);
+    preview3.trackPositionInList = &text(preview.gameObject(), "trackPositionInList", "", Vec2(0.0f, -56.0f),
+                                         Vec2(230.0f, 20.0f), 18.0f, pr::TextAnchor::MiddleCenter, kMuted);
     result.updateSpriteScale = &preview3;
     preview.gameObject().setActive(false);
 

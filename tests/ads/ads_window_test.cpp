@@ -23,7 +23,7 @@ struct AdsWindow : WindowTest {
         s.initDelay = s.loadDelay = 0.0;
         s.interstitialCloseDelay = 0.2;
         s.rewardedLength = 2.0;
-        s.promotions = {{"Race Hilltop Jump", "Climb, fly and land first", {0.9f, 0.2f, 0.6f, 1.0f}}};
+        s.promotions = {{"Race Hilltop Jump", "Climb, fly and land first", {0.9f, 0.2f, 0.6f, 1.0f}, "", "Race now"}};
         sdk = &ads::MobileAds::install(*rt, s);
         uiScreenOf(*rt).setSize(kWidth, kHeight);
         renderer->addOverlay([this](UiDraw& d) { app::drawUiModel(*rt, d, scratch); });

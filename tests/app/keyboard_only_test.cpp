@@ -137,9 +137,11 @@ struct Game {
         controlsIn(*root, controls);
         if (controls.empty()) {
             // A page without controls (the race display, the countdown, the finish): the arrows steer.
-            if (sel) EXPECT_FALSE(sel->getComponent<pr::Selectable>() &&
-                                  sel->getComponent<pr::Selectable>()->isInteractable() && !under(sel, *root))
-                << sel->name() << " is selected off the page";
+            if (sel) {
+                EXPECT_FALSE(sel->getComponent<pr::Selectable>() &&
+                             sel->getComponent<pr::Selectable>()->isInteractable() && !under(sel, *root))
+                    << sel->name() << " is selected off the page";
+            }
             return;
         }
         ASSERT_NE(sel, nullptr) << "nothing selected on " << root->name();

@@ -30,6 +30,13 @@ void registerTrackPictures(pr::Runtime& rt, const std::vector<TrackDef>& tracks)
 /// shows on the track page, so the menu's start does not wait for every track's.
 void registerTrackBackground(pr::Runtime& rt, const TrackDef& def);
 
+/// The sprite name of championship i's cup, and its metal.
+std::string cupName(int championship);
+pr::Vec3 cupColour(int championship);
+/// The cups of `championships` championships (each in its own metal) and the adverts' pictures
+/// "Promo_Cup" and "Promo_Car" (once per runtime).
+void registerPromoPictures(pr::Runtime& rt, int championships);
+
 /// The menu's own pictures: the backdrop gradient and the coin.
 void registerMenuPictures(pr::Runtime& rt);
 
