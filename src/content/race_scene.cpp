@@ -737,10 +737,10 @@ void addRaceObjects(pr::Scene& s, const RaceSceneInfo& info) {
         if (pr::GameObject* block = s.findAnyObject("HUD_P1")) {
             const Vec2 top(0.5f, 1.0f);
             auto& panel = block->addComponent<TimeTrialPanel>();
-            panel.txtLapTime = &text(s, *block, "TT_LapTime", "", top, Vec2(0.0f, -24.0f), Vec2(230.0f, 32.0f), 26.0f,
+            panel.txtLapTime = &text(s, *block, "TT_LapTime", "", top, Vec2(0.0f, -22.0f), Vec2(230.0f, 30.0f), 24.0f,
                                      pr::TextAnchor::MiddleCenter, kAccent);
-            panel.txtBestLap = &text(s, *block, "TT_BestLap", "", top, Vec2(0.0f, -50.0f), Vec2(230.0f, 22.0f), 20.0f);
-            panel.txtGhost = &text(s, *block, "TT_Ghost", "", top, Vec2(0.0f, -71.0f), Vec2(230.0f, 20.0f), 19.0f,
+            panel.txtBestLap = &text(s, *block, "TT_BestLap", "", top, Vec2(0.0f, -51.0f), Vec2(230.0f, 22.0f), 19.0f);
+            panel.txtGhost = &text(s, *block, "TT_Ghost", "", top, Vec2(0.0f, -73.0f), Vec2(230.0f, 20.0f), 18.0f,
                                    pr::TextAnchor::MiddleCenter, Vec4(0.75f, 0.85f, 1.0f, 1.0f));
             panel.txtGhost->gameObject().setActive(false);
         }
