@@ -15,6 +15,7 @@ namespace {
 
 struct ChampionshipData {
     std::shared_ptr<const championshipInventory> inventory;
+    std::string problem;  // why the file could not be read
 };
 
 }  // namespace
@@ -23,7 +24,14 @@ std::shared_ptr<const championshipInventory> championshipsOf(pr::Runtime& rt) {
     if (auto* d = rt.service<ChampionshipData>()) return d->inventory;
     auto d = std::make_shared<ChampionshipData>();
     const std::filesystem::path file = dataFolder() / kChampionshipsFile;
-    auto inventory = std::make_shared<championshipInventory>(loadChampionshipInventory(file, rt.log()));
+    std::shared_ptr<championshipInventory> inventory;
+    try {
+        inventory = std::make_shared<championshipInventory>(readChampionshipInventory(file));
+    } catch (const pr::DataError& e) {
+        rt.log().error(std::string(e.what()) + " (no championships)");
+        d->problem = e.what();
+        inventory = std::make_shared<championshipInventory>();
+    }
     // A championship without icons of its own shows its cup, drawn in its own metal.
     for (size_t i = 0; i < inventory->listOfChampionship.size(); ++i) {
         _Championship& c = inventory->listOfChampionship[i];
@@ -38,6 +46,11 @@ std::shared_ptr<const championshipInventory> championshipsOf(pr::Runtime& rt) {
     d->inventory = inventory;
     rt.setService<ChampionshipData>(d);
     return d->inventory;
+}
+
+std::string championshipsProblem(pr::Runtime& rt) {
+    championshipsOf(rt);
+    return rt.service<ChampionshipData>()->problem;
 }
 
 void addChampionshipManager(pr::Scene& s) {

@@ -1,6 +1,7 @@
 #include "frontend/menu_page.h"
 
 #include <cmath>
+#include <iterator>
 #include <string>
 
 #include "ads/ads_controller.h"
@@ -14,27 +15,6 @@ bool isUnder(const pr::GameObject* o, const pr::GameObject& root) {
     for (const pr::Transform* t = o ? &o->transform() : nullptr; t; t = t->parent())
         if (&t->gameObject() == &root) return true;
     return false;
-}
-
-/// A direction key or d-pad button pressed and let go again within one frame: the input module reads
-/// held directions, so on a slow frame such a tap would be lost. None when there was no such tap.
-pr::MoveDirection quickTap(const pr::Input& in) {
-    using K = pr::KeyCode;
-    struct Tap {
-        K key;
-        pr::MoveDirection dir;
-    };
-    static const Tap taps[] = {
-        {K::LeftArrow, pr::MoveDirection::Left},  {K::RightArrow, pr::MoveDirection::Right},
-        {K::UpArrow, pr::MoveDirection::Up},      {K::DownArrow, pr::MoveDirection::Down},
-        {K::A, pr::MoveDirection::Left},          {K::D, pr::MoveDirection::Right},
-        {K::W, pr::MoveDirection::Up},            {K::S, pr::MoveDirection::Down},
-        {pr::joystickButton(1, 6), pr::MoveDirection::Left}, {pr::joystickButton(1, 7), pr::MoveDirection::Right},
-        {pr::joystickButton(1, 4), pr::MoveDirection::Up},   {pr::joystickButton(1, 5), pr::MoveDirection::Down},
-    };
-    for (const Tap& t : taps)
-        if (in.getKeyDown(t.key) && !in.getKey(t.key)) return t.dir;
-    return pr::MoveDirection::None;
 }
 
 }  // namespace
@@ -174,10 +154,8 @@ void MenuInput::onFrame() {
         if (auto* b = selected->getComponent<pr::Button>()) b->click();
         return;
     }
-    // Only from buttons: a slider or a list takes its own left and right.
-    if (const pr::MoveDirection tap = quickTap(in); tap != pr::MoveDirection::None && events->sendNavigationEvents)
-        if (auto* s = selected->getComponent<pr::Button>(); s && s->isActiveAndEnabled())
-            if (pr::Selectable* next = s->findSelectableOn(tap)) events->setSelectedGameObject(&next->gameObject());
+    // Quick taps of the direction keys are the event system's input module's (it moves on them as on a
+    // held direction).
 }
 
 void KeysColumn::onFrame() {
@@ -205,9 +183,16 @@ void SideStepper::onFrame() {
     if (AdsController* ads = AdsController::instance(rt); ads && ads->coversScreen()) return;
     if (dir == 0) {
         // A tap pressed and let go within one slow frame.
-        const pr::MoveDirection tap = quickTap(in);
-        if (tap == pr::MoveDirection::Left) step(-1);
-        if (tap == pr::MoveDirection::Right) step(1);
+        using K = pr::KeyCode;
+        const K left[] = {K::LeftArrow, K::A, pr::joystickButton(1, 6), pr::joystickButton(2, 6)};
+        const K right[] = {K::RightArrow, K::D, pr::joystickButton(1, 7), pr::joystickButton(2, 7)};
+        auto tapped = [&in](const K* keys, size_t n) {
+            for (size_t i = 0; i < n; ++i)
+                if (in.getKeyDown(keys[i]) && !in.getKey(keys[i])) return true;
+            return false;
+        };
+        if (tapped(left, std::size(left))) step(-1);
+        if (tapped(right, std::size(right))) step(1);
         return;
     }
     if (dir != was) step(dir);

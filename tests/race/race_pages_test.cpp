@@ -42,8 +42,12 @@ TEST(RacePages, TheResultsPagesLeadBackToTheMenu) {
         w.load();
         w.frames(1);
         pr::GameObject& b = w.object(button);
+        const pr::Scene* race = w.rt.activeScene();
         b.getComponent<pr::Button>()->invokeOnClick();
-        w.frames(1);
+        // Through the scene's loader: the loading page shows while the menu builds in the background.
+        EXPECT_EQ(w.pages().CurrentPage, 14);
+        EXPECT_TRUE(w.object("Page_Loading").activeSelf());
+        for (int i = 0; i < 200 && w.rt.activeScene() == race; ++i) w.frames(1);
         EXPECT_EQ(w.rt.activeScene()->name(), "Menu");
     }
 }
@@ -72,4 +76,17 @@ TEST(TimeTrialPanel, ShowsTheLapTimeAndFindsTheGhostsCrossingsOfTheLine) {
     EXPECT_NEAR(at[1], 8.25f / 50.0f, 1e-6f);
     EXPECT_EQ(TimeTrialPanel::gapText(0.42f), "+0.420");
     EXPECT_EQ(TimeTrialPanel::gapText(-1.25f), "-1.250");
+}
+
+TEST(RacePages, RaceAgainLoadsTheSameTrackThroughTheSceneLoader) {
+    RaceWorld w;
+    w.load();
+    w.frames(1);
+    const pr::Scene* race = w.rt.activeScene();
+    const std::string name = race->name();
+    w.object("btn_Restart").getComponent<pr::Button>()->invokeOnClick();
+    EXPECT_EQ(w.rt.activeScene(), race);  // in the background, not at once
+    for (int i = 0; i < 200 && w.rt.activeScene() == race; ++i) w.frames(1);
+    ASSERT_NE(w.rt.activeScene(), race);
+    EXPECT_EQ(w.rt.activeScene()->name(), name);
 }
