@@ -189,12 +189,19 @@ void RaceWatch::collect(Game_Manager* gm) {
     r.lapNumber = lapCounter ? lapCounter->lapNumber : 0;
     r.raceClock = lapCounter ? lapCounter->Timer : 0.0f;
     if (gm) {
+        // The names come from the board of the mode (a championship's keeps its series' drivers).
+        TimeResult* namer = nullptr;
+        if (pr::Scene* scene = rt_.activeScene())
+            if (pr::GameObject* o = scene->findAnyObject(r.mode == keys::Championship ? "Result_Championship"
+                                                                                        : "Result_Arcade"))
+                namer = o->getComponent<TimeResult>();
         for (size_t k = 0; k < gm->list_Cars.size(); ++k) {
             SlotResult s;
             s.playerNumber = int(k) + 1;
             s.driver = "none";
             if (const CarController* c = gm->list_Cars[k].get()) {
                 s.car = c->gameObject().name();
+                if (namer) s.name = namer->raceName(int(k));
                 const auto* ai = c->getComponent<CarAI>();
                 s.driver = ai && ai->enabled() ? "computer" : "player";
             }
@@ -304,6 +311,7 @@ std::string resultJson(const RaceResult& r) {
         e["playerNumber"] = s.playerNumber;
         e["car"] = s.car.empty() ? nlohmann::ordered_json() : nlohmann::ordered_json(s.car);
         e["driver"] = s.driver;
+        e["name"] = s.name.empty() ? nlohmann::ordered_json() : nlohmann::ordered_json(s.name);
         e["laps"] = s.laps;
         e["finished"] = s.finished;
         e["raceTime"] = millis(s.raceTime);

@@ -49,6 +49,7 @@ struct SlotResult {
     int playerNumber = 0;
     std::string car;     ///< the car's template name; empty for an empty slot
     std::string driver;  ///< "player", "computer" or "none"
+    std::string name;    ///< the driver's race name, as the results board shows it; empty for an empty slot
     int laps = 0;        ///< laps completed
     bool finished = false;
     float raceTime = 0.0f;  ///< the race clock when the car finished; 0 until then

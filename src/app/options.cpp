@@ -1,6 +1,7 @@
 #include <algorithm>
 #include "app/options.h"
 #include "app/parse_number.h"
+#include "platform/input/input.h"
 
 #include <charconv>
 #include <cmath>
@@ -82,6 +83,20 @@ ParseResult parseOptions(const std::vector<std::string>& args) {
             o.touch = true;
             o.touchX = x;
             o.touchY = y;
+        } else if (a == "--keys") {
+            if (!value(v) || v.empty()) return fail("--keys needs NAME@FRAME,... (e.g. P@200,DownArrow@230)");
+            size_t at = 0;
+            while (at <= v.size()) {
+                const size_t end = std::min(v.find(',', at), v.size());
+                const std::string item = v.substr(at, end - at);
+                const size_t sep = item.rfind('@');
+                long f = -1;
+                if (sep == std::string::npos || sep == 0 || !parseNumber(item.substr(sep + 1), f) || f < 1 ||
+                    pr::keyCodeFromName(item.substr(0, sep)) == pr::KeyCode::None)
+                    return fail("--keys: \"" + item + "\" is not NAME@FRAME with a key-code name and a frame from 1");
+                o.keys.push_back({item.substr(0, sep), f});
+                at = end + 1;
+            }
         } else if (a == "--race") {
             o.race = true;
         } else if (a == "--track") {
@@ -213,8 +228,8 @@ ParseResult parseOptions(const std::vector<std::string>& args) {
     if (!o.uiBoxesPath.empty() && o.screenshotPath.empty()) return fail("--ui-boxes goes with --screenshot");
     if (o.headless && (o.fullscreen || o.windowWidth || !o.screenshotPath.empty()))
         return fail("--fullscreen, --size and --screenshot need the window (drop --headless)");
-    if (o.headless && (o.virtualGamepads > 0 || o.touch))
-        return fail("--virtual-gamepads and --touch-at need the window (drop --headless)");
+    if (o.headless && (o.virtualGamepads > 0 || o.touch || !o.keys.empty()))
+        return fail("--virtual-gamepads, --touch-at and --keys need the window (drop --headless)");
     if (o.headless && o.autodrive) return fail("--autodrive drives in the window (drop --headless)");
     if (o.race) {
         if (o.track.empty()) return fail("--race needs --track SCENE (see --list-scenes)");
@@ -263,6 +278,8 @@ options:
                       $XDG_DATA_HOME/pocketrace/prefs.sqlite or ~/.local/share/pocketrace/prefs.sqlite)
   --menu-page N       the main menu opens on page N (0 hub, 1 modes, 2 tracks, 4 controls, 10 loading; for testers)
   --virtual-gamepads N  plug in N virtual gamepads (0 to 2) at start, as if connected (window; for testers)
+  --keys NAME@FRAME,...  presses each key (a key-code name: P, DownArrow, Return...) at that frame and
+                      lets it go two frames later (window; for testers: opens pages for screenshots)
   --touch-at X,Y      a finger taps the window at X,Y (fractions from its top left) after the first frame
                       (window; for testers: shows a race's touch controls)
   --list-scenes       print the scene list and exit

@@ -25,6 +25,12 @@ struct Options {
     int virtualGamepads = 0;        // --virtual-gamepads N: testers' virtual pads plugged in at start (window)
     bool touch = false;             // --touch-at X,Y: a finger taps the window there after the first frame
     float touchX = 0.5f, touchY = 0.5f;
+    /// --keys NAME@FRAME,...: a key (its key-code name) pressed at that frame and let go two frames later.
+    struct KeyPress {
+        std::string key;
+        long frame = 0;
+    };
+    std::vector<KeyPress> keys;
 
     // A headless race (--race): the choices the front end would store, and when to give up.
     bool race = false;                // --race

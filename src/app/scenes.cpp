@@ -7,6 +7,7 @@
 #include "championship/championship_inventory.h"
 #include "content/front_scenes.h"
 #include "content/menu/menu_scene.h"
+#include "content/menu/track_pictures.h"
 #include "content/online_scenes.h"
 #include "content/race_scene.h"
 #include "content/test_scene.h"
@@ -46,6 +47,8 @@ pr::SceneList makeSceneList() {
         list.add(def.sceneName, [track](pr::Scene& s) {
             content::buildTrack(s, *track);  // queues its heavy work as load steps
             s.addLoadStep([track](pr::Scene& s) {
+                // The menu's track pictures (once per run): the results' previews and the adverts use them.
+                content::menu::registerTrackPictures(s.runtime(), trackDefs());
                 content::RaceSceneInfo info;
                 info.trackName = track->displayName;
                 content::addRaceObjects(s, info);

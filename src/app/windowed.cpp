@@ -116,6 +116,14 @@ bool WindowedRun::step() {
         window->setMaxFps(double(fps));
     ++frame;
     if (o.touch && (frame == 1 || frame == 2)) pr::SdlInput::pushFinger(frame == 1, o.touchX, o.touchY);
+    // --keys: a virtual pad's buttons go through SDL like a real pad's; everything else straight to the keys.
+    for (const Options::KeyPress& k : o.keys)
+        if (frame == k.frame || frame == k.frame + 2) {
+            int pad = 0, button = -1;
+            const bool padButton = std::sscanf(k.key.c_str(), "Joystick%dButton%d", &pad, &button) == 2;
+            if (!(padButton && pr::SdlInput::pressVirtualGamepadButton(pad, button, frame == k.frame)))
+                input.devices().setKey(pr::keyCodeFromName(k.key), frame == k.frame);
+        }
     // --laps holds for every race of a championship: each track scene takes it before its first frame.
     if (o.championship && o.laps)
         if (pr::GameObject* line = rt->find("StartLine_lapCounter"))

@@ -1,6 +1,8 @@
 #include "content/ads_defs.h"
 #include "platform/core/data_file.h"
 
+#include "content/championship_content.h"
+
 #include <cctype>
 #include <fstream>
 
@@ -96,7 +98,7 @@ AdsDef readAdsDef(const std::filesystem::path& path) {
         for (size_t i = 0; i < p->size(); ++i) {
             const std::string where = "promotions[" + std::to_string(i) + "]";
             const json& e = (*p)[i];
-            checkKeys(e, file, where, {"title", "text", "color"});
+            checkKeys(e, file, where, {"title", "text", "color", "picture", "action"});
             pr::ads::Promotion promo;
             const json* title = member(e, "title");
             if (!title) throw pr::DataError(file, where + ".title", "is missing");
@@ -108,6 +110,8 @@ AdsDef readAdsDef(const std::filesystem::path& path) {
                 for (int k = 0; k < 3; ++k)
                     promo.color[k] = float(number((*c)[size_t(k)], file, where + ".color", 0, 1));
             }
+            if (const json* v = member(e, "picture")) promo.picture = text(*v, file, where + ".picture", 64);
+            if (const json* v = member(e, "action")) promo.action = text(*v, file, where + ".action", 16);
             n.promotions.push_back(std::move(promo));
         }
     }
@@ -134,6 +138,7 @@ void installAds(pr::Runtime& rt) {
 void addAdsController(pr::Scene& s) {
     pr::Runtime& rt = s.runtime();
     installAds(rt);
+    championshipsOf(rt);  // draws the cups the adverts' pictures use too
     const AdsDef& d = adsDefOf(rt);
     auto& c = s.createObject("AdsController").addComponent<AdsController>();
     c.androidInterstitial = d.interstitialUnit;

@@ -3,6 +3,7 @@
 #include "content/championship_content.h"
 
 #include "championship/championship_m.h"
+#include "content/menu/track_pictures.h"
 #include "content/race_scene.h"
 
 namespace content {
@@ -23,13 +24,26 @@ std::shared_ptr<const championshipInventory> championshipsOf(pr::Runtime& rt) {
     if (auto* d = rt.service<ChampionshipData>()) return d->inventory;
     auto d = std::make_shared<ChampionshipData>();
     const std::filesystem::path file = dataFolder() / kChampionshipsFile;
+    std::shared_ptr<championshipInventory> inventory;
     try {
-        d->inventory = std::make_shared<championshipInventory>(readChampionshipInventory(file));
+        inventory = std::make_shared<championshipInventory>(readChampionshipInventory(file));
     } catch (const pr::DataError& e) {
         rt.log().error(std::string(e.what()) + " (no championships)");
         d->problem = e.what();
-        d->inventory = std::make_shared<championshipInventory>();
+        inventory = std::make_shared<championshipInventory>();
     }
+    // A championship without icons of its own shows its cup, drawn in its own metal.
+    for (size_t i = 0; i < inventory->listOfChampionship.size(); ++i) {
+        _Championship& c = inventory->listOfChampionship[i];
+        if (c.championshipIconOn.empty()) c.championshipIconOn = menu::cupName(int(i));
+        if (c.championshipIconOff.empty()) c.championshipIconOff = menu::cupName(int(i));
+        // Its tracks' previews: the menu's own pictures of them.
+        c.scenesSprite.resize(c.scenesName.size());
+        for (size_t t = 0; t < c.scenesName.size(); ++t)
+            if (c.scenesSprite[t].empty()) c.scenesSprite[t] = "Track_" + c.scenesName[t] + "_Thumbnail";
+    }
+    menu::registerPromoPictures(rt, int(inventory->listOfChampionship.size()));
+    d->inventory = inventory;
     rt.setService<ChampionshipData>(d);
     return d->inventory;
 }

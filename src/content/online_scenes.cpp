@@ -6,6 +6,7 @@
 
 #include "content/menu/menu_style.h"
 #include "frontend/load_a_scene.h"
+#include "frontend/menu_page.h"
 #include "online/camera_follow.h"
 #include "online/car_movement.h"
 #include "online/game_scene_manager.h"
@@ -44,6 +45,7 @@ void buildLobbyScene(pr::Scene& s) {
     pr::GameObject& canvas = s.createObject("Canvas_Lobby");
     canvas.addComponent<pr::Canvas>();
     pr::GameObject& p = menu::page(s, canvas, "Page_Lobby", "Online race", "Race a friend over the network", true);
+    events.addComponent<MenuInput>().singlePage = &p;
 
     pr::GameObject& lobbyObject = s.createObject("Lobby");
     auto& lobby = lobbyObject.addComponent<online::Lobby>();

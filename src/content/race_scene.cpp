@@ -31,7 +31,9 @@
 #include "race/leaderboard_system.h"
 #include "race/ghost.h"
 #include "frontend/ui_effects.h"
+#include "frontend/menu_page.h"
 #include "race/pause_manager.h"
+#include "race/time_trial_panel.h"
 #include "race/nitro_gauge.h"
 #include "race/way_back.h"
 #include "content/track_map.h"
@@ -402,19 +404,56 @@ RacePages buildPages(pr::Scene& s, const RaceSceneInfo& info) {
     const Vec2 centre(0.5f, 0.5f);
 
     std::array<pr::CanvasGroup*, 16> pages{};
-    // 0: pause.
+    // 0: pause: a panel just large enough for its title and four rows (resume, restart, the sound
+    // button with its toggle, back to the menu).
     {
         pr::CanvasGroup& g = page(s, root, "Page_Pause", false);
-        titled(s, g.gameObject(), "PAUSE", "");
-        button(s, g.gameObject(), "btn_Resume", "Resume", Vec2(0.0f, 20.0f), [&rt] {
+        panel(s, g.gameObject(), "Panel", centre, Vec2(0.0f, 0.0f), Vec2(560.0f, 450.0f), kHudPanel);
+        text(s, g.gameObject(), "Title", "PAUSE", centre, Vec2(0.0f, 168.0f), Vec2(520.0f, 70.0f), 52.0f,
+             pr::TextAnchor::MiddleCenter, kAccent);
+        constexpr float kRow = 82.0f, kTop = 84.0f;
+        button(s, g.gameObject(), "btn_Resume", "Resume", Vec2(0.0f, kTop), [&rt] {
             if (auto* p = componentOf<PauseManager>(rt, "PauseManager")) p->PauseGame();
             goToPage(rt, 5);
             if (auto* m = componentOf<MobileInitAfterPause>(rt, "PauseManager")) m->ActivateMobileInput();
             if (pr::EventSystem* es = pr::eventSystemOf(rt)) es->setSelectedGameObject(nullptr);
-        });
-        button(s, g.gameObject(), "btn_BackToMenu", "Back to menu", Vec2(0.0f, -70.0f),
-               [&rt] { backToMenu(rt); });
+        }, Vec2(420.0f, 64.0f));
+        // The same track, mode, cars and difficulty (all stored): the race scene loads again. A
+        // championship stays on this race, and nothing of the unfinished race is counted.
+        button(s, g.gameObject(), "btn_RestartRace", "Restart", Vec2(0.0f, kTop - kRow), [&rt] {
+            if (const pr::Scene* scene = rt.activeScene()) LoadAScene::LoadInBackground(rt, scene->name());
+        }, Vec2(420.0f, 64.0f));
         addRaceAudio(s, g.gameObject());
+        if (pr::GameObject* sound = s.findAnyObject("btn_Sound"))
+            pr::rectTransformOf(*sound).place(centre, centre, Vec2(-75.0f, kTop - 2.0f * kRow), Vec2(270.0f, 64.0f));
+        if (pr::GameObject* mute = s.findAnyObject("Mute"))
+            pr::rectTransformOf(*mute).place(centre, centre, Vec2(145.0f, kTop - 2.0f * kRow), Vec2(150.0f, 56.0f));
+        pr::Button& back = button(s, g.gameObject(), "btn_BackToMenu", "Back to the menu",
+                                  Vec2(0.0f, kTop - 3.0f * kRow), [&rt] { backToMenu(rt); }, Vec2(420.0f, 64.0f));
+        // The rows in order, the toggle beside the sound button.
+        auto* resume = s.findAnyObject("btn_Resume")->getComponent<pr::Selectable>();
+        auto* restart = s.findAnyObject("btn_RestartRace")->getComponent<pr::Selectable>();
+        pr::GameObject* soundObject = s.findAnyObject("btn_Sound");
+        pr::GameObject* muteObject = s.findAnyObject("Mute");
+        pr::Selectable* sound = soundObject ? soundObject->getComponent<pr::Selectable>() : nullptr;
+        pr::Selectable* mute = muteObject ? muteObject->getComponent<pr::Selectable>() : nullptr;
+        pr::Selectable* soundRow = sound ? sound : mute;
+        auto link = [](pr::Selectable* c, pr::Selectable* up, pr::Selectable* down, pr::Selectable* left,
+                       pr::Selectable* right) {
+            if (!c) return;
+            pr::Navigation n;
+            n.mode = pr::NavigationMode::Explicit;
+            n.selectOnUp = up;
+            n.selectOnDown = down;
+            n.selectOnLeft = left;
+            n.selectOnRight = right;
+            c->navigation = n;
+        };
+        link(resume, nullptr, restart, nullptr, nullptr);
+        link(restart, resume, soundRow ? soundRow : &back, nullptr, nullptr);
+        link(sound, restart, &back, nullptr, mute);
+        link(mute, restart, &back, sound, nullptr);
+        link(&back, soundRow ? soundRow : restart, nullptr, nullptr, nullptr);
         pages[0] = &g;
     }
     // 5: the in-race display.
@@ -616,6 +655,10 @@ void addRaceObjects(pr::Scene& s, const RaceSceneInfo& info) {
     auto& inputModule = events.addComponent<pr::StandaloneInputModule>();
 
     RacePages pages = buildPages(s, info);
+    // Keeps a selection on every race page with controls; the watcher below presses it with a pad.
+    auto& menuInput = events.addComponent<MenuInput>();
+    menuInput.pages = pages.menu;
+    menuInput.padValidate = false;
 
     Cam_Follow& cam1 = raceCamera(s, "P1_Cam", {0.0f, 0.0f, 1.0f, 1.0f}, true);
     cam1.gameObject().addComponent<pr::AudioListener>();
@@ -780,6 +823,17 @@ void addRaceObjects(pr::Scene& s, const RaceSceneInfo& info) {
         pr::GameObject& ghost = s.createObject("Ghost");
         ghost.setLayer(layers::IgnoreRaycast);
         ghost.addComponent<GhostCar>();
+        // Player 1's block shows what a time trial needs where the race shows the position.
+        if (pr::GameObject* block = s.findAnyObject("HUD_P1")) {
+            const Vec2 top(0.5f, 1.0f);
+            auto& panel = block->addComponent<TimeTrialPanel>();
+            panel.txtLapTime = &text(s, *block, "TT_LapTime", "", top, Vec2(0.0f, -22.0f), Vec2(230.0f, 30.0f), 24.0f,
+                                     pr::TextAnchor::MiddleCenter, kAccent);
+            panel.txtBestLap = &text(s, *block, "TT_BestLap", "", top, Vec2(0.0f, -51.0f), Vec2(230.0f, 22.0f), 19.0f);
+            panel.txtGhost = &text(s, *block, "TT_Ghost", "", top, Vec2(0.0f, -73.0f), Vec2(230.0f, 20.0f), 18.0f,
+                                   pr::TextAnchor::MiddleCenter, Vec4(0.75f, 0.85f, 1.0f, 1.0f));
+            panel.txtGhost->gameObject().setActive(false);
+        }
     }
 
     pr::GameObject& pause = s.createObject("PauseManager");

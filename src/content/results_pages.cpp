@@ -2,6 +2,15 @@
 // the two results pages; the championship's any-key and loading pages.
 #include "content/results_pages.h"
 
+#include <algorithm>
+#include <cctype>
+#include <fstream>
+
+#include <nlohmann/json.hpp>
+
+#include "content/race_scene.h"
+#include "platform/core/data_error.h"
+
 #include "championship/menu_transition.h"
 #include "championship/update_sprite_scale.h"
 #include "frontend/load_a_scene.h"
@@ -153,20 +162,23 @@ TimeResult& board(pr::GameObject& page, const std::string& objectName, const std
     scroll.content = &rect;
     result.objScore = rowTemplate();
     result.rowHeight = kRowHeight;
-    result.CPUNames = cpuDriverNames();
+    result.CPUNames = cpuDriverNames(s.runtime());
 
     // The reward: the coins won, and the offer to double them.
-    pr::Image& reward = box(page, "RewardsPanel", Vec2(kSideX, 90.0f), Vec2(250.0f, 170.0f), kRow);
-    text(reward.gameObject(), "txt_Reward", "REWARD", Vec2(0.0f, 60.0f), Vec2(230.0f, 30.0f), 22.0f,
+    // Below the offer, the balance the reward brought.
+    pr::Image& reward = box(page, "RewardsPanel", Vec2(kSideX, 70.0f), Vec2(250.0f, 210.0f), kRow);
+    text(reward.gameObject(), "txt_Reward", "REWARD", Vec2(0.0f, 80.0f), Vec2(230.0f, 30.0f), 22.0f,
          pr::TextAnchor::MiddleCenter, kMuted);
-    result.Price = &text(reward.gameObject(), "Price", "0", Vec2(-30.0f, 18.0f), Vec2(150.0f, 50.0f), 44.0f,
+    result.Price = &text(reward.gameObject(), "Price", "0", Vec2(-30.0f, 38.0f), Vec2(150.0f, 50.0f), 44.0f,
                          pr::TextAnchor::MiddleRight, kAccent);
-    text(reward.gameObject(), "txt_Coins", "coins", Vec2(100.0f, 12.0f), Vec2(90.0f, 30.0f), 22.0f,
+    text(reward.gameObject(), "txt_Coins", "coins", Vec2(100.0f, 32.0f), Vec2(90.0f, 30.0f), 22.0f,
          pr::TextAnchor::MiddleLeft);
     pr::Ref<TimeResult> ref(&result);
-    result.doubleBtn = &button(reward.gameObject(), "doubleBtn", "Double it", Vec2(0.0f, -50.0f), [ref] {
+    result.doubleBtn = &button(reward.gameObject(), "doubleBtn", "Double it", Vec2(0.0f, -30.0f), [ref] {
                             if (ref) ref->ShowVideo();
                         }, Vec2(210.0f, 50.0f)).gameObject();
+    result.txt_CoinBalance = &text(reward.gameObject(), "txt_CoinBalance", "", Vec2(0.0f, -80.0f),
+                                   Vec2(230.0f, 30.0f), 22.0f, pr::TextAnchor::MiddleCenter, kAccent);
     result.RewardsPanel = &reward.gameObject();
     reward.gameObject().setActive(false);
     return result;
@@ -174,11 +186,47 @@ TimeResult& board(pr::GameObject& page, const std::string& objectName, const std
 
 }  // namespace
 
-const std::vector<std::string>& cpuDriverNames() {
-    static const std::vector<std::string> names = {"Ayla", "Bruno", "Chen", "Dara", "Emil", "Farah",
-                                                   "Gus",  "Hana",  "Ivo",  "Jules", "Kofi", "Lena",
-                                                   "Milo", "Nora",  "Otto", "Pia",   "Quinn", "Rosa"};
-    return names;
+std::vector<std::string> readDriverNames(const std::filesystem::path& path) {
+    const std::string file = path.string();
+    std::ifstream in(path);
+    if (!in) throw pr::DataError(file, "", "cannot be opened");
+    const nlohmann::json j = nlohmann::json::parse(in, nullptr, false);
+    if (j.is_discarded()) throw pr::DataError(file, "", "is not valid JSON");
+    if (!j.is_object() || !j.contains("names") || j.size() != 1)
+        throw pr::DataError(file, "", "must be an object with one field, names");
+    const nlohmann::json& names = j.at("names");
+    if (!names.is_array()) throw pr::DataError(file, "names", "must be an array of names");
+    std::vector<std::string> out;
+    for (size_t i = 0; i < names.size(); ++i) {
+        const std::string field = "names[" + std::to_string(i) + "]";
+        if (!names[i].is_string()) throw pr::DataError(file, field, "must be a text");
+        const std::string n = names[i].get<std::string>();
+        if (n.empty() || n.size() > 12) throw pr::DataError(file, field, "must have 1 to 12 characters");
+        for (char c : n)
+            if (!std::isalpha(static_cast<unsigned char>(c)) && c != '-' && c != '\'')
+                throw pr::DataError(file, field, "\"" + n + "\" is not a first name (letters only)");
+        if (std::find(out.begin(), out.end(), n) != out.end())
+            throw pr::DataError(file, field, "\"" + n + "\" is listed twice");
+        out.push_back(n);
+    }
+    if (out.size() < 7) throw pr::DataError(file, "names", "needs at least 7 names, one per computer car");
+    return out;
+}
+
+const std::vector<std::string>& cpuDriverNames(pr::Runtime& rt) {
+    struct Names {
+        std::vector<std::string> list;
+    };
+    if (auto* n = rt.service<Names>()) return n->list;
+    auto n = std::make_shared<Names>();
+    try {
+        n->list = readDriverNames(dataFolder() / "driver_names.json");
+    } catch (const pr::DataError& e) {
+        rt.log().error(std::string(e.what()) + " (the built-in names are used)");
+        n->list = {"Ayla", "Bruno", "Chen", "Dara", "Emil", "Farah", "Gus", "Hana", "Ivo", "Jules"};
+    }
+    rt.setService<Names>(n);
+    return n->list;
 }
 
 // ---------------------------------------------------------------------------------------------------
@@ -224,14 +272,14 @@ ResultsPages buildResultsPages(pr::Scene& s, pr::GameObject& canvas,
 
     // The track preview: the next track after a race, the first track after the final race.
     pr::Image& preview = box(champ.gameObject(), "TrackPreview", Vec2(kSideX, -70.0f), Vec2(250.0f, 140.0f), kRow);
-    auto& sprite = box(preview.gameObject(), "trackSprite", Vec2(0.0f, 22.0f), Vec2(220.0f, 70.0f),
-                       Vec4(0.36f, 0.6f, 0.34f, 1.0f));
+    // The track's own picture from the menu (its name sits under it).
+    auto& sprite = box(preview.gameObject(), "trackSprite", Vec2(0.0f, 25.0f), Vec2(128.0f, 80.0f), Vec4(1.0f));
     auto& preview3 = preview.gameObject().addComponent<UpdateSpriteScale>();
     preview3.trackSprite = &sprite;
-    preview3.trackName = &text(preview.gameObject(), "trackName", "", Vec2(0.0f, 22.0f), Vec2(220.0f, 40.0f),
-                               24.0f, pr::TextAnchor::MiddleCenter, kWhite);
-    preview3.trackPositionInList = &text(preview.gameObject(), "trackPositionInList", "", Vec2(0.0f, -42.0f),
-                                         Vec2(220.0f, 30.0f), 22.0f, pr::TextAnchor::MiddleCenter, kMuted);
+    preview3.trackName = &text(preview.gameObject(), "trackName", "", Vec2(0.0f, -33.0f), Vec2(230.0f, 26.0f),
+                               22.0f, pr::TextAnchor::MiddleCenter, kWhite);
+    preview3.trackPositionInList = &text(preview.gameObject(), "trackPositionInList", "", Vec2(0.0f, -56.0f),
+                                         Vec2(230.0f, 20.0f), 18.0f, pr::TextAnchor::MiddleCenter, kMuted);
     result.updateSpriteScale = &preview3;
     preview.gameObject().setActive(false);
 

@@ -3,6 +3,7 @@
 // on "Result_Championship" (page 12), the championship's any-key page before the next track (13) and the
 // page shown while it loads (14). Each board is a TimeResult over a list of rows in a scroll view.
 
+#include <filesystem>
 #include <functional>
 #include <string>
 #include <vector>
@@ -34,7 +35,12 @@ inline constexpr int kRaceLoadingPage = 14;
 /// loading page first and fades the music out.
 void backToMenuFromRace(pr::Runtime& rt);
 
-/// The board's list of computer drivers' names.
-const std::vector<std::string>& cpuDriverNames();
+/// Reads a driver-names file ({"names": [...]}: first names of 1 to 12 letters, no digits, at least
+/// seven different ones — a race has seven computer cars); throws pr::DataError naming the file, the
+/// field and the problem.
+std::vector<std::string> readDriverNames(const std::filesystem::path& path);
+/// The computer drivers' names, from data/driver_names.json (read once per runtime; a bad file is
+/// reported and a built-in list is used).
+const std::vector<std::string>& cpuDriverNames(pr::Runtime& rt);
 
 }  // namespace content

@@ -1,6 +1,10 @@
 // CarSelection: page set-up, showing a slot's car, stepping, buying, keys and pads.
 #include "frontend/car_selection.h"
 
+#include <cmath>
+
+#include "audio/manage_audio.h"
+
 #include <charconv>
 
 #include "ai/car_ai.h"
@@ -195,6 +199,7 @@ bool CarSelection::everyPlayerOnOwnedCar() const {
 }
 
 void CarSelection::showLock(int slot, bool locked, int price) {
+    if (NotEnoughCoins) NotEnoughCoins->gameObject().setActive(false);
     const LockParts parts = lockParts(slot);
     if (!locked) followLock(slot, false);  // while the buy control can still hand the selection over
     if (parts.lock) parts.lock->setActive(locked);
@@ -263,6 +268,12 @@ void CarSelection::BuyCar() {
     const float balance = wallet->getd();
     if (balance < float(price)) {
         rt.log().write("Not enough price");
+        ManageAudio::PlayInterfaceSound(rt, InterfaceSound::Refusal);
+        if (NotEnoughCoins) {
+            const long missing = std::lround(std::ceil(float(price) - balance));
+            NotEnoughCoins->text = "Not enough coins\n" + std::to_string(missing) + " more needed";
+            NotEnoughCoins->gameObject().setActive(true);
+        }
         return;
     }
     pr::Prefs& prefs = pr::prefsOf(rt);
@@ -280,6 +291,7 @@ void CarSelection::BuyCar() {
             prefs.setInt(keys::Player_CarLastSelection(p), ListOfCars[size_t(p)].currentCarSelection);
         }
         wallet->Setj(balance - float(price));
+        if (NotEnoughCoins) NotEnoughCoins->gameObject().setActive(false);
         return;
     }
 }

@@ -54,6 +54,8 @@ class CarSelection : public pr::Component {
     /// Player 2's own lock indicator, buy control and price (slot 1, with two players).
     pr::Ref<pr::GameObject> LockImg_P2, buyBtn_P2;
     pr::Ref<pr::Text> Price_P2;
+    /// Says why a purchase was refused ("Not enough coins" and how many are missing); hidden on a step.
+    pr::Ref<pr::Text> NotEnoughCoins;
     int PlayerNo = 0;  ///< the slot that last stepped (or bought); BuyCar acts for it
     // Carried for the scene author; not read.
     pr::Ref<pr::GameObject> refCam;

@@ -61,6 +61,7 @@ void MainMenu::onCreate() {
 void MainMenu::ShowTrack(int c) {
     const int n = trackCount();
     if (n == 0 || c < 0 || c >= n) return;
+    if (prepareTrack) prepareTrack(c);
     const size_t i = size_t(c);
     if (ButtonLock) ButtonLock->setActive(!isUnlocked(c));
     if (TextTableName && i < TableName.size()) TextTableName->text = TableName[i];

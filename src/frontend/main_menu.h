@@ -4,6 +4,7 @@
 // the component is created. On creation it initialises the stored track data on the game's first start
 // and repeats the designer unlocks at every start.
 
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -29,6 +30,8 @@ class MainMenu : public pr::Component {
     std::vector<bool> UnlockOrLock;                 ///< true: unlocked from the start
     std::vector<std::string> TableSpriteList;       ///< thumbnail picture of each track
     std::vector<std::string> TableBackgroundSpriteList;  ///< background picture of each track
+    /// Runs before track c shows (the scene's builder draws its large background then, not at start).
+    std::function<void(int)> prepareTrack;
     std::vector<pr::Vec2> TableVector2SpriteList;   ///< x and y scale of the background picture
     std::vector<_LeadName> LeadName;                ///< default leaderboard of each track
     int CurrentScene = 0;                           ///< the track shown

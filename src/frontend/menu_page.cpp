@@ -1,6 +1,7 @@
 #include "frontend/menu_page.h"
 
 #include <cmath>
+#include <iterator>
 #include <string>
 
 #include "ads/ads_controller.h"
@@ -47,6 +48,71 @@ void MenuPage::Back(Menu_Manager& pages) {
         pages.GoToOtherPageWithHisNumber(backPage);
 }
 
+pr::GameObject* MenuInput::keysOwner() const {
+    if (pr::GameObject* window = openWindow()) return window;
+    if (!pages) return singlePage && singlePage->activeInHierarchy() ? singlePage.get() : nullptr;
+    const int n = pages->CurrentPage;
+    if (n < 0 || n >= int(pages->List_GroupCanvas.size()) || !pages->List_GroupCanvas[size_t(n)]) return nullptr;
+    pr::GameObject& page = pages->List_GroupCanvas[size_t(n)]->gameObject();
+    return page.activeInHierarchy() ? &page : nullptr;
+}
+
+namespace {
+
+void controlsUnder(pr::GameObject& root, std::vector<pr::Selectable*>& out) {
+    if (!root.activeInHierarchy()) return;
+    if (auto* s = root.getComponent<pr::Selectable>();
+        s && s->isInteractable() && s->navigation.mode != pr::NavigationMode::None)
+        out.push_back(s);
+    for (pr::Transform* child : root.transform().children()) controlsUnder(child->gameObject(), out);
+}
+
+pr::Vec2 centreOf(pr::GameObject& o) {
+    auto* r = o.getComponent<pr::RectTransform>();
+    return r ? r->screenRect().center() : pr::Vec2(0.0f);
+}
+
+}  // namespace
+
+void MenuInput::KeepSelection() {
+    pr::EventSystem* events = pr::eventSystemOf(runtime());
+    pr::GameObject* owner = keysOwner();
+    if (!events || !owner || events->alreadySelecting()) return;
+    pr::GameObject* selected = events->currentSelectedGameObject();
+    if (selected && isUnder(selected, *owner))
+        if (auto* s = selected->getComponent<pr::Selectable>(); s && s->isInteractable()) {
+            lastSelected_ = selected;
+            return;
+        }
+    pr::GameObject* pick = nullptr;
+    // The control that just went (hidden, made non-interactable) hands over to its nearest neighbour.
+    if (pr::GameObject* gone = lastSelected_.get(); gone && isUnder(gone, *owner)) {
+        std::vector<pr::Selectable*> controls;
+        controlsUnder(*owner, controls);
+        const pr::Vec2 at = centreOf(*gone);
+        float best = 0.0f;
+        for (pr::Selectable* c : controls) {
+            const pr::Vec2 d = centreOf(c->gameObject()) - at;
+            const float dist = glm::dot(d, d);
+            if (!pick || dist < best) {
+                pick = &c->gameObject();
+                best = dist;
+            }
+        }
+    }
+    if (!pick)
+        if (MenuPage* page = owner->getComponent<MenuPage>(); page && page->firstSelected) {
+            auto* s = page->firstSelected->getComponent<pr::Selectable>();
+            if (s && s->isInteractable() && isUnder(&s->gameObject(), *owner)) pick = &s->gameObject();
+        }
+    if (!pick)
+        if (pr::Selectable* s = firstControlIn(*owner); s && s->isInteractable()) pick = &s->gameObject();
+    // A page without controls (the race display, where the arrows steer) keeps no selection at all, so
+    // nothing left over from another page takes the arrow keys.
+    if (pick || selected) events->setSelectedGameObject(pick);
+    lastSelected_ = pick;
+}
+
 MenuPage* MenuInput::currentPage() const {
     if (!pages) return nullptr;
     const int n = pages->CurrentPage;
@@ -81,23 +147,53 @@ void MenuInput::onFrame() {
         return;
     }
     if (!events) return;
+    KeepSelection();
     pr::GameObject* selected = events->currentSelectedGameObject();
-    if (window && !isUnder(selected, *window)) {
-        if (pr::Selectable* s = firstControlIn(*window)) events->setSelectedGameObject(&s->gameObject());
-        return;
-    }
-    if (!selected) {
-        const bool wantsFocus = std::abs(in.getAxisRaw("Horizontal")) >= 0.5f ||
-                                std::abs(in.getAxisRaw("Vertical")) >= 0.5f || in.getButtonDown("Submit") ||
-                                padActionDown(rt, BindingAction::Validate);
-        if (wantsFocus)
-            if (MenuPage* page = currentPage()) page->SelectFirst();
-        return;
-    }
+    if (!selected) return;
     if (padValidate && padActionDown(rt, BindingAction::Validate)) {
         if (auto* b = selected->getComponent<pr::Button>()) b->click();
         return;
     }
     // Quick taps of the direction keys are the event system's input module's (it moves on them as on a
     // held direction).
+}
+
+void KeysColumn::onFrame() {
+    std::vector<pr::Selectable*> live;
+    for (const pr::Ref<pr::Selectable>& c : controls)
+        if (pr::Selectable* s = c.get(); s && s->isInteractable()) live.push_back(s);
+    for (size_t i = 0; i < live.size(); ++i) {
+        pr::Navigation n;
+        n.mode = pr::NavigationMode::Explicit;
+        n.selectOnUp = i > 0 ? live[i - 1] : nullptr;
+        n.selectOnDown = i + 1 < live.size() ? live[i + 1] : nullptr;
+        live[i]->navigation = n;
+    }
+}
+
+void SideStepper::onFrame() {
+    pr::Runtime& rt = runtime();
+    const pr::Input& in = pr::inputOf(rt);
+    int dir = 0;
+    if (const float x = in.getAxisRaw("Horizontal"); std::abs(x) >= 0.5f) dir = x > 0.0f ? 1 : -1;
+    const int was = held_;
+    held_ = dir;
+    if (!page || !page->activeInHierarchy() || !step) return;
+    if (pr::EventSystem* events = pr::eventSystemOf(rt); events && !events->sendNavigationEvents) return;
+    if (AdsController* ads = AdsController::instance(rt); ads && ads->coversScreen()) return;
+    if (dir == 0) {
+        // A tap pressed and let go within one slow frame.
+        using K = pr::KeyCode;
+        const K left[] = {K::LeftArrow, K::A, pr::joystickButton(1, 6), pr::joystickButton(2, 6)};
+        const K right[] = {K::RightArrow, K::D, pr::joystickButton(1, 7), pr::joystickButton(2, 7)};
+        auto tapped = [&in](const K* keys, size_t n) {
+            for (size_t i = 0; i < n; ++i)
+                if (in.getKeyDown(keys[i]) && !in.getKey(keys[i])) return true;
+            return false;
+        };
+        if (tapped(left, std::size(left))) step(-1);
+        if (tapped(right, std::size(right))) step(1);
+        return;
+    }
+    if (dir != was) step(dir);
 }

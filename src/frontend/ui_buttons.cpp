@@ -57,6 +57,14 @@ void UIButtons::showLock(int c) {
     MainMenu* table = obj_MainMenu.get();
     if (!table) return;
     const bool unlocked = table->isUnlocked(c);
+    if (TextLockHow && c >= 0 && size_t(c) < lockHints.size()) TextLockHow->text = lockHints[size_t(c)];
+    if (TextRefusal) TextRefusal->gameObject().setActive(false);
+    if (pr::Button* play = PlayButton.get())
+        if (pr::Graphic* face = play->graphic()) {
+            if (playColour_.x < 0.0f) playColour_ = face->color;
+            // Greyed, as a disabled control looks; it stays selectable so that a press can say why.
+            face->color = unlocked ? playColour_ : pr::Vec4(0.32f, 0.34f, 0.4f, 0.9f);
+        }
     UIButtons* owner = trackSelectionButtons();
     if (table->ButtonLock && unlocked) {
         table->ButtonLock->setActive(false);
@@ -124,6 +132,12 @@ void UIButtons::Unlock_A_Lock() {
     else {
         runtime().log().write(kLockedLine);
         ManageAudio::PlayInterfaceSound(runtime(), InterfaceSound::Refusal);
+        if (UIButtons* owner = trackSelectionButtons(); owner && owner->TextRefusal) {
+            pr::Text& t = *owner->TextRefusal;
+            const std::string how = size_t(c) < owner->lockHints.size() ? owner->lockHints[size_t(c)] : "";
+            t.text = "This track is locked." + (how.empty() ? std::string() : " " + how + ".");
+            t.gameObject().setActive(true);
+        }
     }
 }
 
@@ -151,6 +165,7 @@ void UIButtons::F_Reward() {
     b_lock = false;
     if (table->ButtonLock) table->ButtonLock->setActive(false);
     if (size_t(c) < table->UnlockOrLock.size()) table->UnlockOrLock[size_t(c)] = true;
+    showLock(c);
 }
 
 void UIButtons::ShowRewardedAd() { runtime().log().write("Ads not ready rewardedVideo"); }

@@ -5,6 +5,7 @@
 
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "frontend/main_menu.h"
 #include "frontend/menu_manager.h"
@@ -27,6 +28,13 @@ class UIButtons : public pr::Component {
     pr::Ref<pr::Image> LoadingBar;              ///< optional: its fill amount follows the read-out
     bool RewardsAds = false;                    ///< carried; not read
     pr::Ref<pr::GameObject> Loading_Screen;     ///< carried; not read
+    /// How each locked track opens (by track index), shown in TextLockHow while that track is shown.
+    std::vector<std::string> lockHints;
+    pr::Ref<pr::Text> TextLockHow;
+    /// The play button: it looks disabled while the shown track is locked (a press still says why).
+    pr::Ref<pr::Button> PlayButton;
+    /// Says why play was refused (a locked track); hidden again when another track shows.
+    pr::Ref<pr::Text> TextRefusal;
 
     void onCreate() override;
     void onStart() override;
@@ -57,9 +65,12 @@ class UIButtons : public pr::Component {
     /// The background load in progress, or null.
     const std::shared_ptr<pr::AsyncLoad>& loading() const { return loading_; }
 
+    /// Shows track c's lock state: the lock, its hint, the play button's look.
+    void showLock(int c);
+
   private:
     void browse(int step);
-    void showLock(int c);
     UIButtons* trackSelectionButtons() const;
     std::shared_ptr<pr::AsyncLoad> loading_;
+    pr::Vec4 playColour_{-1.0f};  // the play button's own colour, kept while it looks disabled
 };

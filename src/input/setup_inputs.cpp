@@ -90,6 +90,12 @@ void SetupInputs::showRows(int player, bool gamepad) {
             v.Buttons[size_t(row)]->setActive(gamepad);
         if (size_t(row) < v.Shadow.size() && v.Shadow[size_t(row)]) v.Shadow[size_t(row)]->setActive(gamepad);
     }
+    // The player's message line sits right under the last row shown, beside the rows it speaks of.
+    const int last = gamepad ? rows - 1 : rows - 1 - kGamepadOnlyRows;
+    if (v.Info && last >= 0 && size_t(last) < v.Shadow.size() && v.Shadow[size_t(last)])
+        if (auto* info = v.Info->getComponent<pr::RectTransform>())
+            if (auto* row = v.Shadow[size_t(last)]->getComponent<pr::RectTransform>())
+                info->anchoredPosition = row->anchoredPosition - pr::Vec2(0.0f, row->sizeDelta.y + 4.0f);
 }
 
 void SetupInputs::SwitchInputFromGamepadToDesktop(int player) {

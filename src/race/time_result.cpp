@@ -1,5 +1,7 @@
 #include "race/time_result.h"
 
+#include <cmath>
+
 #include <algorithm>
 
 #include "ads/ads_controller.h"
@@ -144,6 +146,7 @@ void TimeResult::addRow(int slot) {
         if (Price) Price->text = std::to_string(int(rew));
         if (Justasec* wallet = Justasec::Instance(rt)) wallet->AddS(rew);
         b_RewardPaid = true;
+        showBalance();
     }
     rt.log().write("Final->" + std::to_string(points));
     if (row && championshipMode())
@@ -159,9 +162,9 @@ std::string TimeResult::F_Timer(float value) {
 // Race names
 
 // A computer car's driver is drawn once (a name of CPUNames, different from the other cars' while
-// names remain, and a number from 22 to 67887) and kept: for the race outside a championship, for the
-// whole series in one (the championship manager holds the names), so the rows and the standings name
-// each car the same way. Rows show the name with its number, the standings the name alone.
+// names remain, and a number from 22 to 67887, which is kept but not shown) and kept: for the race
+// outside a championship, for the whole series in one (the championship manager holds the names), so
+// the rows and the standings name each car the same way, by its first name alone.
 const ComputerDriver& TimeResult::driverOf(int slot) {
     championshipM* m = championshipMode() ? championshipM::instance(runtime()) : nullptr;
     std::vector<ComputerDriver>& drivers = m ? m->driverNames : driverNames_;
@@ -179,21 +182,19 @@ const ComputerDriver& TimeResult::driverOf(int slot) {
     return d;
 }
 
-void TimeResult::PlayerName(int value, pr::Text* objNameTxt) {
-    LapCounter* lc = lapCounter.get();
+std::string TimeResult::raceName(int value) {
+    LapCounter* lc = counter();
     const CarController* c =
         lc && value >= 0 && value < int(lc->carController.size()) ? lc->carController[size_t(value)].get() : nullptr;
-    std::string name;
-    if (c && c->playerNumber == 1) {
-        name = "You";
-    } else if (c && c->playerNumber == 2 && !c->b_AutoAcceleration) {
-        name = stringForPlayerText + "2";
-    } else if (useCarName && c) {
-        name = c->gameObject().name();
-    } else {
-        const ComputerDriver& driver = driverOf(value);
-        name = driver.name + std::to_string(driver.number);
-    }
+    if (c && c->playerNumber == 1) return "You";
+    if (c && c->playerNumber == 2 && !c->b_AutoAcceleration) return stringForPlayerText + "2";
+    if (useCarName && c) return c->gameObject().name();
+    // A person's name alone: the number drawn with it stays off the board.
+    return driverOf(value).name;
+}
+
+void TimeResult::PlayerName(int value, pr::Text* objNameTxt) {
+    const std::string name = raceName(value);
     if (objNameTxt) objNameTxt->text = name;
 }
 
@@ -208,6 +209,12 @@ void TimeResult::DoubleReward() {
     if (Price) Price->text = std::to_string(int(2.0f * rew));
     if (Justasec* wallet = Justasec::Instance(runtime())) wallet->AddS(rew);
     setActive(doubleBtn, false);
+    showBalance();
+}
+
+void TimeResult::showBalance() {
+    Justasec* wallet = Justasec::Instance(runtime());
+    if (txt_CoinBalance && wallet) txt_CoinBalance->text = "You have " + std::to_string(std::llround(wallet->getd()));
 }
 
 // ---------------------------------------------------------------------------------------------------

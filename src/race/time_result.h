@@ -35,6 +35,8 @@ class TimeResult : public ChampionshipBoard {
     float fadeSpeed = 0.1f;                 ///< engine-sound fade, per second
     pr::Ref<pr::GameObject> RewardsPanel, doubleBtn;
     pr::Ref<pr::Text> Price;
+    /// The wallet's balance once the reward is paid (and again once it is doubled).
+    pr::Ref<pr::Text> txt_CoinBalance;
     pr::Ref<pr::Text> txt_ScreenTitle;
     std::string s_NewTitleGlobalresult = "Global Result";
     std::string s_NewTitleFinalResult = "Final Result";
@@ -66,6 +68,8 @@ class TimeResult : public ChampionshipBoard {
     int RacePoints(int position) const;
     /// Writes the race name of slot `value` into `objNameTxt`.
     void PlayerName(int value, pr::Text* objNameTxt);
+    /// The race name of slot `value`: "You", the second player's, or the computer driver's first name.
+    std::string raceName(int value);
     /// A time in seconds in the race time format.
     static std::string F_Timer(float value);
     /// Asks the ads controller for a rewarded video (the double-reward button).
@@ -85,6 +89,7 @@ class TimeResult : public ChampionshipBoard {
     void ZNK_LoadNextChampionshipTrack() override;
 
   private:
+    void showBalance();
     std::vector<int> place_;         // the race order, asked every frame (kept, so asking allocates nothing)
     std::vector<size_t> placeOrder_;
     void addRow(int slot);

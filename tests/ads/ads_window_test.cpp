@@ -23,7 +23,7 @@ struct AdsWindow : WindowTest {
         s.initDelay = s.loadDelay = 0.0;
         s.interstitialCloseDelay = 0.2;
         s.rewardedLength = 2.0;
-        s.promotions = {{"Race Hilltop Jump", "Climb, fly and land first", {0.9f, 0.2f, 0.6f, 1.0f}}};
+        s.promotions = {{"Race Hilltop Jump", "Climb, fly and land first", {0.9f, 0.2f, 0.6f, 1.0f}, "", "Race now"}};
         sdk = &ads::MobileAds::install(*rt, s);
         uiScreenOf(*rt).setSize(kWidth, kHeight);
         renderer->addOverlay([this](UiDraw& d) { app::drawUiModel(*rt, d, scratch); });
@@ -62,8 +62,14 @@ TEST_F(AdsWindow, AnInterstitialCoversTheScreenWithItsCloseControl) {
     for (int i = 0; i < 20; ++i) draw();  // past the close delay
     Frame f = settleAndDraw("ads_interstitial.png");
     EXPECT_LT(f.share(0, 0, kWidth, kHeight, kPage, 0.05f), 0.01f);    // the page is hidden
-    EXPECT_GT(f.share(40, 40, kWidth - 40, kHeight - 40, kPromo, 0.1f), 0.4f);
+    // The promotion's card in its colour, its picture, headline, call to action and the "Advert" mark.
+    EXPECT_GT(f.share(40, 40, kWidth - 40, kHeight - 40, kPromo, 0.1f), 0.2f);
     ASSERT_TRUE(rt->find("Btn_CloseAd"));
+    for (const char* part : {"Ad_Picture", "Title", "Ad_Action", "Badge"}) EXPECT_TRUE(rt->find(part)) << part;
+    EXPECT_EQ(rt->find("Ad_ActionText")->getComponent<Text>()->text, "Race now");
+    EXPECT_EQ(rt->find("Badge")->getComponent<Text>()->text, "Advert");
+    // The call to action is part of the picture: no control the keys could land on.
+    EXPECT_EQ(rt->find("Ad_Action")->getComponentInChildren<Selectable>(true), nullptr);
 }
 
 TEST_F(AdsWindow, ARewardedVideoPlaysItsClipWithTheSecondsLeft) {
@@ -80,6 +86,14 @@ TEST_F(AdsWindow, ARewardedVideoPlaysItsClipWithTheSecondsLeft) {
     GameObject* counter = rt->find("Counter");
     ASSERT_TRUE(counter);
     EXPECT_EQ(counter->getComponent<Text>()->text, "Reward in 2 s");
-    // The clip's car (yellow) has left its start on the left of the road.
-    EXPECT_GT(f.share(kWidth / 3, 60, kWidth, 140, {1.0f, 0.78f, 0.2f}, 0.08f), 0.003f);
+    // The clip's car (yellow) has left its start on the left of the strip along the foot of the screen.
+    EXPECT_GT(f.share(kWidth / 3, 146, kWidth, 163, {1.0f, 0.78f, 0.2f}, 0.08f), 0.003f);
+    // To the end of the clip and past it, the car stays inside its strip.
+    const Rect road = rt->find("Clip_Road")->getComponent<RectTransform>()->screenRect();
+    for (int i = 0; i < 120; ++i) {
+        draw();
+        const Rect car = rt->find("Clip_Car")->getComponent<RectTransform>()->screenRect();
+        ASSERT_GE(car.x, road.x - 0.5f) << i;
+        ASSERT_LE(car.xMax(), road.xMax() + 0.5f) << i;
+    }
 }

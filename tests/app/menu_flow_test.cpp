@@ -121,16 +121,14 @@ TEST(MenuFlow, AKeyboardPlayerPicksArcadeATrackAndADifficulty) {
     g.key(pr::KeyCode::Return);
     ASSERT_EQ(g.page(), 2);
     EXPECT_EQ(g.selected(), "btn_Play");
+    g.key(pr::KeyCode::RightArrow);  // the second track, directly
+    EXPECT_EQ(g.selected(), "btn_Play");
     g.key(pr::KeyCode::UpArrow);
-    EXPECT_EQ(g.selected(), "btn_NextScene");
-    g.key(pr::KeyCode::Return);  // the second track
-    g.key(pr::KeyCode::DownArrow);
-    g.key(pr::KeyCode::LeftArrow);
     EXPECT_EQ(g.selected(), "btn_Difficulty");
     g.key(pr::KeyCode::Return);  // Easy
     g.key(pr::KeyCode::Return);  // Medium
     EXPECT_EQ(difficultyText(g), "Medium");
-    g.key(pr::KeyCode::RightArrow);
+    g.key(pr::KeyCode::DownArrow);
     EXPECT_EQ(g.selected(), "btn_Play");
     g.key(pr::KeyCode::Return);
     g.expectRaceStarted(app::trackSceneNames().at(1), 1);
@@ -152,16 +150,14 @@ TEST(MenuFlow, AGamepadPlayerPicksArcadeATrackAndADifficulty) {
     g.key(south);
     g.key(south);
     ASSERT_EQ(g.page(), 2);
+    g.key(right);  // the second track, directly
     g.key(up);
-    g.key(south);
-    g.key(down);
-    g.key(left);
     EXPECT_EQ(g.selected(), "btn_Difficulty");
     g.key(south);
     g.key(south);
     g.key(south);  // Expert
     EXPECT_EQ(difficultyText(g), "Expert");
-    g.key(right);
+    g.key(down);
     g.key(south);
     g.expectRaceStarted(app::trackSceneNames().at(1), 2);
 }

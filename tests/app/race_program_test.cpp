@@ -2,6 +2,8 @@
 // one-lap Time Trial on every track finish with sensible results, and the same seed repeats the race.
 #include <gtest/gtest.h>
 
+#include <set>
+
 #include <sys/wait.h>
 #include <array>
 #include <cmath>
@@ -105,8 +107,18 @@ TEST_P(RaceProgram, ArcadeAndTimeTrialFinishSensibly) {
             // Every computer car races; the places are 1..8, each once, the finished cars first in the
             // order they finished; a car shows its lap done exactly when it has finished.
             EXPECT_TRUE(honestOrder(j)) << slots.dump();
-            for (size_t k = 1; k < 8; ++k)
+            // Each computer driver has a person's name, letters only, no two alike.
+            EXPECT_EQ(p1["name"], "You");
+            std::set<std::string> names;
+            for (size_t k = 1; k < 8; ++k) {
                 EXPECT_EQ(slots[k]["driver"], "computer") << k;
+                ASSERT_TRUE(slots[k]["name"].is_string()) << k;
+                const std::string n = slots[k]["name"].get<std::string>();
+                EXPECT_FALSE(n.empty());
+                EXPECT_EQ(n.find_first_of("0123456789"), std::string::npos) << n;
+                names.insert(n);
+            }
+            EXPECT_EQ(names.size(), 7u) << slots.dump();
             // Race points by place, and player 1's coins: 19 to 38 a point from 6 points on.
             for (size_t k = 0; k < 8; ++k)
                 EXPECT_EQ(slots[k]["points"].get<int>(), 9 - slots[k]["position"].get<int>()) << k;
@@ -120,8 +132,10 @@ TEST_P(RaceProgram, ArcadeAndTimeTrialFinishSensibly) {
             }
         } else {
             EXPECT_EQ(p1Position, 1);
-            for (size_t k = 1; k < 8; ++k)
+            for (size_t k = 1; k < 8; ++k) {
                 EXPECT_EQ(slots[k]["driver"], "none") << k;
+                EXPECT_TRUE(slots[k]["name"].is_null()) << k;
+            }
             EXPECT_TRUE(j["coins"].is_null());  // no results board in a time trial
             EXPECT_TRUE(p1["points"].is_null());
         }

@@ -55,6 +55,7 @@ TEST(CarPage, SteppingBackFromTheFirstCarShowsTheLastCarWithItsLockAndPrice) {
     EXPECT_EQ(c.ListOfCars[0].currentCarSelection, 0);
     EXPECT_FALSE(w.on("LockImg"));
     EXPECT_FALSE(w.on("btn_BuyCar"));
+    EXPECT_FALSE(w.on("txt_NotEnoughCoins"));
     EXPECT_TRUE(interactable(w, "btn_CarsContinue"));
 
     w.click("btn_LastCar_J1");
@@ -73,6 +74,7 @@ TEST(CarPage, SteppingBackFromTheFirstCarShowsTheLastCarWithItsLockAndPrice) {
     EXPECT_EQ(c.ListOfCars[0].currentCarSelection, 0);
     EXPECT_FALSE(w.on("LockImg"));
     EXPECT_FALSE(w.on("btn_BuyCar"));
+    EXPECT_FALSE(w.on("txt_NotEnoughCoins"));
     EXPECT_TRUE(interactable(w, "btn_CarsContinue"));
     EXPECT_TRUE(interactable(w, "btn_Play"));
 }
@@ -112,6 +114,18 @@ TEST(CarPage, BuyingWithExactlyThePriceLeavesNoCoinsUnlocksTheCarAndStoresIt) {
     EXPECT_EQ(wallet(w).getd(), 249.0f);
     EXPECT_TRUE(w.shown("LockImg"));
     EXPECT_FALSE(selection(w).isOwned(1));
+    // The refusal says why beside the button, with what is missing.
+    EXPECT_TRUE(w.shown("txt_NotEnoughCoins"));
+    EXPECT_EQ(w.text("txt_NotEnoughCoins"), "Not enough coins\n1 more needed");
+    // The lock's texts lie below the car: none of them reaches the middle of the display.
+    const pr::Rect display = w.get<pr::RectTransform>("View_J1").screenRect();
+    for (const char* name : {"CoinIcon", "txt_Price"}) {
+        const pr::Rect r = w.get<pr::RectTransform>(name).screenRect();
+        EXPECT_LT(r.y + r.height, display.y + display.height * 0.3f) << name;  // y up from the bottom
+    }
+    w.click("btn_NextCar_J1");
+    EXPECT_FALSE(w.shown("txt_NotEnoughCoins")) << "another car: the message goes";
+    w.click("btn_LastCar_J1");
 
     wallet(w).Setj(250.0f);
     w.click("btn_BuyCar");
@@ -121,6 +135,7 @@ TEST(CarPage, BuyingWithExactlyThePriceLeavesNoCoinsUnlocksTheCarAndStoresIt) {
     EXPECT_FALSE(selection(w).isOwned(2));
     EXPECT_FALSE(w.on("LockImg"));
     EXPECT_FALSE(w.on("btn_BuyCar"));
+    EXPECT_FALSE(w.on("txt_NotEnoughCoins"));
     EXPECT_TRUE(interactable(w, "btn_CarsContinue"));
     EXPECT_TRUE(interactable(w, "btn_Play"));
     EXPECT_EQ(stored(w, 0), 1);

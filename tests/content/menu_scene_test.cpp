@@ -220,11 +220,32 @@ TEST(TrackPage, ALockedTrackCannotStartUntilTheRewardUnlocksItForGood) {
         w.showPage(kTrackPage);
         EXPECT_TRUE(w.shown("ButtonLock"));
         EXPECT_TRUE(w.trackButtons().b_lock);
+        // Race! looks disabled, the lock says how the track opens, and a press says why it is refused.
+        const pr::Vec4 grey = w.get<pr::Image>("btn_Play").color;
+        EXPECT_LT(grey.r, 0.5f);
+        EXPECT_EQ(w.text("txt_LockedHow"), "Unlock it below to race it");
+        EXPECT_FALSE(w.shown("txt_PlayRefusal"));
         w.click("btn_Play");
         w.frame(3);
         EXPECT_TRUE(w.logged("Script your code to unlock this Scene"));
         EXPECT_EQ(w.rt.activeScene()->name(), "Menu");
         EXPECT_EQ(w.page(), kTrackPage);
+        EXPECT_TRUE(w.shown("txt_PlayRefusal"));
+        EXPECT_EQ(w.text("txt_PlayRefusal"), "This track is locked. Unlock it below to race it.");
+        // Left and right step the track at once (the selection stays on Race!), and the refusal goes.
+        pr::ScriptedInput in(w.rt);
+        in.tap(pr::KeyCode::LeftArrow);
+        w.frame();
+        EXPECT_EQ(w.table().CurrentScene, 1);
+        EXPECT_EQ(w.selected(), "btn_Play");
+        EXPECT_FALSE(w.shown("txt_PlayRefusal"));
+        EXPECT_FALSE(w.shown("ButtonLock"));
+        EXPECT_GT(w.get<pr::Image>("btn_Play").color.r, 0.7f) << "an open track's Race! has its own colour";
+        in.press(pr::KeyCode::RightArrow);
+        w.frame(3);
+        in.release(pr::KeyCode::RightArrow);
+        w.frame();
+        EXPECT_EQ(w.table().CurrentScene, 2) << "one step per press";
 
         w.click("btn_Reward");
         EXPECT_TRUE(w.logged("Ads not ready rewardedVideo"));
@@ -323,7 +344,12 @@ TEST(ModePage, ChoicesAreStoredAndTheConfirmButtonFollowsTheMode) {
     EXPECT_TRUE(w.shown("btn_ValidateArcadeTrial"));
     EXPECT_EQ(w.selected(), "btn_ValidateArcadeTrial");
     EXPECT_EQ(back.navigation.selectOnDown.get(), &w.get<pr::Button>("btn_ValidateArcadeTrial"));
+    // The chosen mode stays marked while the selection is on its continue button; one mark at a time.
+    EXPECT_TRUE(w.shown("btn_TimeTrial_Chosen"));
+    EXPECT_FALSE(w.shown("btn_Arcade_Chosen"));
     w.click("btn_Arcade");
+    EXPECT_TRUE(w.shown("btn_Arcade_Chosen"));
+    EXPECT_FALSE(w.shown("btn_TimeTrial_Chosen"));
     EXPECT_FALSE(w.on("J2"));  // one player: slot 1 is a computer car in the row of small displays
     w.click("btn_Championship");
     EXPECT_EQ(w.prefs().getString(keys::Which_GameMode), "Championship");
@@ -335,6 +361,9 @@ TEST(ModePage, ChoicesAreStoredAndTheConfirmButtonFollowsTheMode) {
     keys.tap(pr::KeyCode::Escape);
     w.frame();
     EXPECT_EQ(w.page(), kModePage);
+    // A new visit starts from a clean choice: no mark, no continue button.
+    EXPECT_FALSE(w.shown("btn_Championship_Chosen"));
+    EXPECT_FALSE(w.shown("btn_ValidateChampionship"));
 }
 
 TEST(MenuBack, EscapeAndThePadsEastButtonGoBackAPageAndQuickTapsMove) {

@@ -90,7 +90,9 @@ const PageCheck kPages[] = {
     {0, "hub", [](const Screenshot& s) {
          EXPECT_GT(s.share({0.25f, 0.08f, 0.75f, 0.3f}, isTitleYellow), 0.05f) << "the game's title";
          EXPECT_GT(s.share({0.15f, 0.35f, 0.85f, 0.72f}, isButtonFace), 0.3f) << "the hub's buttons";
-         EXPECT_GT(s.share({0.15f, 0.35f, 0.5f, 0.5f}, isOrange), 0.2f) << "one player, selected";
+         // One focus look on every page: the selected button's bright frame, no fill of its own.
+         EXPECT_GT(s.share({0.16f, 0.35f, 0.5f, 0.48f}, isTitleYellow), 0.04f) << "one player, selected";
+         EXPECT_LT(s.share({0.15f, 0.35f, 0.85f, 0.72f}, isOrange), 0.01f) << "no orange face on the hub";
      }},
     {1, "modes", [](const Screenshot& s) {
          expectTitle(s);

@@ -387,3 +387,43 @@ TEST_F(GameWindow, TheControlsPageShowsTheKeyboardRowsAndWithAGamepadAllRows) {
     EXPECT_GT(gamepad.shot.share(kP1PauseRow, isMenuButton), 0.5f) << "player 1's Pause row on the gamepad";
     EXPECT_LT(gamepad.shot.share(kP2PauseRow, isMenuButton), 0.1f) << "player 2 stays on the keyboard";
 }
+
+TEST_F(GameWindow, ThePausePageShowsItsFourRowsReadablyAtEverySize) {
+    struct Case {
+        int width, height;
+    } cases[] = {{1280, 720}, {800, 480}, {1920, 1080}};
+    for (const Case& c : cases) {
+        const std::string what = "pause at " + std::to_string(c.width) + "x" + std::to_string(c.height);
+        SCOPED_TRACE(what);
+        GameRun r = runGame("--keys P@" + std::to_string(kCountdownFrames), kCountdownFrames + 10, "Track_Meadow",
+                            c.width, c.height, true);
+        EXPECT_EQ(r.status, 0) << r.output;
+        ASSERT_TRUE(r.boxes.is_object()) << r.output;
+        const float w = r.boxes.at("width").get<float>(), h = r.boxes.at("height").get<float>();
+        std::vector<std::pair<std::string, Box>> pauseTexts;
+        for (const auto& t : r.boxes.at("texts")) {
+            const std::string text = t.at("text").get<std::string>();
+            for (const char* row : {"PAUSE", "Resume", "Restart", "Sound on / off", "Sound", "Back to the menu"})
+                if (text == row) pauseTexts.emplace_back(text, boxOf(t.at("ink")));
+        }
+        EXPECT_EQ(pauseTexts.size(), 6u) << "the title and the five rows' labels";
+        for (size_t i = 0; i < pauseTexts.size(); ++i) {
+            EXPECT_TRUE((Box{0, 0, w, h}.contains(pauseTexts[i].second, 1.0f))) << pauseTexts[i].first;
+            for (size_t k = i + 1; k < pauseTexts.size(); ++k)
+                EXPECT_FALSE(pauseTexts[i].second.overlaps(pauseTexts[k].second, 0.5f))
+                    << pauseTexts[i].first << " overlaps " << pauseTexts[k].first;
+        }
+        // Top to bottom in order: the title, Resume, Restart, the sound row, Back to the menu.
+        auto y = [&](const char* name) {
+            for (auto& [text, box] : pauseTexts)
+                if (text == name) return box.y;
+            return -1.0f;
+        };
+        EXPECT_LT(y("PAUSE"), y("Resume"));
+        EXPECT_LT(y("Resume"), y("Restart"));
+        EXPECT_LT(y("Restart"), y("Sound on / off"));
+        EXPECT_LT(y("Sound on / off"), y("Back to the menu"));
+        // The race under the page stays visible around its panel: no large empty panel.
+        EXPECT_LT(y("Back to the menu") - y("PAUSE"), 0.75f * h);
+    }
+}

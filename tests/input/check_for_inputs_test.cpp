@@ -26,9 +26,10 @@ void select(RaceWorld& w, pr::GameObject* o) {
     pr::eventSystemOf(w.rt)->setSelectedGameObject(o);
 }
 
-/// A plain (untagged) button over the race that counts its clicks.
+/// A plain (untagged) button on the page shown that counts its clicks.
 pr::Button& counter(RaceWorld& w, int& clicks, const char* name = "btn_Test") {
-    pr::GameObject& o = w.rt.createObject(name, &w.object("Canvas_MainMenu").transform());
+    pr::GameObject& page = w.pages().List_GroupCanvas[size_t(w.pages().CurrentPage)]->gameObject();
+    pr::GameObject& o = w.rt.createObject(name, &page.transform());
     o.addComponent<pr::RectTransform>().place(pr::Vec2(0.5f), pr::Vec2(0.5f), pr::Vec2(0.0f),
                                               pr::Vec2(100.0f));
     o.addComponent<pr::Image>();
@@ -77,11 +78,13 @@ TEST(CheckForInputs, PDoesNothingOverAnUntaggedSelectionAndOpensWithThePauseButt
     w.load();
     w.frames(3);
     int clicks = 0;
-    select(w, &counter(w, clicks).gameObject());
+    pr::Button& plain = counter(w, clicks);
+    select(w, &plain.gameObject());
     tap(w, pr::KeyCode::P);
     EXPECT_NE(w.pages().CurrentPage, 0);
     EXPECT_FALSE(w.gm().b_Pause);
 
+    plain.gameObject().setActive(false);  // else the page would take the selection back to it
     select(w, &w.object("btn_Pause"));
     tap(w, pr::KeyCode::P);
     EXPECT_EQ(w.pages().CurrentPage, 0);

@@ -115,6 +115,12 @@ TEST(SetupInputs, AKeyboardCaptureRefusesWhatItCannotUse) {
         EXPECT_EQ(c.info(1), k.message);
         EXPECT_EQ(c.info(2), "");
         EXPECT_EQ(c.w.page(), content::menu::kControlsPage);  // Escape ended the capture, not the page
+        // The message sits right under the last row the keyboard shows, in the player's column.
+        const pr::Rect msg = c.w.get<pr::RectTransform>("txt_Info_J1").screenRect();
+        const pr::Rect last = c.w.get<pr::RectTransform>("Shadow_Respawn_J1").screenRect();
+        EXPECT_LE(msg.yMax(), last.y + 1.0f);
+        EXPECT_GT(msg.yMax(), last.y - 12.0f);
+        EXPECT_NEAR(msg.center().x, last.center().x, 1.0f);
         c.w.frame(kTwoSeconds);
         EXPECT_EQ(c.info(1), "");
     }

@@ -2,6 +2,7 @@
 // and the on-screen pause button pauses and resumes the whole race through real pointer input.
 #include <gtest/gtest.h>
 
+#include "championship/championship_m.h"
 #include "platform/render/particles.h"
 #include "race_fixture.h"
 #include "vehicle/cam_follow.h"
@@ -148,6 +149,59 @@ TEST(Pause, TheOnScreenButtonPausesAndResumesTheWholeRace) {
     EXPECT_TRUE(w.object("Canvas_MobileButtons").activeSelf());
     w.frames(30);
     EXPECT_GT(w.lapCounter().Timer, clock);
+}
+
+TEST(Pause, RestartRunsTheSameRaceAgainFromTheGridAndAChampionshipKeepsItsStandings) {
+    struct Case {
+        const char* mode;
+    } cases[] = {{"Arcade"}, {"Championship"}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.mode);
+        content::RaceChoices choices;
+        choices.mode = c.mode;
+        choices.difficulty = 2;
+        choices.playerCars[0] = 1;
+        RaceWorld w(choices);
+        w.load();
+        startRace(w, 90);
+        auto* champ = championshipM::instance(w.rt);
+        ASSERT_NE(champ, nullptr);
+        champ->currentTrackInTheList = 1;
+        champ->listScore = {9, 7, 5, 4, 3, 2, 1, 0};
+        const std::vector<int> standings = champ->listScore;
+        const int cars = w.prefs().getInt(keys::Player_CarLastSelection(2));
+        const int difficulty = w.prefs().getInt(keys::DifficultyChoise);  // a championship sets its own
+        ASSERT_GT(w.lapCounter().Timer, 0.5f);
+
+        // By keys alone: P opens the page on the sound button; Restart is the row above it.
+        w.keys->tap(pr::KeyCode::P);
+        w.frames(2);
+        ASSERT_EQ(w.pages().CurrentPage, 0);
+        w.keys->press(pr::KeyCode::UpArrow);
+        w.frames(2);
+        w.keys->release(pr::KeyCode::UpArrow);
+        w.frames(1);
+        ASSERT_EQ(pr::eventSystemOf(w.rt)->currentSelectedGameObject(), &w.object("btn_RestartRace"));
+        w.keys->tap(pr::KeyCode::Return);
+        w.frames(4);
+
+        // A fresh race of the same scene: back on the grid, the clock at zero, nothing paused.
+        ASSERT_EQ(w.rt.activeScene()->name(), "Stadium");
+        EXPECT_FALSE(w.lapCounter().startTimer);
+        EXPECT_EQ(w.lapCounter().Timer, 0.0f);
+        EXPECT_FALSE(w.gm().b_Pause);
+        EXPECT_NE(w.pages().CurrentPage, 0);
+        EXPECT_EQ(w.prefs().getString(keys::Which_GameMode), c.mode);
+        EXPECT_EQ(w.prefs().getInt(keys::DifficultyChoise), difficulty);
+        EXPECT_EQ(w.prefs().getInt(keys::Player_CarLastSelection(0)), 1);
+        EXPECT_EQ(w.prefs().getInt(keys::Player_CarLastSelection(2)), cars);
+        // The championship stays on its race, and the unfinished run added nothing to the standings.
+        ASSERT_EQ(championshipM::instance(w.rt), champ);
+        EXPECT_EQ(champ->currentTrackInTheList, 1);
+        EXPECT_EQ(champ->listScore, standings);
+        startRace(w, 1);
+        EXPECT_FALSE(w.car(1)->b_Pause);
+    }
 }
 
 TEST(Pause, QuickKeyTapsWorkThePausePage) {

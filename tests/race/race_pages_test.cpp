@@ -2,6 +2,8 @@
 // already lead somewhere.
 #include <gtest/gtest.h>
 
+#include "race/race_time.h"
+#include "race/time_trial_panel.h"
 #include "race_fixture.h"
 
 using racefix::RaceWorld;
@@ -48,6 +50,32 @@ TEST(RacePages, TheResultsPagesLeadBackToTheMenu) {
         for (int i = 0; i < 200 && w.rt.activeScene() == race; ++i) w.frames(1);
         EXPECT_EQ(w.rt.activeScene()->name(), "Menu");
     }
+}
+
+TEST(TimeTrialPanel, ShowsTheLapTimeAndFindsTheGhostsCrossingsOfTheLine) {
+    content::RaceChoices choices;
+    choices.mode = "TimeTrial";
+    RaceWorld w(choices);
+    w.load();
+    for (int i = 0; i < 400 && !w.lapCounter().startTimer; ++i) w.frames(1);
+    w.frames(60);
+    EXPECT_EQ(w.text("TT_LapTime"), "Lap time " + raceTimeText(w.lapCounter().Timer));
+    EXPECT_EQ(w.text("TT_BestLap"), "Best lap -");
+    EXPECT_FALSE(w.object("TT_Ghost").activeSelf()) << "no stored ghost on a fresh store";
+
+    // A run round a line at the origin facing +z: forwards over it twice (once too far to the side),
+    // backwards once.
+    std::vector<pr::Vec3> run;
+    for (float z : {-1.0f, -0.5f, 0.5f, 1.0f}) run.emplace_back(0.0f, 0.0f, z);   // crosses at step 1.5
+    for (float z : {0.5f, -0.5f}) run.emplace_back(0.0f, 0.0f, z);               // backwards
+    for (float z : {-0.5f, 0.5f}) run.emplace_back(9.0f, 0.0f, z);               // off to the side
+    for (float z : {-0.25f, 0.75f}) run.emplace_back(1.0f, 0.0f, z);             // crosses at step 8.25
+    const std::vector<float> at = TimeTrialPanel::lineCrossings(run, 50, pr::Vec3(0.0f), pr::Vec3(0, 0, 1), 3.0f);
+    ASSERT_EQ(at.size(), 2u);
+    EXPECT_NEAR(at[0], 1.5f / 50.0f, 1e-6f);
+    EXPECT_NEAR(at[1], 8.25f / 50.0f, 1e-6f);
+    EXPECT_EQ(TimeTrialPanel::gapText(0.42f), "+0.420");
+    EXPECT_EQ(TimeTrialPanel::gapText(-1.25f), "-1.250");
 }
 
 TEST(RacePages, RaceAgainLoadsTheSameTrackThroughTheSceneLoader) {

@@ -9,8 +9,12 @@
 #include "frontend/ui_effects.h"
 #include "persistence/justasec.h"
 #include "race/time_result.h"
+#include "content/results_pages.h"
+#include "platform/core/data_error.h"
 #include "race_fixture.h"
 
+#include <filesystem>
+#include <fstream>
 #include <cmath>
 #include <set>
 
@@ -137,10 +141,13 @@ TEST(TimeResult, TheRewardIsPaidOnceAndAWatchedVideoPaysItOnceMore) {
     EXPECT_EQ(r.listScore.size(), 8u);
 
     // A watched video: the ads controller's reward event reaches the board shown.
+    // The board shows the new balance, after the reward and after the doubled reward.
+    EXPECT_EQ(r.txt_CoinBalance->text, "You have " + std::to_string(int(before + rew)));
     ASSERT_TRUE(r.doubleBtn->activeSelf());
     AdsController::RewardRec(b.w.rt).raise();
     EXPECT_EQ(b.coins() - before, 2.0f * rew);
     EXPECT_EQ(r.Price->text, std::to_string(int(2.0f * rew)));
+    EXPECT_EQ(r.txt_CoinBalance->text, "You have " + std::to_string(int(before + 2.0f * rew)));
     EXPECT_FALSE(r.doubleBtn->activeSelf());
     // A board no longer shown does not listen.
     b.show(5);
@@ -192,21 +199,46 @@ TEST(TimeResult, RowsNameThePlayersAndTheComputerDrivers) {
     ASSERT_EQ(r.listScore.size(), 4u);
     EXPECT_EQ(b.cell(r, 0, 1), "You");
     EXPECT_EQ(b.cell(r, 1, 1), "P2");
+    // A computer driver's first name alone, from the names list, no two alike.
     for (size_t row = 2; row < 4; ++row) {
         const std::string name = b.cell(r, row, 1);
-        const size_t digits = name.find_first_of("0123456789");
-        ASSERT_NE(digits, std::string::npos) << name;
-        const int number = std::stoi(name.substr(digits));
-        EXPECT_GE(number, 22);
-        EXPECT_LE(number, 67887);
-        const std::string driver = name.substr(0, digits);
-        EXPECT_NE(std::find(r.CPUNames.begin(), r.CPUNames.end(), driver), r.CPUNames.end()) << name;
+        EXPECT_EQ(name.find_first_of("0123456789"), std::string::npos) << name;
+        EXPECT_NE(std::find(r.CPUNames.begin(), r.CPUNames.end(), name), r.CPUNames.end()) << name;
     }
+    EXPECT_NE(b.cell(r, 2, 1), b.cell(r, 3, 1));
     // With useCarName the computer cars carry their car's name.
     pr::Text t;
     r.useCarName = true;
     r.PlayerName(3, &t);
     EXPECT_EQ(t.text, b.w.car(4)->gameObject().name());
+}
+
+TEST(DriverNames, TheShippedListReadsAndABadListNamesItsField) {
+    EXPECT_GE(content::readDriverNames(content::dataFolder() / "driver_names.json").size(), 7u);
+    const struct {
+        const char* json;
+        const char* message;
+    } cases[] = {
+        {R"({"names": ["Ayla", "Bo", "Cy", "Di", "Ed", "Flo", "R2D2"]})", "names[6]"},
+        {R"({"names": ["Ayla", "Bo", "Cy", "Di", "Ed", "Flo", "Bo"]})", "listed twice"},
+        {R"({"names": ["Ayla", "Bo"]})", "at least 7"},
+        {R"({"names": ["", "Bo", "Cy", "Di", "Ed", "Flo", "Gus"]})", "names[0]"},
+        {R"({"drivers": []})", "one field, names"},
+        {R"([1, 2])", "one field, names"},
+    };
+    const std::filesystem::path file = std::filesystem::temp_directory_path() / "pocketrace_driver_names.json";
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.json);
+        std::ofstream(file) << c.json;
+        try {
+            content::readDriverNames(file);
+            ADD_FAILURE() << "accepted";
+        } catch (const pr::DataError& e) {
+            EXPECT_NE(std::string(e.what()).find(c.message), std::string::npos) << e.what();
+            EXPECT_NE(std::string(e.what()).find(file.string()), std::string::npos) << e.what();
+        }
+    }
+    std::filesystem::remove(file);
 }
 
 TEST(TimeResult, TheCarsSoundsFadeWhileTheBoardShows) {

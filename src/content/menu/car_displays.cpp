@@ -64,8 +64,9 @@ pr::RawImage& addStandView(pr::Scene& s, const CarStand& stand, pr::GameObject& 
                            Vec2 centre, Vec2 size, int pixels) {
     const int w = pixels, h = std::max(1, int(float(pixels) * size.y / size.x));
     pr::GameObject& camObject = s.createObject("DisplayCamera_" + imageName, &stand.stand->transform());
-    camObject.transform().setLocalPosition(Vec3(0.0f, 0.36f, -1.0f));
-    camObject.transform().lookAt(stand.stand->transform().position() + Vec3(0.0f, 0.05f, 0.0f));
+    // Far and high enough that the whole turntable, front edge included, stays inside the picture.
+    camObject.transform().setLocalPosition(Vec3(0.0f, 0.46f, -1.25f));
+    camObject.transform().lookAt(stand.stand->transform().position() + Vec3(0.0f, 0.04f, 0.0f));
     auto& cam = camObject.addComponent<pr::Camera>();
     cam.fieldOfView = 30.0f;
     cam.nearClip = 0.05f;

@@ -130,15 +130,19 @@ DisplayLock displayLock(MenuBuild& b, pr::GameObject& box, CarSelection& selecti
     pr::Scene& s = b.s;
     const std::string suffix = player == 0 ? "" : "_P2";
     DisplayLock d;
+    // A band along the foot of the display, over the stand's front edge and clear of the car: "Locked",
+    // the price and the buy control.
     pr::GameObject& lock = s.createObject("LockImg" + suffix, &box.transform());
     lock.addComponent<pr::RectTransform>().place(Vec2(0.5f), Vec2(0.5f), Vec2(0.0f), kLargeSize);
-    panel(s, lock, "Shade", Vec2(0.0f), kLargeSize, Vec4(0.02f, 0.03f, 0.08f, 0.55f));
-    label(s, lock, "txt_Locked" + suffix, "Locked", Vec2(0.0f, 62.0f), Vec2(300.0f, 50.0f), 40.0f, colours::text);
-    picture(s, lock, "CoinIcon", "Menu_Coin", Vec2(-62.0f, 8.0f), Vec2(40.0f, 40.0f));
-    d.price = &label(s, lock, "txt_Price" + suffix, "0", Vec2(58.0f, 8.0f), Vec2(180.0f, 44.0f), 34.0f,
+    const float bandY = -kLargeSize.y * 0.5f + 23.0f;
+    panel(s, lock, "Shade", Vec2(0.0f, bandY), Vec2(kLargeSize.x, 46.0f), Vec4(0.02f, 0.03f, 0.08f, 0.85f));
+    label(s, lock, "txt_Locked" + suffix, "Locked", Vec2(-140.0f, bandY), Vec2(110.0f, 40.0f), 24.0f, colours::text);
+    picture(s, lock, "CoinIcon", "Menu_Coin", Vec2(-62.0f, bandY), Vec2(28.0f, 28.0f));
+    d.price = &label(s, lock, "txt_Price" + suffix, "0", Vec2(0.0f, bandY), Vec2(90.0f, 40.0f), 24.0f,
                      colours::accent, pr::TextAnchor::MiddleLeft);
-    auto& buy = button(s, lock, "btn_BuyCar" + suffix, "Buy", Vec2(0.0f, -62.0f), Vec2(220.0f, 56.0f),
-                       b.on<CarSelection>(selection, [player](CarSelection& c) { c.BuyCarFor(player); }));
+    auto& buy = button(s, lock, "btn_BuyCar" + suffix, "Buy", Vec2(130.0f, bandY), Vec2(120.0f, 38.0f),
+                       b.on<CarSelection>(selection, [player](CarSelection& c) { c.BuyCarFor(player); }),
+                       ButtonKind::Small);
     upDownOnly(buy);
     lock.setActive(false);
     d.lock = &lock;
@@ -188,7 +192,7 @@ pr::GameObject& buildCarPage(MenuBuild& b) {
     pr::Runtime& rt = s.runtime();
     // Named so that the page manager hides the banner advert on it.
     pr::GameObject& p = page(s, b.canvas, "Page_CarSelection", "Choose your car");
-    backButton(s, p);
+    pr::Button& back = backButton(s, p);
     p.getComponent<MenuPage>()->backPage = kModePage;
     addDisplaySun(s);
 
@@ -256,6 +260,8 @@ pr::GameObject& buildCarPage(MenuBuild& b) {
     auto& next = button(s, p, "btn_CarsContinue", "Continue", Vec2(220.0f, -262.0f), Vec2(300.0f, 62.0f),
                         b.goTo(kTrackPage), ButtonKind::Strong);
     upDownOnly(next);
+    p.addComponent<KeysColumn>().controls = {&back, lock1.buy->getComponent<pr::Button>(),
+                                             lock2.buy->getComponent<pr::Button>(), &next};
 
     selection.LockImg = lock1.lock;
     selection.Price = lock1.price;
@@ -263,6 +269,11 @@ pr::GameObject& buildCarPage(MenuBuild& b) {
     selection.LockImg_P2 = lock2.lock;
     selection.Price_P2 = lock2.price;
     selection.buyBtn_P2 = lock2.buy;
+    // Under the displays, where the buying happens: why a purchase was refused.
+    pr::Text& short_ = label(s, p, "txt_NotEnoughCoins", "", Vec2(-220.0f, -262.0f), Vec2(320.0f, 60.0f), 20.0f,
+                             colours::placeholder);
+    short_.gameObject().setActive(false);
+    selection.NotEnoughCoins = &short_;
     selection.StartButton1 = &next.gameObject();
     if (pr::GameObject* play = s.findAnyObject("btn_Play")) selection.StartButton2 = play;  // the track page's
     selection.carShown = [parts, sel](int slot) {

@@ -18,7 +18,7 @@ using pr::Vec4;
 
 namespace {
 
-const Vec4 kCup(0.95f, 0.62f, 0.2f, 1.0f), kSlot(0.1f, 0.14f, 0.24f, 1.0f), kLocked(1.0f, 0.45f, 0.4f, 1.0f);
+const Vec4 kSlot(0.1f, 0.14f, 0.24f, 1.0f), kLocked(1.0f, 0.45f, 0.4f, 1.0f);
 
 }  // namespace
 
@@ -50,10 +50,9 @@ pr::GameObject& buildChampionshipSelection(pr::Scene& s, pr::GameObject& canvas,
         pr::GameObject& so = slot.gameObject();
         screen.slot_01[k] = &so;
         screen.Lock_01[k] = &panel(s, so, "Lock", Vec2(0.0f, 65.0f), Vec2(250.0f, 170.0f), kSlot).gameObject();
-        pr::Image& icon = panel(s, so, "Icon", Vec2(0.0f, 65.0f), Vec2(300.0f, 220.0f), kCup);
+        // The championship's cup picture (its icon; the selection screen sets the sprite and scale).
+        pr::Image& icon = panel(s, so, "Icon", Vec2(0.0f, 65.0f), Vec2(340.0f, 340.0f), Vec4(1.0f));
         screen.listIcon[k] = &icon;
-        label(s, icon.gameObject(), "Cup", "CUP", Vec2(0.0f), Vec2(300.0f, 220.0f), 96.0f,
-              Vec4(0.25f, 0.14f, 0.04f, 1.0f));
         screen._Text[k] = &label(s, so, "Name", "", Vec2(0.0f, -72.0f), Vec2(290.0f, 44.0f), 28.0f);
         screen.listTextTrackNumberInTheChamp[k] =
             &label(s, so, "TrackCount", "", Vec2(0.0f, -116.0f), Vec2(290.0f, 34.0f), 24.0f, colours::muted);

@@ -15,7 +15,7 @@ using pr::Vec2;
 namespace {
 
 const char* const kRowLabels[kBindingActionCount] = {
-    "Steer left", "Steer right", "Accelerate", "Brake", "Other", "Respawn", "Validate", "Back", "Pause"};
+    "Steer left", "Steer right", "Accelerate", "Brake", "Nitro", "Respawn", "Validate", "Back", "Pause"};
 
 constexpr float kRowTop = 128.0f;
 constexpr float kRowStep = 42.0f;
@@ -52,7 +52,8 @@ _ListOfVisualizationObjects column(MenuBuild& b, pr::GameObject& p, SetupInputs&
         v.Shadow.emplace_back(&shadow.gameObject());
         v.InputNames.emplace_back(&buttonText(row));
     }
-    v.Info = &label(s, p, "txt_Info_J" + n, "", Vec2(x, -248.0f), Vec2(560.0f, 30.0f), 24.0f,
+    // Placed under the last row shown by the screen (SetupInputs::showRows).
+    v.Info = &label(s, p, "txt_Info_J" + n, "", Vec2(x, -248.0f), Vec2(540.0f, 34.0f), 24.0f,
                     colours::placeholder);
     return v;
 }

@@ -24,7 +24,7 @@ pr::GameObject& buildHubPage(MenuBuild& b) {
     auto& one = button(s, p, "btn_OnePlayer", "One player", Vec2(-215.0f, 60.0f), big, [solo, toModes] {
         solo();
         toModes();
-    }, ButtonKind::Strong);
+    });
     button(s, p, "btn_TwoPlayers", "Two players", Vec2(-215.0f, -25.0f), big, [multi, toModes] {
         multi();
         toModes();

@@ -108,6 +108,13 @@ void buildMenuScene(pr::Scene& s, const std::vector<TrackDef>& tracks) {
         }
         table.LeadName.push_back(std::move(lead));
     }
+    {
+        pr::Runtime* runtime = &rt;
+        auto defs = std::make_shared<std::vector<TrackDef>>(tracks);
+        table.prepareTrack = [runtime, defs](int c) {
+            if (c >= 0 && size_t(c) < defs->size()) menu::registerTrackBackground(*runtime, (*defs)[size_t(c)]);
+        };
+    }
     pr::GameObject& selectionObject = s.createObject("TrackSelection");
     auto& trackSelection = selectionObject.addComponent<TrackSelection>();
     auto& trackButtons = selectionObject.addComponent<UIButtons>();

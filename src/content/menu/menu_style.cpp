@@ -67,9 +67,7 @@ pr::Button& button(pr::Scene& s, pr::GameObject& parent, const std::string& name
     auto& b = o.addComponent<pr::Button>();
     b.targetGraphic = &img;
     b.navigation.mode = pr::NavigationMode::Automatic;
-    // The selected control wears the window's bright frame; its face lightens too.
-    b.colors.selected = Vec4(1.25f, 1.25f, 1.3f, 1.0f);
-    b.colors.highlighted = Vec4(1.12f, 1.12f, 1.15f, 1.0f);
+    // The selected control wears the window's bright frame and the lighter face of every control.
     if (onClick) b.onClick.push_back(std::move(onClick));
     pr::GameObject& lo = s.createObject(name + "_Text", &o.transform());
     lo.addComponent<pr::RectTransform>().stretch();

@@ -37,6 +37,9 @@ pr::GameObject& buildModePage(MenuBuild& b) {
     b.chooses.btn_ValidateArcadeTrial = &validateArcade;
     b.chooses.btn_ValidateChampionship = &validateChampionship;
 
+    // Each card's mark: an accent bar along its foot and "Chosen", shown on the chosen mode's card
+    // while the selection moves on to its continue button.
+    auto marks = std::make_shared<std::vector<pr::Ref<pr::GameObject>>>();
     pr::Ref<pr::Text> descriptionRef(&description);
     pr::Ref<pr::GameObject> arcadeRef(&validateArcade.gameObject()), championshipRef(&validateChampionship.gameObject());
     pr::Ref<MainMenuManageChooses> chooses(&b.chooses);
@@ -51,6 +54,9 @@ pr::GameObject& buildModePage(MenuBuild& b) {
             else
                 chooses->ZNK_PressButtonArcadeTrial();
             if (descriptionRef) descriptionRef->text = describe(mode);
+            const std::string_view order[] = {keys::Arcade, keys::TimeTrial, keys::Championship};
+            for (size_t i = 0; i < marks->size(); ++i)
+                if (pr::GameObject* m = (*marks)[i].get()) m->setActive(mode == order[i]);
             if (arcadeRef) arcadeRef->setActive(!championship);
             if (championshipRef) championshipRef->setActive(championship);
             pr::GameObject* target = championship ? championshipRef.get() : arcadeRef.get();
@@ -61,8 +67,18 @@ pr::GameObject& buildModePage(MenuBuild& b) {
     const Vec2 card(360.0f, 170.0f);
     auto& arcade = button(s, p, "btn_Arcade", "Arcade", Vec2(-390.0f, 60.0f), card, choose(std::string(keys::Arcade)));
     auto& trial = button(s, p, "btn_TimeTrial", "Time Trial", Vec2(0.0f, 60.0f), card, choose(std::string(keys::TimeTrial)));
-    button(s, p, "btn_Championship", "Championship", Vec2(390.0f, 60.0f), card, choose(std::string(keys::Championship)));
+    auto& championship =
+        button(s, p, "btn_Championship", "Championship", Vec2(390.0f, 60.0f), card, choose(std::string(keys::Championship)));
     b.trackSelection.button_Trial = &trial.gameObject();
+    for (pr::Button* c : {&arcade, &trial, &championship}) {
+        pr::GameObject& mark = s.createObject(c->gameObject().name() + "_Chosen", &c->gameObject().transform());
+        mark.addComponent<pr::RectTransform>().stretch();
+        panel(s, mark, "Bar", Vec2(0.0f, -card.y * 0.5f + 6.0f), Vec2(card.x, 12.0f), colours::accent);
+        label(s, mark, "txt_Chosen", "Chosen", Vec2(0.0f, -card.y * 0.5f + 34.0f), Vec2(card.x, 28.0f), 20.0f,
+              colours::accent);
+        mark.setActive(false);
+        marks->emplace_back(&mark);
+    }
 
     // Each visit starts from a clean choice; Time Trial is a one-player mode.
     pr::Ref<pr::GameObject> trialRef(&trial.gameObject());
@@ -74,6 +90,8 @@ pr::GameObject& buildModePage(MenuBuild& b) {
         if (arcadeRef) arcadeRef->setActive(false);
         if (championshipRef) championshipRef->setActive(false);
         if (descriptionRef) descriptionRef->text = "Pick how you want to race.";
+        for (const pr::Ref<pr::GameObject>& m : *marks)
+            if (m) m->setActive(false);
     };
     p.getComponent<MenuPage>()->firstSelected = &arcade.gameObject();
     return p;

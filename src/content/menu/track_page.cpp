@@ -3,10 +3,33 @@
 #include "content/menu/menu_pages.h"
 #include "content/menu/menu_style.h"
 
+#include "content/championship_content.h"
+#include "frontend/menu_page.h"
+#include "frontend/ui_buttons.h"
+
+#include <algorithm>
+
 namespace content::menu {
 
 using pr::Vec2;
 using pr::Vec4;
+
+namespace {
+
+/// How a locked track opens: the championships open one after the other, each by winning the one
+/// before it, and opening one opens its tracks. So a track opens by winning the championship before
+/// the first one that holds it; the reward control opens any track at once.
+std::string lockHint(const championshipInventory* champs, const std::string& scene) {
+    if (champs)
+        for (size_t i = 1; i < champs->listOfChampionship.size(); ++i) {
+            const auto& names = champs->listOfChampionship[i].scenesName;
+            if (std::find(names.begin(), names.end(), scene) != names.end())
+                return "Win the " + champs->listOfChampionship[i - 1].championshipName + " to open it";
+        }
+    return "Unlock it below to race it";
+}
+
+}  // namespace
 
 pr::GameObject& buildTrackPage(MenuBuild& b) {
     pr::Scene& s = b.s;
@@ -21,7 +44,6 @@ pr::GameObject& buildTrackPage(MenuBuild& b) {
     // The title goes over the background, so it is added after it.
     label(s, p, "Page_TrackSelection_Title", "Choose a track", Vec2(0.0f, 300.0f), Vec2(900.0f, 64.0f), 46.0f);
     auto& back = backButton(s, p);
-    (void)back;
 
     auto& last = picture(s, p, "S_LastScene", "", Vec2(-440.0f, 95.0f), Vec2(224.0f, 140.0f));
     last.color = Vec4(0.75f, 0.75f, 0.75f, 1.0f);
@@ -36,8 +58,23 @@ pr::GameObject& buildTrackPage(MenuBuild& b) {
                            b.on<UIButtons>(ui, [](UIButtons& u) { u.LastScene(); }));
     auto& nextBtn = button(s, p, "btn_NextScene", ">", Vec2(278.0f, 95.0f), Vec2(72.0f, 96.0f),
                            b.on<UIButtons>(ui, [](UIButtons& u) { u.NextScene(); }));
-    (void)prevBtn;
-    (void)nextBtn;
+    // The arrows are for pointers and fingers: Left and Right (keys, d-pad, stick) step the track
+    // directly, as on the car page, so the page's keys walk its buttons up and down only.
+    for (pr::Button* arrow : {&prevBtn, &nextBtn}) {
+        pr::Navigation n = arrow->navigation;
+        n.mode = pr::NavigationMode::None;
+        arrow->navigation = n;
+    }
+    auto& stepper = p.addComponent<SideStepper>();
+    stepper.page = &p;
+    pr::Ref<UIButtons> uiRef(&ui);
+    stepper.step = [uiRef](int dir) {
+        if (!uiRef) return;
+        if (dir < 0)
+            uiRef->LastScene();
+        else
+            uiRef->NextScene();
+    };
 
     auto& name = label(s, p, "TextTableName", "", Vec2(0.0f, -85.0f), Vec2(900.0f, 56.0f), 42.0f, colours::accent);
     table.TextTableName = &name;
@@ -47,9 +84,13 @@ pr::GameObject& buildTrackPage(MenuBuild& b) {
     lock.addComponent<pr::RectTransform>().stretch();
     panel(s, lock, "Lock_Veil", Vec2(0.0f, 95.0f), Vec2(448.0f, 280.0f), Vec4(0.02f, 0.03f, 0.07f, 0.72f));
     label(s, lock, "txt_Locked", "Locked", Vec2(0.0f, 125.0f), Vec2(440.0f, 60.0f), 48.0f, colours::text);
-    label(s, lock, "txt_LockedHow", "Win a championship to open it", Vec2(0.0f, 65.0f), Vec2(440.0f, 36.0f),
-          22.0f, colours::muted);
-    button(s, lock, "btn_Reward", "Unlock now", Vec2(0.0f, -228.0f), Vec2(300.0f, 70.0f),
+    ui.TextLockHow = &label(s, lock, "txt_LockedHow", "", Vec2(0.0f, 65.0f), Vec2(440.0f, 36.0f), 22.0f,
+                            colours::muted);
+    {
+        const std::shared_ptr<const championshipInventory> champs = championshipsOf(s.runtime());
+        for (const TrackDef& t : b.tracks) ui.lockHints.push_back(lockHint(champs.get(), t.sceneName));
+    }
+    auto& reward = button(s, lock, "btn_Reward", "Unlock now", Vec2(0.0f, -228.0f), Vec2(300.0f, 70.0f),
            b.on<UIButtons>(ui, [](UIButtons& u) {
                u.ShowRewardedAd();
                u.F_Reward();
@@ -80,6 +121,14 @@ pr::GameObject& buildTrackPage(MenuBuild& b) {
                         ButtonKind::Strong);
 
     addShine(s, play);
+    ui.PlayButton = &play;
+    // Why play was refused, above the button.
+    pr::Text& refusal = label(s, p, "txt_PlayRefusal", "", Vec2(300.0f, -160.0f), Vec2(560.0f, 30.0f), 21.0f,
+                              colours::placeholder, pr::TextAnchor::MiddleRight);
+    refusal.gameObject().setActive(false);
+    ui.TextRefusal = &refusal;
+    auto& column = p.addComponent<KeysColumn>();
+    column.controls = {&back, &diff, &board, &reward, &play};
     auto* mp = p.getComponent<MenuPage>();
     mp->firstSelected = &play.gameObject();
     // Back leads to the car page, whose displays are set for the mode first.
@@ -91,9 +140,11 @@ pr::GameObject& buildTrackPage(MenuBuild& b) {
     };
     pr::Ref<MainMenuInit> init(&b.init);
     pr::Ref<MainMenu> tableRef(&table);
-    mp->onShow = [init, tableRef] {
+    pr::Ref<UIButtons> buttonsRef(&ui);
+    mp->onShow = [init, tableRef, buttonsRef] {
         if (init) init->ShowModeObjects();
         if (tableRef) tableRef->ShowTrack(tableRef->CurrentScene);
+        if (tableRef && buttonsRef) buttonsRef->showLock(tableRef->CurrentScene);
     };
     b.init.Case01_FirstSelectedObject = &play.gameObject();
     return p;

@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <cmath>
+#include <functional>
+#include <iterator>
 
 #include "content/track_geometry.h"
 #include "platform/ui/sprites.h"
@@ -146,11 +148,115 @@ void registerTrackPictures(pr::Runtime& rt, const std::vector<TrackDef>& tracks)
             Picture p = drawTrackPicture(def, 320, 200);
             sprites.set(thumbnailName(def), p.width, p.height, std::move(p.rgba));
         }
-        if (!sprites.has(backgroundName(def))) {
-            Picture p = drawTrackPicture(def, 480, 270, 0.38f);
-            sprites.set(backgroundName(def), p.width, p.height, std::move(p.rgba));
+    }
+}
+
+void registerTrackBackground(pr::Runtime& rt, const TrackDef& def) {
+    pr::Sprites& sprites = pr::spritesOf(rt);
+    if (sprites.has(backgroundName(def))) return;
+    // Drawn at the size it fills on a 720-line window, so it stays clean behind the page.
+    Picture p = drawTrackPicture(def, 1280, 720, 0.38f);
+    sprites.set(backgroundName(def), p.width, p.height, std::move(p.rgba));
+}
+
+namespace {
+
+/// A picture drawn by a coverage function: for each pixel, the colour (alpha 0: nothing) at its centre,
+/// four samples a pixel so edges stay smooth.
+std::vector<uint8_t> drawShape(int w, int h, const std::function<pr::Vec4(pr::Vec2)>& at) {
+    std::vector<uint8_t> px(size_t(w) * size_t(h) * 4, 0);
+    for (int y = 0; y < h; ++y)
+        for (int x = 0; x < w; ++x) {
+            pr::Vec4 sum(0.0f);
+            for (int k = 0; k < 4; ++k) {
+                const pr::Vec2 p((float(x) + 0.25f + 0.5f * float(k % 2)) / float(w),
+                                 (float(y) + 0.25f + 0.5f * float(k / 2)) / float(h));
+                const pr::Vec4 c = at(p);
+                sum += pr::Vec4(pr::Vec3(c) * c.a, c.a);
+            }
+            uint8_t* o = &px[(size_t(y) * size_t(w) + size_t(x)) * 4];
+            const float a = sum.a / 4.0f;
+            const pr::Vec3 rgb = sum.a > 0.0f ? pr::Vec3(sum) / sum.a : pr::Vec3(0.0f);
+            for (int c = 0; c < 3; ++c) o[c] = uint8_t(std::clamp(rgb[c], 0.0f, 1.0f) * 255.0f + 0.5f);
+            o[3] = uint8_t(std::clamp(a, 0.0f, 1.0f) * 255.0f + 0.5f);
+        }
+    return px;
+}
+
+/// A trophy cup in `metal`, seen from the front (p: 0..1, y down).
+pr::Vec4 cupAt(pr::Vec2 p, pr::Vec3 metal) {
+    const pr::Vec3 dark = metal * 0.62f, light = glm::min(metal * 1.35f + 0.08f, pr::Vec3(1.0f));
+    const float x = p.x - 0.5f, y = p.y;
+    // The bowl: a half ellipse from y 0.12 to 0.6, a highlight stripe on its left.
+    if (y > 0.12f && y < 0.6f) {
+        const float t = (y - 0.12f) / 0.48f, half = 0.3f * std::sqrt(std::max(0.0f, 1.0f - t * t));
+        if (std::fabs(x) < half) return pr::Vec4(x < -0.5f * half && x > -0.8f * half ? light : metal, 1.0f);
+    }
+    if (y > 0.1f && y < 0.15f && std::fabs(x) < 0.32f) return pr::Vec4(light, 1.0f);  // the rim
+    // The handles: rings either side of the bowl.
+    for (float side : {-1.0f, 1.0f}) {
+        const float d = glm::length(pr::Vec2(x - side * 0.3f, (y - 0.3f) * 0.9f));
+        if (d > 0.09f && d < 0.14f && x * side > 0.25f) return pr::Vec4(dark, 1.0f);
+    }
+    if (y >= 0.6f && y < 0.76f && std::fabs(x) < 0.05f + 0.06f * (y - 0.6f) / 0.16f) return pr::Vec4(dark, 1.0f);
+    if (y >= 0.76f && y < 0.84f && std::fabs(x) < 0.2f) return pr::Vec4(metal, 1.0f);  // the base
+    if (y >= 0.84f && y < 0.92f && std::fabs(x) < 0.26f) return pr::Vec4(dark, 1.0f);
+    return pr::Vec4(0.0f);
+}
+
+/// A small car from the side in `paint` (p: 0..1, y down).
+pr::Vec4 carAt(pr::Vec2 p, pr::Vec3 paint) {
+    const float x = p.x, y = p.y;
+    for (float wx : {0.25f, 0.76f}) {
+        const float d = glm::length(pr::Vec2((x - wx) * 1.7f, y - 0.72f));
+        if (d < 0.07f) return pr::Vec4(0.75f, 0.77f, 0.8f, 1.0f);
+        if (d < 0.17f) return pr::Vec4(0.08f, 0.08f, 0.09f, 1.0f);
+    }
+    if (y > 0.45f && y < 0.72f && x > 0.06f && x < 0.95f) {  // the body, rounded at the nose
+        if (x > 0.88f && y < 0.5f) return pr::Vec4(0.0f);
+        return pr::Vec4(y < 0.52f ? glm::min(paint * 1.25f, pr::Vec3(1.0f)) : paint, 1.0f);
+    }
+    // The cabin, its windows light.
+    if (y > 0.22f && y <= 0.45f) {
+        const float t = (y - 0.22f) / 0.23f;
+        const float x0 = 0.3f - 0.1f * t, x1 = 0.68f + 0.12f * t;
+        if (x > x0 && x < x1) {
+            const bool glass = y > 0.27f && x > x0 + 0.04f && x < x1 - 0.04f && std::fabs(x - 0.5f) > 0.02f;
+            return pr::Vec4(glass ? pr::Vec3(0.65f, 0.82f, 0.95f) : paint, 1.0f);
         }
     }
+    return pr::Vec4(0.0f);
+}
+
+}  // namespace
+
+std::string cupName(int championship) { return "Cup_" + std::to_string(championship); }
+
+pr::Vec3 cupColour(int championship) {
+    // Bronze, silver, gold, then ruby: the cups grow finer as the championships open.
+    static const pr::Vec3 metals[] = {{0.78f, 0.5f, 0.26f}, {0.74f, 0.77f, 0.84f}, {1.0f, 0.78f, 0.22f},
+                                      {0.85f, 0.2f, 0.32f}};
+    return metals[size_t(std::max(0, championship)) % std::size(metals)];
+}
+
+void registerPromoPictures(pr::Runtime& rt, int championships) {
+    pr::Sprites& sprites = pr::spritesOf(rt);
+    for (int i = 0; i < std::max(championships, 1); ++i)
+        if (!sprites.has(cupName(i))) {
+            const pr::Vec3 metal = cupColour(i);
+            sprites.set(cupName(i), 128, 128, drawShape(128, 128, [metal](pr::Vec2 p) { return cupAt(p, metal); }));
+        }
+    if (!sprites.has("Promo_Cup"))
+        sprites.set("Promo_Cup", 320, 200, drawShape(320, 200, [](pr::Vec2 p) {
+                        // A gold cup on a deep stage, wider than tall like a track picture.
+                        const pr::Vec4 c = cupAt(pr::Vec2((p.x - 0.5f) * 1.6f + 0.5f, p.y), cupColour(2));
+                        return c.a > 0.0f ? c : pr::Vec4(0.16f, 0.1f, 0.04f, 1.0f);
+                    }));
+    if (!sprites.has("Promo_Car"))
+        sprites.set("Promo_Car", 320, 200, drawShape(320, 200, [](pr::Vec2 p) {
+                        const pr::Vec4 c = carAt(p, pr::Vec3(0.95f, 0.78f, 0.15f));
+                        return c.a > 0.0f ? c : pr::Vec4(p.y > 0.82f ? pr::Vec3(0.22f) : pr::Vec3(0.3f, 0.1f, 0.12f), 1.0f);
+                    }));
 }
 
 void registerMenuPictures(pr::Runtime& rt) {

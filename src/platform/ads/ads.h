@@ -75,6 +75,8 @@ struct Promotion {
     std::string title;     ///< large line, e.g. "Race Hilltop Jump"
     std::string text;      ///< one line under it
     Vec4 color{0.2f, 0.4f, 0.8f, 1.0f};  ///< the advert's background
+    std::string picture;   ///< sprite name of its picture (a track, a car); empty or unknown: none
+    std::string action = "Play now";  ///< the call to action on its button
 };
 
 /// The house network's behaviour. Delays are seconds of wall-clock time on the network's thread; the

@@ -22,7 +22,7 @@ double unit(uint64_t& s) {
 }  // namespace
 
 Promotion builtInPromotion() {
-    return {"pocketrace", "New tracks and cars are waiting", {0.55f, 0.19f, 0.85f, 1.0f}};
+    return {"pocketrace", "New tracks and cars are waiting", {0.55f, 0.19f, 0.85f, 1.0f}, "", "Play now"};
 }
 
 Network::Network(Runtime& rt, NetworkSettings settings)

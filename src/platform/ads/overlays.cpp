@@ -2,8 +2,8 @@
 // full-screen advert as UI elements, updated each frame by its AdOverlay component (main thread only).
 //
 // A full-screen advert takes the pointer (a screen-wide image catches every press) and the keys (the
-// scene's selection is cleared while it shows, then set to its close control once that appears, and put
-// back when it closes).
+// scene's selection is cleared while it shows — taken back should the page under it select anything —
+// then set to its close control once that appears, and put back when it closes).
 
 #include <cmath>
 #include <cstdio>
@@ -31,6 +31,46 @@ GameObject& child(Runtime& rt, GameObject& parent, const std::string& name) {
     return rt.createObject(name, &parent.transform());
 }
 
+/// A child stretched over the part of its parent between two anchor corners (fractions).
+GameObject& area(Runtime& rt, GameObject& parent, const std::string& name, Vec2 from, Vec2 to) {
+    GameObject& o = child(rt, parent, name);
+    auto& r = o.addComponent<RectTransform>();
+    r.anchorMin = from;
+    r.anchorMax = to;
+    r.sizeDelta = Vec2(0.0f);
+    r.anchoredPosition = Vec2(0.0f);
+    return o;
+}
+
+Image& fill(GameObject& o, Vec4 color, const std::string& sprite = "") {
+    auto& img = o.addComponent<Image>();
+    img.color = color;
+    img.sprite = sprite;
+    img.raycastTarget = false;
+    return img;
+}
+
+/// The promotion's colour, lighter or darker.
+Vec4 shade(const Vec4& c, float k) { return Vec4(glm::clamp(Vec3(c) * k, Vec3(0.0f), Vec3(1.0f)), 1.0f); }
+
+/// The advert's call to action: a pill in the advert's own colours. It is part of the advert's picture
+/// (not a control), so the keys never land on it.
+void actionPill(Runtime& rt, GameObject& parent, const Promotion& promo, Vec2 from, Vec2 to, float fontSize) {
+    GameObject& pill = area(rt, parent, "Ad_Action", from, to);
+    fill(pill, shade(promo.color, 1.7f));
+    GameObject& label = area(rt, pill, "Ad_ActionText", Vec2(0.0f), Vec2(1.0f));
+    addText(label, promo.action, fontSize, TextAnchor::MiddleCenter, Vec4(0.06f, 0.06f, 0.08f, 1.0f));
+}
+
+/// The promotion's picture, framed; a plain tile in its colour when it has none.
+void promoPicture(Runtime& rt, GameObject& parent, const Promotion& promo, Vec2 from, Vec2 to) {
+    GameObject& frame = area(rt, parent, "Ad_PictureFrame", from, to);
+    fill(frame, shade(promo.color, 0.45f));
+    GameObject& pic = area(rt, frame, "Ad_Picture", Vec2(0.03f, 0.05f), Vec2(0.97f, 0.95f));
+    const bool known = !promo.picture.empty() && spritesOf(rt).has(promo.picture);
+    fill(pic, known ? Vec4(1.0f) : shade(promo.color, 1.25f), known ? promo.picture : "");
+}
+
 /// A full-screen advert on screen.
 struct FullScreen {
     std::shared_ptr<InterstitialAd::State> interstitial;
@@ -54,7 +94,9 @@ class AdOverlay : public Component {
     std::weak_ptr<Network> net;
     std::weak_ptr<BannerView::State> banner;
     Ref<GameObject> bannerView;
-    Ref<Text> bannerTitle, bannerText;
+    Ref<Text> bannerTitle, bannerText, bannerBadge;
+    Ref<GameObject> bannerPicture, bannerAction;
+    std::string bannerShows;  // the promotion the banner's picture and action were built for
     std::vector<FullScreen> fullScreen;
 
     void onFrame() override;
@@ -82,16 +124,35 @@ void AdOverlay::onFrame() {
                 rect->anchoredPosition = Vec2(0.0f);
                 rect->sizeDelta = Vec2(0.0f, float(px) / ppu);
             }
-            if (auto* img = v->getComponent<Image>()) img->color = b->promotion.color;
+            const Promotion& promo = b->promotion;
+            if (auto* img = v->getComponent<Image>()) img->color = promo.color;
             const float units = float(px) / ppu;
             if (Text* t = bannerTitle.get()) {
-                t->text = b->promotion.title;
-                t->fontSize = units * 0.42f;
+                t->text = promo.title;
+                t->fontSize = units * 0.36f;
             }
             if (Text* t = bannerText.get()) {
-                t->text = b->promotion.text;
-                t->fontSize = units * 0.3f;
+                t->text = promo.text;
+                t->fontSize = units * 0.26f;
             }
+            if (Text* t = bannerBadge.get()) t->fontSize = units * 0.22f;
+            // The picture and the action follow the promotion (rebuilt only when it changes).
+            const std::string shows = promo.title + "|" + promo.picture + "|" + promo.action;
+            if (shows != bannerShows) {
+                bannerShows = shows;
+                if (GameObject* pic = bannerPicture.get()) {
+                    for (Transform* c : pic->transform().children()) runtime().destroy(c->gameObject());
+                    promoPicture(runtime(), *pic, promo, Vec2(0.0f), Vec2(1.0f));
+                }
+                if (GameObject* a = bannerAction.get()) {
+                    for (Transform* c : a->transform().children()) runtime().destroy(c->gameObject());
+                    actionPill(runtime(), *a, promo, Vec2(0.0f), Vec2(1.0f), units * 0.28f);
+                }
+            }
+            if (GameObject* a = bannerAction.get())
+                for (Transform* c : a->transform().children())
+                    for (Transform* l : c->children())
+                        if (auto* t = l->gameObject().getComponent<Text>()) t->fontSize = units * 0.28f;
         }
     }
 
@@ -116,8 +177,12 @@ void AdOverlay::onFrame() {
             r.watched = std::min(length, r.watched + dt);
             const float done = float(r.watched / length);
             if (Image* p = f.progress.get()) p->fillAmount = done;
-            if (RectTransform* car = f.clipCar.get())
-                car->anchorMin = car->anchorMax = Vec2(0.08f + 0.84f * done, 0.42f);
+            // Anchor and pivot move together, so the car's left edge starts at the strip's left end and
+            // its right edge ends at the right end: it never leaves the strip.
+            if (RectTransform* car = f.clipCar.get()) {
+                car->anchorMin.x = car->anchorMax.x = done;
+                car->pivot.x = done;
+            }
             if (!r.rewarded && r.watched >= length) {
                 r.rewarded = true;
                 auto earned = r.onEarned;
@@ -133,11 +198,18 @@ void AdOverlay::onFrame() {
         }
         if (GameObject* c = f.closeButton.get()) {
             if (c->activeSelf() != closeReady) c->setActive(closeReady);
-            if (closeReady && !f.closeSelected)
-                if (EventSystem* es = f.eventSystem.get()) {
-                    f.closeSelected = true;
-                    es->setSelectedGameObject(c);
+            // The topmost advert keeps the keys: whatever the page under it selects meanwhile (a page
+            // switched just as the advert came up) is taken back, and handed back when it closes.
+            EventSystem* es = f.eventSystem.get();
+            if (es && i + 1 == fullScreen.size() && !es->alreadySelecting()) {
+                GameObject* sel = es->currentSelectedGameObject();
+                GameObject* want = closeReady ? c : nullptr;
+                if (sel != want) {
+                    if (sel && sel != c) f.previousSelection = Ref<GameObject>(sel);
+                    es->setSelectedGameObject(want);
                 }
+            }
+            f.closeSelected = closeReady;
         }
     }
 }
@@ -184,20 +256,22 @@ void Network::showBanner(const std::shared_ptr<BannerView::State>& s) {
     GameObject& root = overlayRoot();
     auto* overlay = root.getComponent<AdOverlay>();
     if (!s->view.get()) {
+        // Picture, headline and line, the call to action, and the "Ad" mark, laid out by fractions of the
+        // strip so it reads at every banner height.
         GameObject& v = child(rt_, root, "Ad_Banner");
         v.addComponent<RectTransform>();
         v.addComponent<Image>();
-        GameObject& title = child(rt_, v, "Title");
-        title.addComponent<RectTransform>().stretch(Vec2(16.0f, 0.0f), Vec2(16.0f, 0.0f));
+        overlay->bannerPicture = Ref<GameObject>(&area(rt_, v, "Ad_BannerPicture", Vec2(0.01f, 0.1f), Vec2(0.09f, 0.9f)));
+        GameObject& title = area(rt_, v, "Title", Vec2(0.11f, 0.45f), Vec2(0.72f, 0.95f));
         overlay->bannerTitle = Ref<Text>(&addText(title, "", 20.0f, TextAnchor::MiddleLeft, Vec4(1.0f)));
-        GameObject& text = child(rt_, v, "Text");
-        text.addComponent<RectTransform>().stretch(Vec2(16.0f, 0.0f), Vec2(60.0f, 0.0f));
+        GameObject& text = area(rt_, v, "Text", Vec2(0.11f, 0.05f), Vec2(0.72f, 0.47f));
         overlay->bannerText =
-            Ref<Text>(&addText(text, "", 14.0f, TextAnchor::MiddleRight, Vec4(1.0f, 1.0f, 1.0f, 0.85f)));
-        GameObject& badge = child(rt_, v, "Badge");
-        badge.addComponent<RectTransform>().place(Vec2(1.0f, 1.0f), Vec2(1.0f, 1.0f), Vec2(-4.0f, -2.0f),
-                                                  Vec2(36.0f, 16.0f));
-        addText(badge, "Ad", 13.0f, TextAnchor::MiddleCenter, Vec4(1.0f, 0.9f, 0.3f, 1.0f));
+            Ref<Text>(&addText(text, "", 14.0f, TextAnchor::MiddleLeft, Vec4(1.0f, 1.0f, 1.0f, 0.85f)));
+        GameObject& action = area(rt_, v, "Ad_BannerAction", Vec2(0.75f, 0.18f), Vec2(0.93f, 0.82f));
+        overlay->bannerAction = Ref<GameObject>(&action);
+        GameObject& badge = area(rt_, v, "Badge", Vec2(0.945f, 0.5f), Vec2(0.995f, 0.95f));
+        fill(badge, Vec4(0.0f, 0.0f, 0.0f, 0.35f));
+        overlay->bannerBadge = Ref<Text>(&addText(badge, "Ad", 13.0f, TextAnchor::MiddleCenter, Vec4(1.0f, 0.9f, 0.3f, 1.0f)));
         v.setActive(false);  // shown once its advert has arrived
         s->view = Ref<GameObject>(&v);
     }
@@ -207,7 +281,9 @@ void Network::showBanner(const std::shared_ptr<BannerView::State>& s) {
 
 namespace {
 
-/// The screen-wide panel, title, text, counter and close control every full-screen advert has.
+/// The screen-wide panel every full-screen advert has: the promotion's card (its picture, headline, line
+/// and call to action, in its colours), the "Advert" mark, the counter and the close control. Laid out
+/// by fractions of the screen, so it fills a phone and a desktop window alike.
 FullScreen buildFullScreen(Runtime& rt, GameObject& root, const std::string& name, const Promotion& promo,
                            std::function<void()> onClose) {
     FullScreen f;
@@ -215,25 +291,23 @@ FullScreen buildFullScreen(Runtime& rt, GameObject& root, const std::string& nam
     v.addComponent<RectTransform>().stretch();
     auto& bg = v.addComponent<Image>();
     bg.color = Vec4(promo.color.r * 0.35f, promo.color.g * 0.35f, promo.color.b * 0.35f, 1.0f);
-    GameObject& card = child(rt, v, "Card");
-    card.addComponent<RectTransform>().stretch(Vec2(90.0f, 80.0f), Vec2(90.0f, 80.0f));
-    card.addComponent<Image>().color = promo.color;
-    GameObject& title = child(rt, card, "Title");
-    title.addComponent<RectTransform>().place(Vec2(0.5f, 1.0f), Vec2(0.5f, 1.0f), Vec2(0.0f, -40.0f),
-                                              Vec2(900.0f, 90.0f));
-    addText(title, promo.title, 60.0f, TextAnchor::MiddleCenter, Vec4(1.0f));
-    GameObject& text = child(rt, card, "Text");
-    text.addComponent<RectTransform>().place(Vec2(0.5f, 1.0f), Vec2(0.5f, 1.0f), Vec2(0.0f, -140.0f),
-                                             Vec2(900.0f, 50.0f));
-    addText(text, promo.text, 30.0f, TextAnchor::MiddleCenter, Vec4(1.0f, 1.0f, 1.0f, 0.9f));
+    GameObject& card = area(rt, v, "Card", Vec2(0.06f, 0.2f), Vec2(0.94f, 0.86f));
+    fill(card, promo.color);
+    promoPicture(rt, card, promo, Vec2(0.03f, 0.06f), Vec2(0.55f, 0.94f));
+    GameObject& title = area(rt, card, "Title", Vec2(0.58f, 0.6f), Vec2(0.98f, 0.92f));
+    addText(title, promo.title, 36.0f, TextAnchor::MiddleLeft, Vec4(1.0f));
+    GameObject& text = area(rt, card, "Text", Vec2(0.58f, 0.4f), Vec2(0.98f, 0.6f));
+    addText(text, promo.text, 24.0f, TextAnchor::MiddleLeft, Vec4(1.0f, 1.0f, 1.0f, 0.9f));
+    actionPill(rt, card, promo, Vec2(0.6f, 0.1f), Vec2(0.92f, 0.3f), 30.0f);
     GameObject& badge = child(rt, v, "Badge");
-    badge.addComponent<RectTransform>().place(Vec2(0.0f, 1.0f), Vec2(0.0f, 1.0f), Vec2(20.0f, -16.0f),
-                                              Vec2(120.0f, 40.0f));
-    addText(badge, "Advert", 24.0f, TextAnchor::MiddleLeft, Vec4(1.0f, 0.9f, 0.3f, 1.0f));
+    badge.addComponent<RectTransform>().place(Vec2(0.0f, 1.0f), Vec2(0.0f, 1.0f), Vec2(16.0f, -16.0f),
+                                              Vec2(130.0f, 40.0f));
+    fill(badge, Vec4(0.0f, 0.0f, 0.0f, 0.45f));
+    addText(badge, "Advert", 24.0f, TextAnchor::MiddleCenter, Vec4(1.0f, 0.9f, 0.3f, 1.0f));
     GameObject& counter = child(rt, v, "Counter");
-    counter.addComponent<RectTransform>().place(Vec2(0.5f, 0.0f), Vec2(0.5f, 0.0f), Vec2(0.0f, 24.0f),
-                                                Vec2(600.0f, 44.0f));
-    f.counter = Ref<Text>(&addText(counter, "", 28.0f, TextAnchor::MiddleCenter, Vec4(1.0f)));
+    counter.addComponent<RectTransform>().place(Vec2(0.5f, 0.0f), Vec2(0.5f, 0.0f), Vec2(0.0f, 16.0f),
+                                                Vec2(600.0f, 40.0f));
+    f.counter = Ref<Text>(&addText(counter, "", 26.0f, TextAnchor::MiddleCenter, Vec4(1.0f)));
 
     GameObject& close = child(rt, v, "Btn_CloseAd");
     close.addComponent<RectTransform>().place(Vec2(1.0f, 1.0f), Vec2(1.0f, 1.0f), Vec2(-16.0f, -16.0f),
@@ -292,20 +366,22 @@ void Network::showRewarded(const std::shared_ptr<RewardedAd::State>& s) {
         for (size_t i = 0; i < ov->fullScreen.size(); ++i)
             if (ov->fullScreen[i].rewarded == st) ov->close(i);
     });
-    // The clip: a road strip with a car driving across it, and the time watched as a bar under it.
+    // The clip's progress: a road strip along the card's foot with a car driving along it, and the time
+    // watched as a bar under it. The car rides inside the strip from its left end to its right end.
     GameObject& view = *f.view.get();
-    GameObject& road = child(rt_, view, "Clip_Road");
-    road.addComponent<RectTransform>().place(Vec2(0.5f, 0.42f), Vec2(0.5f, 0.5f), Vec2(0.0f), Vec2(1000.0f, 70.0f));
-    road.addComponent<Image>().color = Vec4(0.2f, 0.2f, 0.24f, 1.0f);
-    GameObject& car = child(rt_, view, "Clip_Car");
+    GameObject& road = area(rt_, view, "Clip_Road", Vec2(0.06f, 0.105f), Vec2(0.94f, 0.175f));
+    ads::fill(road, Vec4(0.2f, 0.2f, 0.24f, 1.0f));
+    GameObject& car = child(rt_, road, "Clip_Car");
     auto& carRect = car.addComponent<RectTransform>();
-    carRect.place(Vec2(0.08f, 0.42f), Vec2(0.5f, 0.5f), Vec2(0.0f), Vec2(90.0f, 40.0f));
-    car.addComponent<Image>().color = Vec4(1.0f, 0.78f, 0.2f, 1.0f);
-    GameObject& bar = child(rt_, view, "Clip_Progress");
-    bar.addComponent<RectTransform>().place(Vec2(0.5f, 0.0f), Vec2(0.5f, 0.0f), Vec2(0.0f, 80.0f),
-                                            Vec2(1000.0f, 14.0f));
-    auto& fill = bar.addComponent<Image>();
-    fill.color = Vec4(1.0f, 0.9f, 0.3f, 1.0f);
+    carRect.anchorMin = Vec2(0.0f, 0.15f);
+    carRect.anchorMax = Vec2(0.0f, 0.85f);
+    carRect.pivot = Vec2(0.0f, 0.5f);
+    carRect.sizeDelta = Vec2(90.0f, 0.0f);
+    ads::fill(car, Vec4(1.0f, 0.78f, 0.2f, 1.0f));
+    GameObject& bar = area(rt_, view, "Clip_ProgressTrack", Vec2(0.06f, 0.085f), Vec2(0.94f, 0.1f));
+    ads::fill(bar, Vec4(0.0f, 0.0f, 0.0f, 0.4f));
+    GameObject& done = area(rt_, bar, "Clip_Progress", Vec2(0.0f), Vec2(1.0f));
+    auto& fill = ads::fill(done, Vec4(1.0f, 0.9f, 0.3f, 1.0f));
     fill.fillAmount = 0.0f;
     f.progress = Ref<Image>(&fill);
     f.clipCar = Ref<RectTransform>(&carRect);

@@ -336,11 +336,27 @@ bool SdlInput::attachVirtualGamepad(std::string& error) {
     desc.naxes = SDL_CONTROLLER_AXIS_MAX;
     desc.nbuttons = SDL_CONTROLLER_BUTTON_MAX;
     desc.name = "Virtual pad";
-    if (SDL_JoystickAttachVirtualEx(&desc) < 0) {
+    const int index = SDL_JoystickAttachVirtualEx(&desc);
+    if (index < 0) {
         error = SDL_GetError();
         return false;
     }
+    // Kept open, so that a tester's button presses can be set on it.
+    if (SDL_Joystick* j = SDL_JoystickOpen(index)) virtualPads().push_back(j);
     return true;
+}
+
+std::vector<SDL_Joystick*>& SdlInput::virtualPads() {
+    static std::vector<SDL_Joystick*> pads;
+    return pads;
+}
+
+bool SdlInput::pressVirtualGamepadButton(int pad, int button, bool down) {
+    if (pad < 1 || pad > int(virtualPads().size())) return false;
+    for (int b = 0; b < SDL_CONTROLLER_BUTTON_MAX; ++b)
+        if (buttonNumber(SDL_GameControllerButton(b)) == button)
+            return SDL_JoystickSetVirtualButton(virtualPads()[size_t(pad - 1)], b, down ? 1 : 0) == 0;
+    return false;
 }
 
 void SdlInput::pushFinger(bool down, float x, float y) {

@@ -48,12 +48,17 @@ class SdlInput final : public InputBackend {
     /// For testers: plugs in a virtual game controller (SDL's virtual joystick driver); it connects like a
     /// real pad on the next event pump. False (with `error` set) when SDL cannot make one.
     static bool attachVirtualGamepad(std::string& error);
+    /// For testers: holds or lets go button `button` (0..19, as the game numbers them) of virtual pad
+    /// `pad` (1 for the first one plugged in). False when there is no such pad or button.
+    static bool pressVirtualGamepadButton(int pad, int button, bool down);
     /// For testers: queues a finger touching the window at (x, y), fractions of its size from the top
     /// left (SDL's touch coordinates), or lifting it (`down` false).
     static void pushFinger(bool down, float x, float y);
 
     /// The button number (0..19) of a game-controller button, or −1 when it has none.
     static int buttonNumber(SDL_GameControllerButton button);
+    /// The virtual pads a tester plugged in, in order.
+    static std::vector<SDL_Joystick*>& virtualPads();
     /// The axis number (1..10) of a game-controller axis, or 0 when it has none.
     static int axisNumber(SDL_GameControllerAxis axis);
     /// An SDL axis reading (−32768..32767) as the game sees it: 0 inside the dead zone, exactly ±1 near

@@ -39,12 +39,14 @@ struct Navigation {
 /// The visual state of a control, for drawing.
 enum class SelectionState : uint8_t { Normal, Highlighted, Pressed, Selected, Disabled };
 
-/// The tints a control gives its target graphic in each state.
+/// The tints a control gives its target graphic in each state. Every control shares one focus look:
+/// the selected (and the hovered) face lightens, whatever its colour, and the window draws a bright
+/// frame round the selected one.
 struct ColorBlock {
     Vec4 normal{1.0f, 1.0f, 1.0f, 1.0f};
-    Vec4 highlighted{0.9f, 0.9f, 0.9f, 1.0f};
+    Vec4 highlighted{1.12f, 1.12f, 1.15f, 1.0f};
     Vec4 pressed{0.7f, 0.7f, 0.7f, 1.0f};
-    Vec4 selected{1.0f, 0.85f, 0.45f, 1.0f};
+    Vec4 selected{1.25f, 1.25f, 1.3f, 1.0f};
     Vec4 disabled{0.6f, 0.6f, 0.6f, 0.5f};
 };
 
