@@ -250,17 +250,15 @@ void buildCar(pr::GameObject& root, const CarDef& d) {
     const float wheelY = -(restLen - sag) + R;
     auto wheelMesh = std::make_shared<pr::Mesh>();
     pr::addWheel(*wheelMesh, Vec3(0), R, d.wheelWidth, Vec4(0.12f, 0.12f, 0.13f, 1), rgba(d.accentColor), 12);
-    // Rims: a bright ring round each hub and five spokes, so the wheel reads as a wheel and its turning shows.
-    const Vec4 rim(0.82f, 0.83f, 0.86f, 1.0f);
+    // Rims: a bright disc over each hub crossed by three spokes, so the wheel reads as a wheel and its
+    // turning shows.
+    const Vec4 rim(0.82f, 0.83f, 0.86f, 1.0f), spoke(0.5f, 0.52f, 0.56f, 1.0f);
     for (float sign : {1.0f, -1.0f}) {
         const float x = sign * (d.wheelWidth * 0.5f + d.wheelWidth * 0.09f);
-        pr::addCylinder(*wheelMesh, Vec3(x, 0, 0), pr::kVecRight, R * 0.68f, d.wheelWidth * 0.05f, 12, rim, rim);
-        for (int k = 0; k < 5; ++k) {
-            const float a = float(k) * 72.0f * pr::kDegToRad;
-            pr::addBox(*wheelMesh, Vec3(x + sign * d.wheelWidth * 0.05f, std::sin(a) * R * 0.34f, std::cos(a) * R * 0.34f),
-                       Vec3(d.wheelWidth * 0.04f, R * 0.12f, R * 0.56f), rim,
-                       pr::eulerToQuat(Vec3(-float(k) * 72.0f, 0.0f, 0.0f)));
-        }
+        pr::addCylinder(*wheelMesh, Vec3(x, 0, 0), pr::kVecRight, R * 0.68f, d.wheelWidth * 0.05f, 8, rim, rim);
+        for (int k = 0; k < 3; ++k)
+            pr::addBox(*wheelMesh, Vec3(x + sign * d.wheelWidth * 0.04f, 0, 0), Vec3(d.wheelWidth * 0.03f, R * 0.12f, R * 1.3f),
+                       spoke, pr::eulerToQuat(Vec3(float(k) * 60.0f, 0.0f, 0.0f)));
     }
     auto wheelMat = pr::Material::make(Vec4(1.0f));
     wheelMat->specular = 0.25f;
@@ -275,6 +273,8 @@ void buildCar(pr::GameObject& root, const CarDef& d) {
         pr::GameObject& holder = child(pos, ("Wheel_" + n).c_str());
         pr::GameObject& spin = child(holder, ("WheelMesh_" + n).c_str());
         addMesh(spin, wheelMesh, wheelMat);
+        // The body's shadow covers the wheels' (and saves the shadow map four draws a car).
+        spin.getComponent<pr::MeshRenderer>()->castsShadows = false;
         car.Wheel_X_Rotate[size_t(i)] = &holder;
         car.Wheel_Z_Rotate[size_t(i)] = &spin;
     }

@@ -137,8 +137,9 @@ struct TrackDef {
     std::string roadTag() const;
 };
 
-/// Gives every camera of its scene the track's sky as its clear colour, before the first frame (the
-/// race adds its cameras to the track scene; inactive ones, such as player 2's, included).
+/// Gives every camera of its scene the track's sky as its clear colour and the sky dome (the colour is
+/// its horizon), before the first frame (the race adds its cameras to the track scene; inactive ones,
+/// such as player 2's, included).
 class TrackSky : public pr::Component {
   public:
     pr::Vec3 sky{0.55f, 0.78f, 0.98f};
