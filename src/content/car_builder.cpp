@@ -249,17 +249,14 @@ void buildCar(pr::GameObject& root, const CarDef& d) {
     const float sag = d.mass * 9.81f / 4.0f / (d.floats.count("springConstant") ? d.floats.at("springConstant") : 1000.0f);
     const float wheelY = -(restLen - sag) + R;
     auto wheelMesh = std::make_shared<pr::Mesh>();
-    pr::addWheel(*wheelMesh, Vec3(0), R, d.wheelWidth, Vec4(0.12f, 0.12f, 0.13f, 1), rgba(d.accentColor), 12);
-    // Rims: a bright disc over each hub crossed by three spokes, so the wheel reads as a wheel and its
+    // Silver rims (the wheel's hubs) crossed by three dark spokes, so the wheel reads as a wheel and its
     // turning shows.
-    const Vec4 rim(0.82f, 0.83f, 0.86f, 1.0f), spoke(0.5f, 0.52f, 0.56f, 1.0f);
-    for (float sign : {1.0f, -1.0f}) {
-        const float x = sign * (d.wheelWidth * 0.5f + d.wheelWidth * 0.09f);
-        pr::addCylinder(*wheelMesh, Vec3(x, 0, 0), pr::kVecRight, R * 0.68f, d.wheelWidth * 0.05f, 8, rim, rim);
+    const Vec4 rim(0.82f, 0.83f, 0.86f, 1.0f), spoke(0.32f, 0.33f, 0.36f, 1.0f);
+    pr::addWheel(*wheelMesh, Vec3(0), R, d.wheelWidth, Vec4(0.12f, 0.12f, 0.13f, 1), rim, 12);
+    for (float sign : {1.0f, -1.0f})
         for (int k = 0; k < 3; ++k)
-            pr::addBox(*wheelMesh, Vec3(x + sign * d.wheelWidth * 0.04f, 0, 0), Vec3(d.wheelWidth * 0.03f, R * 0.12f, R * 1.3f),
+            pr::addBox(*wheelMesh, Vec3(sign * d.wheelWidth * 0.6f, 0, 0), Vec3(d.wheelWidth * 0.03f, R * 0.1f, R * 1.0f),
                        spoke, pr::eulerToQuat(Vec3(float(k) * 60.0f, 0.0f, 0.0f)));
-    }
     auto wheelMat = pr::Material::make(Vec4(1.0f));
     wheelMat->specular = 0.25f;
     auto bodyMat = pr::Material::make(Vec4(1.0f));

@@ -16,7 +16,6 @@
 //   RespawnZone_Wall_<n>_<L|R>_<k>  out of bounds: a strip behind each wall
 #include <algorithm>
 #include <cmath>
-#include <cstdlib>
 #include <memory>
 
 #include "ai/car_path_follow.h"
@@ -390,7 +389,7 @@ void buildTrack(pr::Scene& scene, const TrackDef& def) {
         pr::GameObject& sceneryObject = object(scene, "Scenery", "Untagged", layers::IgnoreRaycast);
         draw(sceneryObject, scenery);
         // Trees and props thin out at the lower quality levels (the gantry comes first and stays).
-        if (auto* r = sceneryObject.getComponent<pr::MeshRenderer>()) { r->scenery = true; if (std::getenv("H30_EXP")) r->castsShadows = false; }
+        if (auto* r = sceneryObject.getComponent<pr::MeshRenderer>()) r->scenery = true;
     });
     scene.addLoadStep([sh, d](pr::Scene& scene) {
         pr::GameObject& sun = object(scene, "Sun", "Untagged", layers::Default);
