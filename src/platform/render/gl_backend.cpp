@@ -9,6 +9,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <glm/gtc/matrix_inverse.hpp>
 #include <glm/gtc/type_ptr.hpp>
 
@@ -155,8 +156,14 @@ GlBackend::GlBackend() {
     if (!buildPrograms()) return;
     glBindFramebuffer(GL_FRAMEBUFFER, 0);
     glGetIntegerv(GL_SAMPLES, &windowSamples_);
-    if (epoxy_has_gl_extension("GL_EXT_texture_filter_anisotropic") ||
-        epoxy_has_gl_extension("GL_ARB_texture_filter_anisotropic"))
+    // Anisotropic filtering where the driver has it, except on software rasterisers (llvmpipe,
+    // softpipe, SwiftShader): there it costs many times a plain mipmapped read for little gain, and
+    // grazing views of a detailed ground made frames take seconds.
+    const char* renderer = reinterpret_cast<const char*>(glGetString(GL_RENDERER));
+    const bool software = renderer && (std::strstr(renderer, "llvmpipe") || std::strstr(renderer, "softpipe") ||
+                                       std::strstr(renderer, "SwiftShader"));
+    if (!software && (epoxy_has_gl_extension("GL_EXT_texture_filter_anisotropic") ||
+                      epoxy_has_gl_extension("GL_ARB_texture_filter_anisotropic")))
         glGetFloatv(GL_MAX_TEXTURE_MAX_ANISOTROPY_EXT, &anisotropy_);
     glGenVertexArrays(1, &emptyVao_);
     const uint8_t whitePixel[4] = {255, 255, 255, 255};
