@@ -383,9 +383,11 @@ void buildTrack(pr::Scene& scene, const TrackDef& def) {
             r.material->water = true;
             r.castsShadows = false;
         }
-        // The designer's placed props show at every level (they are few and make the track's look).
+        // The designer's placed props: a mesh of their own (the theme's scattered props keep the gantry
+        // first in theirs); they thin out at the lower levels as the rest of the scenery does, the first
+        // props of the file first.
         if (!placed.mesh->positions.empty())
-            draw(object(scene, "Scenery_Placed", "Untagged", layers::IgnoreRaycast), placed);
+            draw(object(scene, "Scenery_Placed", "Untagged", layers::IgnoreRaycast), placed).scenery = true;
         pr::GameObject& sceneryObject = object(scene, "Scenery", "Untagged", layers::IgnoreRaycast);
         draw(sceneryObject, scenery);
         // Trees and props thin out at the lower quality levels (the gantry comes first and stays).
