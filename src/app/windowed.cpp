@@ -9,6 +9,7 @@
 #include "app/scenes.h"
 #include "app/setup.h"
 #include "app/ui_bridge.h"
+#include "content/front_scenes.h"
 #include "frontend/app_links.h"
 #include "platform/audio/audio_system.h"
 #include "platform/input/input.h"
@@ -65,6 +66,7 @@ int runWindowed(const Options& o) {
     renderer.addOverlay([&rt, &uiItems](pr::UiDraw& draw) { drawUiModel(rt, draw, uiItems); });
 
     if (!startFirstScene(rt, o)) return 2;
+    content::addStoreWarning(rt);  // the player hears once when progress cannot be saved
     TestDriver driver(rt);
     if (o.autodrive)
         for (int p = 1; p <= o.players; ++p) {

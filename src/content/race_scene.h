@@ -6,7 +6,8 @@
 // adds the rest.
 //
 // Race pages of "Canvas_MainMenu" (the page number is the index in its list):
-//   0 pause (resume, back to the menu)     5 in-race display (position, lap, clock, speed per player)
+//   0 pause (resume, back to the menu)     5 in-race display (per player: position, lap, speed, nitro
+//                                            gauge, track map, "Wrong way"; the clock)
 //   6 Arcade results                       7 shown while the scene is set up
 //   9 Time Trial results and name entry    10 finish page
 //   12 Championship results and standings  13 championship: any key starts the next track
@@ -43,6 +44,16 @@ struct RaceData {
     std::vector<_difficulties> difficulties;
     /// Why no car can be placed on the grid (the car file could not be read); empty when cars can.
     std::string carsProblem;
+    /// Why the race's other data cannot be used (the car inventory or the difficulty file could not be
+    /// read: file: field: problem); empty when it can. The window plays on with safe defaults; the
+    /// command-line races refuse to start (setupProblem).
+    std::string dataProblem;
+    /// What a program says when no race can be held with this data; empty when one can.
+    std::string setupProblem() const {
+        if (!carsProblem.empty()) return "no cars for the race: " + carsProblem;
+        if (!dataProblem.empty()) return "the race cannot be set up: " + dataProblem;
+        return {};
+    }
 };
 
 /// The runtime's race data (read on first use; a file that cannot be read is reported and its defaults

@@ -65,6 +65,10 @@ void impact::onStart() {
     if (car && car->enabled()) {
         fillBursts(Sparks);
         fillBursts(Dust);
+        // Every car of a field may be hit at once: room for its impact sequence and a frame for it.
+        runtime().reserveRoutines(1);
+        pr::frame_pool::Growth grow;
+        pr::Routine frame = StopAcceleration(pr::Vec3(0.0f));
     }
 }
 
@@ -161,7 +165,7 @@ void impact::onContactBegin(const pr::Collision& collision) {
 
 pr::Routine impact::StopAcceleration(pr::Vec3) {
     if (CarController* car = carControl.get()) car->b_AccelerationImpact = true;
-    co_await pr::waitSeconds(timerDisableAccelerationAndRotation);
+    co_await waitCarSeconds(runtime(), carControl, timerDisableAccelerationAndRotation);
     if (CarAI* ai = carAI.get()) ai->b_Impact = false;
     if (CarController* car = carControl.get()) {
         car->b_AccelerationImpact = false;
