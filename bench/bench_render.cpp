@@ -173,10 +173,11 @@ void BM_TextBarsAndParticles2Views(benchmark::State& state) {
     state.counters["particles"] = st.particles;
 }
 
-// A race-like view at each quality level (argument: 0 Low … 3 Ultra): a long field of 600 boxes from
+// A race-like view at each quality level (arguments: 0 Low … 3 Ultra, then one or two players, two
+// views one above the other, each with the sky dome): a long field of 600 boxes from
 // near to 120 units away under a camera with a 100-unit far clip, 400 trees merged into one scenery mesh,
 // a blob shadow under each of 60 boxes and four particle effects. The counters show what the level
-// left out; the window has no multisampling, so anti-aliasing costs nothing here.
+// left out; the window has no multisampling, so the smoothing at Medium and up is the post pass.
 void BM_QualityLevel(benchmark::State& state) {
     Stage& s = stage();
     if (!s.window) {
@@ -184,10 +185,16 @@ void BM_QualityLevel(benchmark::State& state) {
         return;
     }
     Scene scene(*s.window);
-    auto& camObject = scene.rt->createObject("cam");
-    camObject.transform().setPosition({0, 3, -10});
-    camObject.transform().lookAt({0, 0, 30});
-    camObject.addComponent<Camera>().farClip = 100.0f;
+    const int players = int(state.range(1));
+    for (int p = 0; p < players; ++p) {
+        auto& camObject = scene.rt->createObject("cam");
+        camObject.transform().setPosition({float(p) * 3.0f, 3, -10});
+        camObject.transform().lookAt({float(p) * 3.0f, 0, 30});
+        auto& cam = camObject.addComponent<Camera>();
+        cam.farClip = 100.0f;
+        cam.skyDome = true;
+        if (players == 2) cam.rect = {0, p == 0 ? 0.5f : -0.5f, 1, 1};  // top and bottom
+    }
     auto lit = Material::make(Vec4(1));
     auto one = std::make_shared<Mesh>();
     addBox(*one, {0, 0.25f, 0}, {0.4f, 0.5f, 0.6f}, {0.9f, 0.3f, 0.2f, 1});
@@ -224,7 +231,7 @@ void BM_QualityLevel(benchmark::State& state) {
         fx.play();
     }
     qualityOf(*scene.rt).setLevel(int(state.range(0)));
-    state.SetLabel(qualityOf(*scene.rt).current().name);
+    state.SetLabel(qualityOf(*scene.rt).current().name + (players == 2 ? ", 2 players" : ", 1 player"));
     for (int i = 0; i < 30; ++i)
         scene.rt->frame(1.0 / 60.0);
     for (auto _ : state)
@@ -234,6 +241,8 @@ void BM_QualityLevel(benchmark::State& state) {
     state.counters["triangles"] = st.triangles;
     state.counters["meshes_drawn"] = st.meshesDrawn;
     state.counters["particles"] = st.particles;
+    state.counters["shadow_draws"] = st.shadowCasters;
+    state.counters["post_passes"] = st.postPasses;
 }
 
 void BM_EmptyFrame(benchmark::State& state) {
@@ -260,6 +269,6 @@ BENCHMARK(BM_Boxes2Views)->Arg(100)->Arg(300)->Arg(1000)->Unit(benchmark::kMilli
 BENCHMARK(BM_MergedBoxes1View)->Arg(1000)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_MergedBoxes2Views)->Arg(1000)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_TextBarsAndParticles2Views)->Unit(benchmark::kMillisecond)->UseRealTime();
-BENCHMARK(BM_QualityLevel)->DenseRange(0, 3)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_QualityLevel)->ArgsProduct({{0, 1, 2, 3}, {1, 2}})->Unit(benchmark::kMillisecond)->UseRealTime();
 
 BENCHMARK_MAIN();

@@ -20,6 +20,7 @@
 #include <SDL.h>
 #include <epoxy/gl.h>
 #include <sys/wait.h>
+#include <time.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -43,6 +44,7 @@
 #include "platform/input/sdl_input.h"
 #include "platform/physics/physics.h"
 #include "platform/prefs/prefs.h"
+#include "platform/render/picture_stats.h"
 #include "platform/render/render.h"
 #include "platform/render/renderer.h"
 #include "platform/render/virtual_display.h"
@@ -59,12 +61,21 @@ double seconds(Clock::time_point a, Clock::time_point b) {
     return std::chrono::duration<double>(b - a).count();
 }
 
+/// CPU seconds this thread has used (the main thread's share of a frame, without the rasteriser's
+/// worker threads).
+double threadCpuSeconds() {
+    timespec ts{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &ts);
+    return double(ts.tv_sec) + 1e-9 * double(ts.tv_nsec);
+}
+
 // ---------------------------------------------------------------------------------------------------
 // Timing systems
 
 /// Time stamps and sums of one frame, written by the systems below.
 struct FrameTimes {
     Clock::time_point mark, worldStart, renderStart, uiStart, uiEnd, renderEnd;
+    double renderCpuStart = 0;  // the main thread's CPU clock where the render begins
     double components = 0, world = 0, logic = 0, uiRecord = 0, submit = 0;
     void reset() { components = world = logic = uiRecord = submit = 0; }
 };
@@ -83,6 +94,7 @@ class FirstMarks : public pr::System {
         const auto now = Clock::now();
         t_.logic += seconds(t_.mark, now);
         t_.renderStart = now;
+        t_.renderCpuStart = threadCpuSeconds();
     }
 
   private:
@@ -121,6 +133,8 @@ struct RaceConfig {
     const char* label;
     int players;
     bool sideBySide;
+    int quality = -1;  ///< a quality level, or −1 for the default one
+    int width = kWidth, height = kHeight;
 };
 
 /// Means over the measured frames, in seconds (UI frames; the probe frames give the UI's submission).
@@ -128,6 +142,8 @@ struct RaceFigures {
     double total = 0, components = 0, world = 0, logic = 0, uiRecord = 0, submit = 0, end = 0;
     double submitWithoutUi = 0;
     double drawCalls = 0, meshes = 0, uiQuads = 0, particles = 0, triangles = 0;
+    double mainThreadCpu = 0;  ///< the main thread's CPU seconds per frame from the render's start to the frame's end
+    double flatness = 0;       ///< share of the last frame's pixels in its eight commonest colours
     int maxDrawCalls = 0;
     int frames = 0;
     std::map<std::string, int> meshRenderers;  // enabled mesh renderers by kind
@@ -147,8 +163,8 @@ std::string meshKind(const pr::GameObject& o) {
 RaceFigures runRace(const RaceConfig& config, const std::string& track, int warmUpFrames, int frames) {
     RaceFigures f;
     pr::WindowOptions wo;  // the game's window, unpaced so the frame's own cost shows
-    wo.width = kWidth;
-    wo.height = kHeight;
+    wo.width = config.width;
+    wo.height = config.height;
     wo.resizable = false;
     wo.vsync = false;
     wo.maxFps = 0;
@@ -190,6 +206,7 @@ RaceFigures runRace(const RaceConfig& config, const std::string& track, int warm
             f.error = "the track " + track + " did not load";
             return f;
         }
+        if (config.quality >= 0) pr::qualityOf(rt).setLevel(config.quality);
         app::TestDriver driver(rt);
         for (int p = 1; p <= config.players; ++p)
             if (!driver.bind(p, error)) {
@@ -197,6 +214,7 @@ RaceFigures runRace(const RaceConfig& config, const std::string& track, int warm
                 return f;
             }
 
+        double lastCpu = 0;
         auto frame = [&] {
             driver.update();
             window->pollEvents();
@@ -204,6 +222,7 @@ RaceFigures runRace(const RaceConfig& config, const std::string& track, int warm
             const auto start = Clock::now();
             rt.frame(kFrameTime);
             const auto end = Clock::now();
+            lastCpu = threadCpuSeconds() - t.renderCpuStart;
             return std::pair{start, end};
         };
         for (int i = 0; i < warmUpFrames; ++i)
@@ -220,6 +239,7 @@ RaceFigures runRace(const RaceConfig& config, const std::string& track, int warm
             }
             ++uiFrames;
             f.total += seconds(start, end);
+            f.mainThreadCpu += lastCpu;
             f.components += t.components;
             f.world += t.world;
             f.logic += t.logic;
@@ -236,8 +256,17 @@ RaceFigures runRace(const RaceConfig& config, const std::string& track, int warm
         }
         const double n = std::max(uiFrames, 1);
         for (double* v : {&f.total, &f.components, &f.world, &f.logic, &f.uiRecord, &f.submit, &f.end,
-                          &f.drawCalls, &f.meshes, &f.uiQuads, &f.particles, &f.triangles})
+                          &f.drawCalls, &f.meshes, &f.uiQuads, &f.particles, &f.triangles, &f.mainThreadCpu})
             *v /= n;
+        // One more frame, read back before it is presented: what the player sees, UI included.
+        probe = 0;
+        renderer.presentAtEndOfFrame = false;
+        frame();
+        std::vector<uint8_t> pixels;
+        int pw = 0, ph = 0;
+        if (window->readPixels(pixels, pw, ph)) f.flatness = pr::commonColourShare(pixels, pw, ph);
+        window->present();
+        renderer.presentAtEndOfFrame = true;
         f.submitWithoutUi /= std::max(probeFrames, 1);
         f.frames = uiFrames;
 
@@ -362,6 +391,81 @@ double timeStartup(const char* self, const char* which, const std::string& prefs
     return got && WIFEXITED(status) && WEXITSTATUS(status) == 0 ? s : -1.0;
 }
 
+// ---------------------------------------------------------------------------------------------------
+// Budgets: every track at every quality level, one and two players, each figure beside its goal
+
+/// The main thread's CPU per frame for drawing at Low (from the render's start to the frame's end: the
+/// cameras, the UI and the present) before the renderer drew sky, shadows, surfaces and post
+/// (milliseconds, the mean of the six tracks measured by this section on this machine, Xvfb with
+/// llvmpipe): Low may cost at most 1.2 times this.
+constexpr double kLowBeforeMs[2] = {1.83, 3.22};  // one player, two players
+constexpr double kUltraTwoPlayerCpuGoalMs = 4.0;
+constexpr double kFlatnessGoal = 0.60;
+
+const char* verdict(bool ok) {
+    return ok ? "ok" : "MISS";
+}
+
+/// Runs the budgets and prints one line per track, level and player count; false when any goal missed.
+bool runBudgets(const std::vector<std::string>& tracks, int warmUp, int frames) {
+    static const char* kLevels[] = {"Low", "Medium", "High", "Ultra"};
+    std::printf("\nbudgets at %dx%d, %d measured frames after %d warm-up frames; draw calls are the most in a "
+                "frame, CPU is the main thread's per frame from the render's start to the frame's end (drawing, UI, present), flatness the share of the 8 commonest colours "
+                "(5 bits a channel) in the last frame\n",
+                kWidth, kHeight, frames, warmUp);
+    std::printf("%-16s %-7s %-2s | %-16s | %-22s | %s\n", "track", "level", "P", "draws (<= 300)",
+                "render CPU ms (main)", "flatness");
+    bool all = true;
+    double lowSum[2] = {0, 0};
+    int lowCount[2] = {0, 0};
+    for (const std::string& track : tracks)
+        for (int level = 0; level < 4; ++level)
+            for (int players : {1, 2}) {
+                const RaceConfig c{"budget", players, false, level};
+                const RaceFigures f = runRace(c, track, warmUp, frames);
+                if (!f.error.empty()) {
+                    std::printf("%-16s %-7s %d  | could not run: %s\n", track.c_str(), kLevels[level], players,
+                                f.error.c_str());
+                    all = false;
+                    continue;
+                }
+                const bool drawsOk = f.maxDrawCalls <= kDrawCallTarget;
+                const double cpuMs = 1000.0 * f.mainThreadCpu;
+                char cpuGoal[64] = "";
+                bool cpuOk = true;
+                if (level == 3 && players == 2) {
+                    cpuOk = cpuMs <= kUltraTwoPlayerCpuGoalMs;
+                    std::snprintf(cpuGoal, sizeof cpuGoal, "<= %.1f %s", kUltraTwoPlayerCpuGoalMs, verdict(cpuOk));
+                } else if (level == 0) {
+                    lowSum[players - 1] += cpuMs;
+                    ++lowCount[players - 1];
+                    std::snprintf(cpuGoal, sizeof cpuGoal, "(mean below)");
+                }
+                char flatGoal[64] = "";
+                bool flatOk = true;
+                if (level == 2) {
+                    flatOk = f.flatness <= kFlatnessGoal;
+                    std::snprintf(flatGoal, sizeof flatGoal, "<= %.0f%% %s", 100.0 * kFlatnessGoal, verdict(flatOk));
+                }
+                all = all && drawsOk && cpuOk && flatOk;
+                std::printf("%-16s %-7s %d  | %4d %-4s (%5.0f) | %6.2f %-15s | %5.1f%% %s\n", track.c_str(),
+                            kLevels[level], players, f.maxDrawCalls, verdict(drawsOk), f.drawCalls, cpuMs, cpuGoal,
+                            100.0 * f.flatness, flatGoal);
+                std::fflush(stdout);
+            }
+    for (int p = 0; p < 2; ++p) {
+        if (!lowCount[p]) continue;
+        const double mean = lowSum[p] / lowCount[p];
+        const bool ok = mean <= 1.2 * kLowBeforeMs[p];
+        all = all && ok;
+        std::printf("Low, %d player%s: main-thread CPU %.2f ms a frame (mean of the tracks), goal <= 1.2 x %.2f = "
+                    "%.2f: %s\n",
+                    p + 1, p ? "s" : "", mean, kLowBeforeMs[p], 1.2 * kLowBeforeMs[p], verdict(ok));
+    }
+    std::printf("budgets: %s\n", all ? "all ok" : "some MISS");
+    return all;
+}
+
 double median(std::vector<double> v) {
     std::sort(v.begin(), v.end());
     return v.empty() ? 0.0 : v[v.size() / 2];
@@ -382,16 +486,22 @@ int main(int argc, char** argv) {
     int frames = 600;
     int startupRuns = 7;
     std::string track = "Track_Meadow";
+    bool budgets = false;
     for (int i = 1; i < argc; ++i) {
         const std::string a = argv[i];
-        if (a == "--frames" && i + 1 < argc) {
+        if (a == "--budgets") {
+            budgets = true;
+        } else if (a == "--frames" && i + 1 < argc) {
             frames = std::max(1, std::atoi(argv[++i]));
         } else if (a == "--track" && i + 1 < argc) {
             track = argv[++i];
         } else if (a == "--startup-runs" && i + 1 < argc) {
             startupRuns = std::max(1, std::atoi(argv[++i]));
         } else {
-            std::fprintf(stderr, "usage: bench_window [--frames N] [--track SCENE] [--startup-runs N]\n");
+            std::fprintf(stderr,
+                         "usage: bench_window [--frames N] [--track SCENE] [--startup-runs N]\n"
+                         "       bench_window --budgets [--frames N] [--track SCENE]   every track (or one) at "
+                         "every quality level\n");
             return 2;
         }
     }
@@ -413,6 +523,15 @@ int main(int argc, char** argv) {
         if (auto w = pr::Window::open(wo, error))
             std::printf("OpenGL: %s, %s; display %s\n", w->glRenderer().c_str(), w->glVersion().c_str(),
                         display.display().c_str());
+    }
+
+    if (budgets) {
+        bool oneTrack = false;
+        for (int i = 1; i < argc; ++i)
+            oneTrack = oneTrack || std::strcmp(argv[i], "--track") == 0;
+        const std::vector<std::string> tracks = oneTrack ? std::vector<std::string>{track} : app::trackSceneNames();
+        const bool framesGiven = std::any_of(argv + 1, argv + argc, [](const char* a) { return !std::strcmp(a, "--frames"); });
+        return runBudgets(tracks, int(2.0 / kFrameTime), framesGiven ? frames : 90) ? 0 : 1;
     }
 
     // Race frames: through the countdown and a second of racing, then the measured frames.

@@ -14,6 +14,7 @@
 //     Sound_Engine, a_Skid (the squeal), Sound_Impact, Nos, Exaust
 //   The root also carries `impact` (impact response, sparks and dust) and `ZNK_Skid` (skid marks).
 #include <array>
+#include <cmath>
 
 #include "ai/car_ai.h"
 #include "ai/car_path_follow.h"
@@ -162,7 +163,8 @@ std::shared_ptr<pr::Mesh> bodyMesh(const CarDef& d, const Vec3& bodyColor) {
     auto m = std::make_shared<pr::Mesh>();
     const float L = d.length, W = d.width, H = d.height;
     const Vec4 body = rgba(bodyColor), accent = rgba(d.accentColor);
-    const Vec4 glass(0.15f, 0.2f, 0.28f, 1.0f), dark(0.1f, 0.1f, 0.11f, 1.0f);
+    // Vertex alpha picks the finish (Material::alphaPicksFinish): 0.5 glass, 0 lamps, 1 paint.
+    const Vec4 glass(0.15f, 0.2f, 0.28f, 0.5f), dark(0.1f, 0.1f, 0.11f, 1.0f);
     pr::addBox(*m, Vec3(0, 0.0f, 0), Vec3(W, H, L), body);  // chassis
     switch (d.body) {
         case CarBody::Coupe:
@@ -199,7 +201,7 @@ std::shared_ptr<pr::Mesh> bodyMesh(const CarDef& d, const Vec3& bodyColor) {
     }
     pr::addBox(*m, Vec3(0, -H * 0.15f, L * 0.5f), Vec3(W * 1.02f, H * 0.45f, L * 0.05f), dark);  // bumpers
     pr::addBox(*m, Vec3(0, -H * 0.15f, -L * 0.5f), Vec3(W * 1.02f, H * 0.45f, L * 0.05f), dark);
-    Vec4 light(1.0f, 0.95f, 0.7f, 1.0f), tail(0.9f, 0.1f, 0.1f, 1.0f);
+    Vec4 light(1.0f, 0.96f, 0.78f, 0.0f), tail(1.0f, 0.12f, 0.1f, 0.0f);
     for (float s : {-1.0f, 1.0f}) {
         pr::addBox(*m, Vec3(s * W * 0.33f, H * 0.15f, L * 0.5f), Vec3(W * 0.18f, H * 0.25f, L * 0.02f), light);
         pr::addBox(*m, Vec3(s * W * 0.33f, H * 0.15f, -L * 0.5f), Vec3(W * 0.18f, H * 0.25f, L * 0.02f), tail);
@@ -247,9 +249,20 @@ void buildCar(pr::GameObject& root, const CarDef& d) {
     const float sag = d.mass * 9.81f / 4.0f / (d.floats.count("springConstant") ? d.floats.at("springConstant") : 1000.0f);
     const float wheelY = -(restLen - sag) + R;
     auto wheelMesh = std::make_shared<pr::Mesh>();
-    pr::addWheel(*wheelMesh, Vec3(0), R, d.wheelWidth, Vec4(0.12f, 0.12f, 0.13f, 1), rgba(d.accentColor), 12);
+    // Silver rims (the wheel's hubs) crossed by three dark spokes, so the wheel reads as a wheel and its
+    // turning shows.
+    const Vec4 rim(0.82f, 0.83f, 0.86f, 1.0f), spoke(0.32f, 0.33f, 0.36f, 1.0f);
+    pr::addWheel(*wheelMesh, Vec3(0), R, d.wheelWidth, Vec4(0.12f, 0.12f, 0.13f, 1), rim, 12);
+    for (float sign : {1.0f, -1.0f})
+        for (int k = 0; k < 3; ++k)
+            pr::addBox(*wheelMesh, Vec3(sign * d.wheelWidth * 0.6f, 0, 0), Vec3(d.wheelWidth * 0.03f, R * 0.1f, R * 1.0f),
+                       spoke, pr::eulerToQuat(Vec3(float(k) * 60.0f, 0.0f, 0.0f)));
     auto wheelMat = pr::Material::make(Vec4(1.0f));
+    wheelMat->specular = 0.25f;
     auto bodyMat = pr::Material::make(Vec4(1.0f));
+    bodyMat->alphaPicksFinish = true;  // glass and lamps in the body's one mesh
+    bodyMat->specular = 0.45f;
+    bodyMat->shininess = 48.0f;
     for (int i = 0; i < 4; ++i) {
         std::string n = names[i];
         car.RayCastWheels[size_t(i)] = &child(root, ("Ray_" + n).c_str(), corners[size_t(i)]);
@@ -257,6 +270,8 @@ void buildCar(pr::GameObject& root, const CarDef& d) {
         pr::GameObject& holder = child(pos, ("Wheel_" + n).c_str());
         pr::GameObject& spin = child(holder, ("WheelMesh_" + n).c_str());
         addMesh(spin, wheelMesh, wheelMat);
+        // The body's shadow covers the wheels' (and saves the shadow map four draws a car).
+        spin.getComponent<pr::MeshRenderer>()->castsShadows = false;
         car.Wheel_X_Rotate[size_t(i)] = &holder;
         car.Wheel_Z_Rotate[size_t(i)] = &spin;
     }

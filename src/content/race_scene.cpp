@@ -11,6 +11,7 @@
 #include "championship/menu_transition.h"
 #include "content/championship_content.h"
 #include "content/results_pages.h"
+#include "content/speed_lens.h"
 #include "frontend/load_a_scene.h"
 #include "frontend/menu_manager.h"
 #include "input/check_for_inputs.h"
@@ -560,6 +561,7 @@ Cam_Follow& raceCamera(pr::Scene& s, const std::string& name, pr::ViewportRect r
     o.setTag("CarCamera");
     o.transform().setPosition(Vec3(0.0f, 2.0f, -3.0f));
     o.addComponent<pr::Camera>().rect = rect;
+    o.addComponent<SpeedLens>();
     auto& follow = o.addComponent<Cam_Follow>();
     follow.distance = 1.1f;
     follow.height = 0.45f;

@@ -76,6 +76,23 @@ struct TrackLook {
     pr::Vec3 wall{0.96f, 0.96f, 0.98f};
 };
 
+/// A prop placed by the designer beside the road (data/scenery/<track file>.json, docs/tracks.md).
+struct PlacedProp {
+    std::string kind;     ///< "grandstand", "tyreWall", "banner", "building", "bridge" or "pond"
+    float at = 0.0f;      ///< centre-line coordinate u of its middle
+    int side = 1;         ///< −1 left of the road, +1 right (a bridge spans it)
+    float distance = 0.0f;  ///< beyond the run-off (added to the least distance every prop keeps)
+    float length = 4.0f;  ///< along the road
+    float size = 1.0f;    ///< a scale on the kind's own size
+};
+
+/// The designer's scenery of a track beyond its theme's scattered props.
+struct TrackPlacedScenery {
+    std::string file;                ///< where it was read from (empty: the track has none)
+    float cloudCover = 0.4f;         ///< the sky's clouds, 0 clear … 1 overcast
+    std::vector<PlacedProp> props;
+};
+
 /// A row of a track's default time-trial leaderboard.
 struct TrackLeaderRow {
     std::string name;  ///< up to five characters, no comma
@@ -111,6 +128,8 @@ struct TrackDef {
     std::string sceneryTheme = "meadow";
     /// How many of the theme's props (fences, containers, rocks, …) are placed.
     int props = 20;
+    /// Grandstands, tyre walls, banners, buildings, bridges and ponds placed along the road.
+    TrackPlacedScenery placed;
 
     /// Width of the road at u (control-point widths interpolated).
     float widthAt(float u) const;
@@ -118,8 +137,9 @@ struct TrackDef {
     std::string roadTag() const;
 };
 
-/// Gives every camera of its scene the track's sky as its clear colour, before the first frame (the
-/// race adds its cameras to the track scene; inactive ones, such as player 2's, included).
+/// Gives every camera of its scene the track's sky as its clear colour and the sky dome (the colour is
+/// its horizon), before the first frame (the race adds its cameras to the track scene; inactive ones,
+/// such as player 2's, included).
 class TrackSky : public pr::Component {
   public:
     pr::Vec3 sky{0.55f, 0.78f, 0.98f};
@@ -131,7 +151,15 @@ TrackDef readTrackDef(const std::filesystem::path& file);
 /// Reads a track from the text of a file named `file` (for messages); throws as readTrackDef.
 TrackDef parseTrackDef(std::string_view text, const std::string& file);
 
-/// Reads every *.json in `folder` in file-name order. A file that cannot be read, or whose scene name an
+/// Reads a track's placed scenery file into `def.placed`; throws pr::DataError naming the file, the field
+/// and the problem (a prop's `at` must lie on the track's centre line).
+void readPlacedScenery(const std::filesystem::path& file, TrackDef& def);
+/// The same from the text of a file named `file`.
+void parsePlacedScenery(std::string_view text, const std::string& file, TrackDef& def);
+
+/// Reads every *.json in `folder` in file-name order, each with its placed scenery from the folder
+/// "scenery" beside `folder` (the same file name), when there is one: a scenery file that cannot be read
+/// is reported and the track keeps only its theme's props. A file that cannot be read, or whose scene name an
 /// earlier file already has, is reported through `log.error` and left out.
 std::vector<TrackDef> loadTrackDefs(const std::filesystem::path& folder, pr::Log& log);
 

@@ -25,6 +25,7 @@
 #include "content/track.h"
 #include "content/track_geometry.h"
 #include "platform/render/render.h"
+#include "platform/render/surfaces.h"
 #include "vehicle/respawn.h"
 #include "vehicle/surfaces.h"
 
@@ -48,16 +49,40 @@ pr::GameObject& object(pr::Scene& s, const std::string& name, const std::string&
     return o;
 }
 
-void draw(pr::GameObject& o, const Piece& piece, float depthOffset = 0.0f) {
+pr::MeshRenderer& draw(pr::GameObject& o, const Piece& piece, float depthOffset = 0.0f) {
     auto& r = o.addComponent<pr::MeshRenderer>();
     r.mesh = piece.mesh;
     r.material = pr::Material::make(Vec4(1.0f));
     r.material->depthOffset = depthOffset;
+    return r;
 }
 
-void solid(pr::GameObject& o, const Piece& piece) {
+pr::MeshRenderer& solid(pr::GameObject& o, const Piece& piece) {
     if (piece.collision) o.addComponent<pr::MeshCollider>().setMesh(piece.collision);
-    draw(o, piece);
+    return draw(o, piece);
+}
+
+/// The pattern a surface of this tag and colour gets: the tag where it names one, else the colour
+/// decides (pale ground is snow, sandy ground sand, the rest grass).
+pr::SurfacePattern patternOf(const std::string& tag, const Vec3& color) {
+    if (tag == "Asphalt") return pr::SurfacePattern::Asphalt;
+    if (tag == "Dirt") return pr::SurfacePattern::Dirt;
+    if (tag == "Sand") return pr::SurfacePattern::Sand;
+    if (tag == "Ice") return pr::SurfacePattern::Ice;
+    if (tag == "Snow") return pr::SurfacePattern::Snow;
+    const float lum = 0.3f * color.r + 0.59f * color.g + 0.11f * color.b;
+    if (lum > 0.8f) return pr::SurfacePattern::Snow;
+    if (color.r > color.g * 1.05f) return pr::SurfacePattern::Sand;
+    return pr::SurfacePattern::Grass;
+}
+
+/// Gives a renderer's material the procedural detail of its surface: along the road's own texture
+/// coordinates for road pieces, over the world's x and z for the ground.
+void addSurfaceDetail(pr::MeshRenderer& r, pr::SurfacePattern pattern, const Vec3& color, uint32_t seed, bool road) {
+    r.material->detail = pr::surfaceDetail(pattern, color, seed, 256);
+    r.material->detailInWorld = !road;
+    r.material->detailScale = road ? 1.0f : 0.125f;  // ground: one picture per 8 units
+    r.castsShadows = false;                          // road and ground receive shadows only
 }
 
 pr::GameObject& triggerBox(pr::Scene& s, const std::string& name, const std::string& tag, const Vec3& centre,
@@ -119,7 +144,12 @@ void buildRoad(pr::Scene& scene, const TrackDef& def, const CentreLine& line) {
         const Vec3 color = road ? def.look.road : def.surfaces[size_t(surface)].color;
         Piece piece(true);
         trackgeo::addRoad(piece, line, d0, d1, Vec4(color, 1.0f));
-        solid(object(scene, std::string("Road_") + std::to_string(count++), tag, layers::Ground), piece);
+        pr::MeshRenderer& r =
+            solid(object(scene, std::string("Road_") + std::to_string(count++), tag, layers::Ground), piece);
+        // The road's own surface reads as asphalt unless its tag names another pattern.
+        const pr::SurfacePattern pattern =
+            road && tag != "Dirt" && tag != "Sand" && tag != "Ice" ? pr::SurfacePattern::Asphalt : patternOf(tag, color);
+        addSurfaceDetail(r, pattern, color, uint32_t(def.scenerySeed) + uint32_t(count), true);
         k += len;
     }
 }
@@ -207,7 +237,9 @@ void buildTriggers(pr::Scene& scene, const TrackDef& def, const CentreLine& line
             Piece water;
             pr::addPlane(*water.mesh, Vec3(0.0f, groundY + 0.006f - z.center.y, 0.0f),
                          pr::Vec2(z.size.x, z.size.z), Vec4(0.2f, 0.5f, 0.85f, 1.0f), 4);
-            draw(o, water, 1.0f);
+            pr::MeshRenderer& r = draw(o, water, 1.0f);
+            r.material->water = true;
+            r.castsShadows = false;
         }
     }
     // Whatever falls off the world comes back.
@@ -262,7 +294,10 @@ float routeLength(const TrackDef& def) {
 
 void TrackSky::onStart() {
     for (const auto& o : gameObject().scene().objects())
-        if (auto* camera = o->getComponent<pr::Camera>()) camera->clearColor = Vec4(sky, 1.0f);
+        if (auto* camera = o->getComponent<pr::Camera>()) {
+            camera->clearColor = Vec4(sky, 1.0f);
+            camera->skyDome = true;
+        }
 }
 
 void buildTrack(pr::Scene& scene, const TrackDef& def) {
@@ -288,13 +323,19 @@ void buildTrack(pr::Scene& scene, const TrackDef& def) {
     scene.addLoadStep([sh, d](pr::Scene& scene) {
         Piece markings;
         trackgeo::addRoadMarkings(markings, sh->line, d->look);
-        draw(object(scene, "Markings", "Untagged", layers::IgnoreRaycast), markings, 1.0f);
+        pr::MeshRenderer& r = draw(object(scene, "Markings", "Untagged", layers::IgnoreRaycast), markings, 1.0f);
+        r.material->detail = pr::surfaceDetail(pr::SurfacePattern::Kerb, d->look.kerb, 3u, 128);
+        r.material->detailInWorld = true;
+        r.material->detailScale = 0.5f;
+        r.castsShadows = false;
     });
     scene.addLoadStep([sh, d](pr::Scene& scene) {
         const Vec4 grass(d->look.grass, 1.0f);
         Piece banks(true);
         trackgeo::addBanks(banks, sh->line, sh->groundY, grass * Vec4(0.92f, 0.96f, 0.92f, 1.0f));
-        solid(object(scene, "Banks", "Grass", layers::Ground), banks);
+        const pr::SurfacePattern groundPattern = patternOf("Grass", d->look.grass);
+        addSurfaceDetail(solid(object(scene, "Banks", "Grass", layers::Ground), banks), groundPattern, d->look.grass,
+                         uint32_t(d->scenerySeed), false);
         pr::GameObject& ground = object(scene, "Ground", "Grass", layers::Ground);
         const Vec3 size(sh->hi.x - sh->lo.x, 1.0f, sh->hi.z - sh->lo.z);
         ground.transform().setPosition(
@@ -302,7 +343,7 @@ void buildTrack(pr::Scene& scene, const TrackDef& def) {
         ground.addComponent<pr::BoxCollider>().setSize(size);
         Piece plane;
         pr::addPlane(*plane.mesh, Vec3(0.0f, 0.5f, 0.0f), pr::Vec2(size.x, size.z), grass, 16);
-        draw(ground, plane);
+        addSurfaceDetail(draw(ground, plane), groundPattern, d->look.grass, uint32_t(d->scenerySeed), false);
     });
     for (size_t i = 0; i < def.walls.size(); ++i)
         scene.addLoadStep([sh, d, i](pr::Scene& scene) {
@@ -335,6 +376,20 @@ void buildTrack(pr::Scene& scene, const TrackDef& def) {
                              sh->hi - Vec3(4.0f, 0.0f, 4.0f));
         trackgeo::addThemeProps(scenery, sh->line, *d, sh->groundY, sh->lo + Vec3(4.0f, 0.0f, 4.0f),
                                 sh->hi - Vec3(4.0f, 0.0f, 4.0f));
+        Piece water, placed;
+        trackgeo::addPlacedProps(placed, water, sh->line, *d, sh->groundY, sh->lo + Vec3(4.0f, 0.0f, 4.0f),
+                                 sh->hi - Vec3(4.0f, 0.0f, 4.0f));
+        trackgeo::addWater(water, *d, sh->groundY, sh->lo + Vec3(4.0f, 0.0f, 4.0f), sh->hi - Vec3(4.0f, 0.0f, 4.0f));
+        if (!water.mesh->positions.empty()) {
+            pr::MeshRenderer& r = draw(object(scene, "Water", "Untagged", layers::IgnoreRaycast), water, 0.5f);
+            r.material->water = true;
+            r.castsShadows = false;
+        }
+        // The designer's placed props: a mesh of their own (the theme's scattered props keep the gantry
+        // first in theirs); they thin out at the lower levels as the rest of the scenery does, the first
+        // props of the file first.
+        if (!placed.mesh->positions.empty())
+            draw(object(scene, "Scenery_Placed", "Untagged", layers::IgnoreRaycast), placed).scenery = true;
         pr::GameObject& sceneryObject = object(scene, "Scenery", "Untagged", layers::IgnoreRaycast);
         draw(sceneryObject, scenery);
         // Trees and props thin out at the lower quality levels (the gantry comes first and stays).
@@ -342,13 +397,18 @@ void buildTrack(pr::Scene& scene, const TrackDef& def) {
     });
     scene.addLoadStep([sh, d](pr::Scene& scene) {
         pr::GameObject& sun = object(scene, "Sun", "Untagged", layers::Default);
-        sun.transform().setEulerAngles(Vec3(52.0f, 35.0f, 0.0f));
-        sun.addComponent<pr::DirectionalLight>();
+        sun.transform().setEulerAngles(Vec3(48.0f, 35.0f, 0.0f));
+        // A warm afternoon sun: lighting is in linear light, so it takes more strength than before to
+        // keep the sunny side bright.
+        auto& light = sun.addComponent<pr::DirectionalLight>();
+        light.color = Vec3(1.0f, 0.95f, 0.84f);
+        light.intensity = 0.95f;
         object(scene, "Track_Sky", "Untagged", layers::Default).addComponent<TrackSky>().sky = d->look.sky;
         pr::RenderSettings& look = pr::renderSettings(scene.runtime());
         look.fogColor = d->look.sky;
         look.fogStart = 60.0f;
         look.fogEnd = 220.0f;
+        look.cloudCover = d->placed.cloudCover;
         buildMarkers(scene, *d, sh->line);
     });
     scene.addLoadStep([sh, d](pr::Scene& scene) {

@@ -374,6 +374,13 @@ std::vector<TrackDef> loadTrackDefs(const std::filesystem::path& folder, pr::Log
                 if (other.sceneName == d.sceneName)
                     throw pr::DataError(d.file, "sceneName",
                                         "\"" + d.sceneName + "\" is taken by " + other.file);
+            const std::filesystem::path scenery = folder.parent_path() / "scenery" / f.filename();
+            if (std::filesystem::exists(scenery, ec)) try {
+                    readPlacedScenery(scenery, d);
+                } catch (const pr::DataError& e) {
+                    d.placed = TrackPlacedScenery{};
+                    log.error(std::string("placed scenery left out: ") + e.what());
+                }
             defs.push_back(std::move(d));
         } catch (const pr::DataError& e) {
             log.error(std::string("track left out: ") + e.what());

@@ -200,10 +200,26 @@ void band(Piece& piece, const std::vector<Sample>& s, float x0, float x1, float 
 
 void addRoad(Piece& piece, const CentreLine& line, float d0, float d1, const Vec4& color) {
     const std::vector<Sample> s = line.slice(d0, d1);
+    pr::Mesh& m = *piece.mesh;
     for (size_t i = 0; i + 1 < s.size(); ++i) {
         const float h0 = s[i].width * 0.5f + kKerbWidth, h1 = s[i + 1].width * 0.5f + kKerbWidth;
+        const size_t first = m.positions.size();
         facing(piece, across(s[i], -h0), across(s[i + 1], -h1), across(s[i + 1], h1), across(s[i], h0),
                pr::kVecUp, color);
+        // Texture coordinates: u from the left edge (0) to the right (1), v along the road in road widths,
+        // so that surface detail follows the road (tyre wear runs along it).
+        m.uvs.resize(first, pr::Vec2(0.0f));
+        const Vec3 step = s[i + 1].p - s[i].p;
+        const float len2 = std::max(glm::dot(step, step), 1e-8f);
+        for (size_t k = first; k < m.positions.size(); ++k) {
+            const Vec3& p = m.positions[k];
+            const float t = std::clamp(glm::dot(p - s[i].p, step) / len2, 0.0f, 1.0f);
+            const Vec3 mid = s[i].p + step * t;
+            const Vec3 right = glm::normalize(s[i].right * (1.0f - t) + s[i + 1].right * t);
+            const float half = h0 + (h1 - h0) * t;
+            const float d = s[i].d + (s[i + 1].d - s[i].d) * t;
+            m.uvs.emplace_back(0.5f + 0.5f * glm::dot(p - mid, right) / half, d / std::max(2.0f * half, 0.1f));
+        }
     }
 }
 

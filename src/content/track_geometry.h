@@ -93,5 +93,11 @@ void addScenery(Piece& piece, const CentreLine& line, const TrackDef& def, float
 /// the sea beyond the ground's edge; hilltop rocks, pines and terraced hills.
 void addThemeProps(Piece& piece, const CentreLine& line, const TrackDef& def, float groundY, const pr::Vec3& lo,
                    const pr::Vec3& hi);
+/// The designer's placed props (TrackDef::placed) beside the road, beyond the run-off and inside the
+/// ground (a prop whose footprint would reach either is left out); ponds' water goes into `water`.
+void addPlacedProps(Piece& piece, Piece& water, const CentreLine& line, const TrackDef& def, float groundY,
+                    const pr::Vec3& lo, const pr::Vec3& hi);
+/// The theme's water: the harbour's sea round the ground (`lo`, `hi`: the ground's props area).
+void addWater(Piece& water, const TrackDef& def, float groundY, const pr::Vec3& lo, const pr::Vec3& hi);
 
 }  // namespace content::trackgeo

@@ -1,5 +1,6 @@
 // The props of each scenery theme, added to the track's one scenery mesh (one draw call whatever the
-// count). Sections: placement; meadow; harbour; hilltop; the theme switch.
+// count), the designer's placed props beside the road, and the water (a mesh of its own: its material
+// moves). Sections: placement; meadow; harbour; hilltop; placed props; water; the theme switch.
 #include <algorithm>
 #include <cmath>
 #include <random>
@@ -103,11 +104,8 @@ void harbour(pr::Mesh& m, Placer& p, int count) {
     pr::addBox(m, Vec3(0.5f * (lo.x + hi.x), y + 0.05f, hi.z), Vec3(sx, 0.1f, 0.5f), concrete);
     pr::addBox(m, Vec3(lo.x, y + 0.05f, 0.5f * (lo.z + hi.z)), Vec3(0.5f, 0.1f, sz), concrete);
     pr::addBox(m, Vec3(hi.x, y + 0.05f, 0.5f * (lo.z + hi.z)), Vec3(0.5f, 0.1f, sz), concrete);
-    const float sea_y = y - 0.35f;
-    pr::addPlane(m, Vec3(0.5f * (lo.x + hi.x), sea_y, lo.z - 0.5f * far), pr::Vec2(sx + 2.0f * far, far), sea, 8);
-    pr::addPlane(m, Vec3(0.5f * (lo.x + hi.x), sea_y, hi.z + 0.5f * far), pr::Vec2(sx + 2.0f * far, far), sea, 8);
-    pr::addPlane(m, Vec3(lo.x - 0.5f * far, sea_y, 0.5f * (lo.z + hi.z)), pr::Vec2(far, sz), sea, 8);
-    pr::addPlane(m, Vec3(hi.x + 0.5f * far, sea_y, 0.5f * (lo.z + hi.z)), pr::Vec2(far, sz), sea, 8);
+    (void)sea;
+    (void)far;  // the sea itself is water (addWater)
 
     const float near = nearLimit(p.line, p.groundY);
     for (int i = 0; i < count; ++i) {
@@ -173,7 +171,211 @@ void hilltop(pr::Mesh& m, Placer& p, int count) {
     }
 }
 
+// ---------------------------------------------------------------------------------------------------
+// Placed props: the designer's grandstands, tyre walls, banners, buildings, bridges and ponds
+
+/// Where a placed prop stands: its middle, its axes (x along the road, z towards it) and the ground.
+struct Spot {
+    Vec3 at;
+    pr::Quat turn;
+    Vec3 along, towards;
+};
+
+/// True when every point of a footprint (half sizes along and across, at `spot`) keeps `near` from the
+/// road and stays `margin` inside the ground.
+bool clearFootprint(const Placer& p, const Spot& spot, float halfAlong, float halfAcross, float near) {
+    for (float a : {-1.0f, 0.0f, 1.0f})
+        for (float c : {-1.0f, 0.0f, 1.0f}) {
+            const Vec3 q = spot.at + spot.along * (a * halfAlong) + spot.towards * (c * halfAcross);
+            if (p.line.clearance(q) < near - 0.01f) return false;
+            if (q.x < p.lo.x || q.x > p.hi.x || q.z < p.lo.z || q.z > p.hi.z) return false;
+        }
+    return true;
+}
+
+Spot spotBeside(const Placer& p, const PlacedProp& prop, float depth) {
+    const Sample s = p.line.at(p.line.distanceOf(prop.at));
+    const float near = nearLimit(p.line, p.groundY);
+    const Vec3 side = s.right * float(prop.side);
+    Spot spot;
+    spot.at = Vec3(s.p.x, p.groundY, s.p.z) + side * (0.5f * s.width + near + prop.distance + 0.5f * depth);
+    spot.towards = -side;
+    spot.along = glm::normalize(Vec3(s.forward.x, 0.0f, s.forward.z));
+    // Local +z towards the road, +x along it.
+    spot.turn = pr::lookRotation(spot.towards);
+    spot.along = spot.turn * Vec3(1.0f, 0.0f, 0.0f);
+    return spot;
+}
+
+void grandstand(pr::Mesh& m, Placer& p, const PlacedProp& prop, const Spot& s) {
+    const float k = prop.size, L = prop.length, depth = 2.2f * k;
+    const Vec4 concrete(0.7f, 0.7f, 0.72f, 1.0f), seat(0.2f, 0.36f, 0.72f, 1.0f), roof(0.9f, 0.9f, 0.92f, 1.0f);
+    const Vec4 crowd[5] = {{0.95f, 0.85f, 0.2f, 1}, {0.9f, 0.25f, 0.2f, 1}, {0.95f, 0.95f, 0.95f, 1},
+                           {0.2f, 0.6f, 0.3f, 1}, {0.25f, 0.3f, 0.5f, 1}};
+    const Vec4 flags[3] = {{0.92f, 0.15f, 0.15f, 1}, {1.0f, 0.85f, 0.1f, 1}, {0.15f, 0.4f, 0.9f, 1}};
+    auto local = [&](float x, float y, float z) { return s.at + s.turn * Vec3(x, y, z); };
+    for (int t = 0; t < 4; ++t) {
+        const float z = (0.35f - 0.22f * float(t)) * depth, y = (0.2f + 0.3f * float(t)) * k;
+        pr::addBox(m, local(0.0f, 0.5f * y, z), Vec3(L, y, 0.24f * depth), concrete, s.turn);
+        pr::addBox(m, local(0.0f, y + 0.04f * k, z + 0.02f * depth), Vec3(L * 0.98f, 0.08f * k, 0.12f * depth), seat, s.turn);
+        for (float x = -0.5f * L + 0.2f; x < 0.5f * L - 0.1f; x += 0.28f * k)
+            if (p.unit() < 0.8f)
+                pr::addBox(m, local(x + p.range(-0.05f, 0.05f), y + 0.15f * k, z + 0.02f * depth),
+                           Vec3(0.12f, 0.18f, 0.1f) * k, crowd[int(p.unit() * 4.99f)], s.turn);
+    }
+    // Roof on posts, and flags along its front edge.
+    const float top = 1.75f * k;
+    for (float x : {-0.5f * L + 0.1f, 0.0f, 0.5f * L - 0.1f})
+        pr::addBox(m, local(x, 0.5f * top, -0.45f * depth), Vec3(0.08f, top, 0.08f), concrete, s.turn);
+    pr::addBox(m, local(0.0f, top, -0.05f * depth), Vec3(L + 0.2f, 0.06f, 1.0f * depth), roof, s.turn);
+    int n = 0;
+    for (float x = -0.5f * L + 0.2f; x <= 0.5f * L - 0.2f; x += 1.0f, ++n) {
+        pr::addBox(m, local(x, top + 0.35f * k, 0.42f * depth), Vec3(0.03f, 0.7f * k, 0.03f), concrete, s.turn);
+        pr::addBox(m, local(x + 0.14f * k, top + 0.58f * k, 0.42f * depth), Vec3(0.26f * k, 0.16f * k, 0.01f),
+                   flags[n % 3], s.turn);
+    }
+}
+
+void tyreWall(pr::Mesh& m, const PlacedProp& prop, const Spot& s) {
+    const Vec4 black(0.1f, 0.1f, 0.11f, 1.0f), white(0.92f, 0.92f, 0.92f, 1.0f), red(0.85f, 0.15f, 0.12f, 1.0f);
+    const float r = 0.11f * prop.size, h = 0.08f * prop.size;
+    int i = 0;
+    for (float x = -0.5f * prop.length; x <= 0.5f * prop.length; x += 2.1f * r, ++i)
+        for (int k = 0; k < 3; ++k) {
+            const Vec4 c = k == 1 ? (i % 2 ? red : white) : black;
+            pr::addCylinder(m, s.at + s.turn * Vec3(x, h * (0.5f + float(k)), 0.0f), pr::kVecUp, r, h, 10, c, black);
+        }
+}
+
+void banner(pr::Mesh& m, const PlacedProp& prop, const Spot& s, uint32_t seed) {
+    const Vec4 post(0.3f, 0.32f, 0.36f, 1.0f);
+    const Vec4 colours[4] = {{0.95f, 0.8f, 0.1f, 1}, {0.12f, 0.3f, 0.75f, 1}, {0.9f, 0.2f, 0.2f, 1}, {0.96f, 0.96f, 0.96f, 1}};
+    const float L = prop.length, k = prop.size;
+    for (float x : {-0.5f * L, 0.5f * L})
+        pr::addBox(m, s.at + s.turn * Vec3(x, 0.5f * k, 0.0f), Vec3(0.05f, 1.0f * k, 0.05f), post, s.turn);
+    // A panel of blocks: a sponsor's colours and a stripe.
+    const int blocks = std::max(2, int(L / 0.8f));
+    for (int b = 0; b < blocks; ++b) {
+        const float w = L / float(blocks);
+        const Vec4 c = colours[(uint32_t(b) + seed) % 4u];
+        pr::addBox(m, s.at + s.turn * Vec3(-0.5f * L + w * (float(b) + 0.5f), 0.75f * k, 0.0f), Vec3(w, 0.4f * k, 0.03f),
+                   c, s.turn);
+    }
+    pr::addBox(m, s.at + s.turn * Vec3(0.0f, 0.56f * k, 0.02f), Vec3(L, 0.05f * k, 0.03f), colours[3], s.turn);
+}
+
+void building(pr::Mesh& m, const Placer& p, const PlacedProp& prop, const Spot& s) {
+    const float k = prop.size, L = prop.length, depth = 2.0f * k;
+    auto local = [&](float x, float y, float z) { return s.at + s.turn * Vec3(x, y, z); };
+    Vec4 wall(0.72f, 0.2f, 0.16f, 1.0f), roof(0.35f, 0.33f, 0.33f, 1.0f), trim(0.95f, 0.95f, 0.92f, 1.0f);
+    float height = 1.3f * k;
+    if (p.def.sceneryTheme == "harbour") {
+        wall = Vec4(0.6f, 0.64f, 0.68f, 1.0f), roof = Vec4(0.32f, 0.42f, 0.5f, 1.0f), trim = Vec4(0.95f, 0.6f, 0.15f, 1.0f);
+        height = 1.7f * k;
+    } else if (p.def.sceneryTheme == "hilltop") {
+        wall = Vec4(0.62f, 0.45f, 0.3f, 1.0f), roof = Vec4(0.3f, 0.22f, 0.18f, 1.0f), trim = Vec4(0.9f, 0.86f, 0.78f, 1.0f);
+    }
+    pr::addBox(m, local(0.0f, 0.5f * height, 0.0f), Vec3(L, height, depth), wall, s.turn);
+    // A pitched roof of two slopes (harbour sheds: a flat roof with a rim).
+    if (p.def.sceneryTheme == "harbour") {
+        pr::addBox(m, local(0.0f, height + 0.04f, 0.0f), Vec3(L + 0.1f, 0.08f, depth + 0.1f), roof, s.turn);
+        for (float x = -0.5f * L + 0.3f; x < 0.5f * L; x += 0.3f)
+            pr::addBox(m, local(x, 0.5f * height, 0.5f * depth + 0.01f), Vec3(0.04f, height * 0.98f, 0.02f), wall * 0.85f, s.turn);
+        pr::addBox(m, local(0.0f, 0.45f * height, 0.5f * depth + 0.02f), Vec3(0.4f * L, 0.9f * height, 0.02f), trim, s.turn);
+    } else {
+        const float rise = 0.45f * depth;
+        for (float sign : {-1.0f, 1.0f}) {
+            const float tilt = std::atan2(rise, 0.5f * depth) / pr::kDegToRad;
+            const pr::Quat q = s.turn * pr::eulerToQuat(Vec3(sign * tilt, 0.0f, 0.0f));
+            pr::addBox(m, local(0.0f, height + 0.5f * rise, sign * 0.25f * depth), Vec3(L + 0.2f, 0.06f, 0.62f * depth),
+                       roof, q);
+        }
+        for (float x = -0.3f * L; x <= 0.3f * L + 0.01f; x += 0.3f * L)  // windows and a door
+            pr::addBox(m, local(x, 0.6f * height, 0.5f * depth + 0.01f), Vec3(0.28f * k, 0.3f * k, 0.02f),
+                       Vec4(0.2f, 0.28f, 0.38f, 1.0f), s.turn);
+        pr::addBox(m, local(0.0f, 0.3f * height, 0.5f * depth + 0.015f), Vec3(0.32f * k, 0.6f * height, 0.02f), trim, s.turn);
+    }
+}
+
+void bridge(pr::Mesh& m, const Placer& p, const PlacedProp& prop) {
+    const Sample s = p.line.at(p.line.distanceOf(prop.at));
+    const float near = nearLimit(p.line, p.groundY), k = prop.size;
+    const float reach = 0.5f * s.width + near + 0.3f;
+    const Vec4 stone(0.66f, 0.64f, 0.6f, 1.0f), deck(0.45f, 0.42f, 0.4f, 1.0f), rail(0.9f, 0.2f, 0.15f, 1.0f);
+    for (float side : {-1.0f, 1.0f}) {
+        const Vec3 foot = Vec3(s.p.x, p.groundY, s.p.z) + s.right * (side * reach);
+        if (p.line.clearance(foot) < near - 0.3f) return;  // another stretch of road below: no bridge here
+    }
+    const float topY = s.p.y + 1.7f * k, base = p.groundY;
+    const pr::Quat across = pr::lookRotation(s.right);
+    for (float side : {-1.0f, 1.0f}) {
+        const Vec3 foot = Vec3(s.p.x, base, s.p.z) + s.right * (side * reach);
+        pr::addBox(m, foot + Vec3(0.0f, 0.5f * (topY - base), 0.0f), Vec3(0.5f, topY - base, 0.5f), stone, across);
+    }
+    const Vec3 mid = Vec3(s.p.x, topY + 0.08f, s.p.z);
+    pr::addBox(m, mid, Vec3(0.7f, 0.16f, 2.0f * reach + 0.5f), deck, across);
+    for (float side : {-0.32f, 0.32f})
+        pr::addBox(m, mid + (across * Vec3(side, 0.0f, 0.0f)) + Vec3(0.0f, 0.2f, 0.0f), Vec3(0.04f, 0.24f, 2.0f * reach + 0.5f),
+                   rail, across);
+}
+
 }  // namespace
+
+void addPlacedProps(Piece& piece, Piece& water, const CentreLine& line, const TrackDef& def, float groundY,
+                    const Vec3& lo, const Vec3& hi) {
+    Placer p{line, def, groundY, lo, hi, std::mt19937(uint32_t(def.scenerySeed) * 104729u + 5u)};
+    const float near = nearLimit(line, groundY);
+    uint32_t n = 0;
+    for (const PlacedProp& prop : def.placed.props) {
+        ++n;
+        if (prop.kind == "bridge") {
+            bridge(*piece.mesh, p, prop);
+            continue;
+        }
+        const float depth = prop.kind == "grandstand" ? 2.2f * prop.size
+                            : prop.kind == "building"  ? 2.0f * prop.size
+                            : prop.kind == "pond"      ? 0.7f * prop.length
+                                                       : 0.3f * prop.size;
+        const Spot spot = spotBeside(p, prop, depth);
+        if (!clearFootprint(p, spot, 0.5f * prop.length, 0.5f * depth, near)) continue;
+        if (prop.kind == "grandstand")
+            grandstand(*piece.mesh, p, prop, spot);
+        else if (prop.kind == "tyreWall")
+            tyreWall(*piece.mesh, prop, spot);
+        else if (prop.kind == "banner")
+            banner(*piece.mesh, prop, spot, n);
+        else if (prop.kind == "building")
+            building(*piece.mesh, p, prop, spot);
+        else if (prop.kind == "pond") {
+            // Water, a sandy rim and a few stones.
+            const Vec4 sand(0.78f, 0.72f, 0.55f, 1.0f), rocks(0.5f, 0.49f, 0.47f, 1.0f);
+            pr::Mesh plane;
+            pr::addPlane(plane, Vec3(0.0f), pr::Vec2(prop.length, depth), Vec4(0.18f, 0.45f, 0.7f, 1.0f), 4);
+            water.mesh->append(plane, glm::translate(pr::Mat4(1.0f), spot.at + Vec3(0.0f, 0.012f, 0.0f)) *
+                                          glm::mat4_cast(spot.turn));
+            pr::addBox(*piece.mesh, spot.at + Vec3(0.0f, 0.003f, 0.0f), Vec3(prop.length + 0.4f, 0.006f, depth + 0.4f), sand,
+                       spot.turn);
+            for (int k = 0; k < 5; ++k) {
+                const float a = p.range(0.0f, 2.0f * pr::kPi);
+                const Vec3 q = spot.at + spot.turn * Vec3(std::cos(a) * (0.5f * prop.length + 0.15f), 0.06f,
+                                                            std::sin(a) * (0.5f * depth + 0.15f));
+                pr::addBox(*piece.mesh, q, Vec3(p.range(0.1f, 0.25f)), rocks, yaw(p.range(0.0f, 90.0f)));
+            }
+        }
+    }
+}
+
+void addWater(Piece& water, const TrackDef& def, float groundY, const Vec3& lo, const Vec3& hi) {
+    if (def.sceneryTheme != "harbour") return;
+    // The sea round the harbour's quay, out to the horizon.
+    const Vec4 sea(0.16f, 0.38f, 0.62f, 1.0f);
+    const Vec3 a = lo - Vec3(4.0f, 0.0f, 4.0f), b = hi + Vec3(4.0f, 0.0f, 4.0f);
+    const float y = groundY - 0.35f, sx = b.x - a.x, sz = b.z - a.z, far = 140.0f;
+    pr::addPlane(*water.mesh, Vec3(0.5f * (a.x + b.x), y, a.z - 0.5f * far), pr::Vec2(sx + 2.0f * far, far), sea, 8);
+    pr::addPlane(*water.mesh, Vec3(0.5f * (a.x + b.x), y, b.z + 0.5f * far), pr::Vec2(sx + 2.0f * far, far), sea, 8);
+    pr::addPlane(*water.mesh, Vec3(a.x - 0.5f * far, y, 0.5f * (a.z + b.z)), pr::Vec2(far, sz), sea, 8);
+    pr::addPlane(*water.mesh, Vec3(b.x + 0.5f * far, y, 0.5f * (a.z + b.z)), pr::Vec2(far, sz), sea, 8);
+}
 
 void addThemeProps(Piece& piece, const CentreLine& line, const TrackDef& def, float groundY, const Vec3& lo,
                    const Vec3& hi) {

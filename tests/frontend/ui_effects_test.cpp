@@ -87,7 +87,7 @@ TEST(QualitySelector, ALevelIsAppliedTickedStoredAndRestored) {
             EXPECT_EQ(q.l_QualityCheckmarks[size_t(i)]->activeSelf(), i == QualitySettings::kDefaultLevel);
         q.ChooseQualitySettings(0);
         EXPECT_EQ(qualityOf(w.rt).level(), 0);
-        EXPECT_FALSE(qualityOf(w.rt).current().shadows);
+        EXPECT_FALSE(qualityOf(w.rt).current().shadowMap);
         for (int i = 0; i < QualitySettings::levelCount(); ++i)
             EXPECT_EQ(q.l_QualityCheckmarks[size_t(i)]->activeSelf(), i == 0);
     }

@@ -1,10 +1,12 @@
-// Cameras, viewports, the light and the render settings; the render lists components join.
+// Cameras, viewports, the light and the render settings; the render lists components join; where the
+// sun's shadow map lies for a camera.
 
 #include <cmath>
 #include <glm/gtc/matrix_transform.hpp>
 
 #include "platform/render/render.h"
 #include "platform/render/render_world.h"
+#include "platform/render/shadow_fit.h"
 
 namespace pr {
 
@@ -90,6 +92,44 @@ void MeshRenderer::onEnable() {
 }
 void MeshRenderer::onDisable() {
     RenderWorld::removeUnordered(renderWorld(runtime()).meshes, this);
+}
+
+}  // namespace pr
+
+// ---- The sun's shadow map ----
+
+namespace pr {
+
+Mat4 fitSunShadow(const ShadowView& v, const Vec3& toLight, int mapSize, float casterReach) {
+    const float tanY = std::tan(0.5f * v.fieldOfView * kDegToRad), tanX = tanY * v.aspect;
+    const float n = v.nearClip, f = std::max(v.distance, n + 0.01f);
+    // The slice's centre on the view axis and the radius that holds its eight corners.
+    const float diag2 = 1.0f + tanX * tanX + tanY * tanY;
+    float cz = 0.5f * (n + f) * diag2;
+    cz = std::min(cz, f);
+    const float rFar = std::sqrt((f - cz) * (f - cz) + f * f * (tanX * tanX + tanY * tanY));
+    const float rNear = std::sqrt((cz - n) * (cz - n) + n * n * (tanX * tanX + tanY * tanY));
+    float radius = std::max(rFar, rNear);
+    // Whole texels: round the radius up so that the texel size does not change with the lens.
+    radius = std::ceil(radius * 16.0f) / 16.0f;
+    const Vec3 centre = v.position + v.forward * cz;
+
+    const Vec3 l = safeNormalize(toLight);
+    const Vec3 upHint = std::fabs(l.y) > 0.99f ? Vec3(0.0f, 0.0f, 1.0f) : Vec3(0.0f, 1.0f, 0.0f);
+    // Light space axes, fixed by the sun alone, so snapping the centre to texels in them is stable.
+    Mat4 lightView = glm::lookAtLH(Vec3(0.0f), -l, upHint);
+    Vec3 c = Vec3(lightView * Vec4(centre, 1.0f));
+    const float texel = 2.0f * radius / float(std::max(mapSize, 1));
+    c.x = std::floor(c.x / texel) * texel;
+    c.y = std::floor(c.y / texel) * texel;
+    const Mat4 proj =
+        glm::orthoLH_NO(c.x - radius, c.x + radius, c.y - radius, c.y + radius, c.z - radius - casterReach, c.z + radius);
+    return proj * lightView;
+}
+
+Mat4 shadowTextureMatrix(const Mat4& sunViewProj) {
+    const Mat4 bias = glm::translate(Mat4(1.0f), Vec3(0.5f)) * glm::scale(Mat4(1.0f), Vec3(0.5f));
+    return bias * sunViewProj;
 }
 
 }  // namespace pr

@@ -4,8 +4,16 @@
 // linked directly. The helpers say which dialect the current context speaks, so the shaders get the
 // right #version line and the backend skips what ES lacks.
 
+#include <cstring>
+
 #if defined(__EMSCRIPTEN__)
 #include <GLES3/gl3.h>
+#ifndef GL_MAX_TEXTURE_MAX_ANISOTROPY_EXT
+#define GL_MAX_TEXTURE_MAX_ANISOTROPY_EXT 0x84FF
+#endif
+#ifndef GL_TEXTURE_MAX_ANISOTROPY_EXT
+#define GL_TEXTURE_MAX_ANISOTROPY_EXT 0x84FE
+#endif
 #else
 #include <epoxy/gl.h>
 #endif
@@ -38,6 +46,21 @@ inline constexpr unsigned kErrorCheckInterval = 600;
 #else
 inline constexpr unsigned kErrorCheckInterval = 1;
 #endif
+
+/// Whether the current context offers the extension `name` (e.g. "GL_EXT_texture_filter_anisotropic").
+inline bool hasExtension(const char* name) {
+#if defined(__EMSCRIPTEN__)
+    GLint count = 0;
+    glGetIntegerv(GL_NUM_EXTENSIONS, &count);
+    for (GLint i = 0; i < count; ++i) {
+        const char* e = reinterpret_cast<const char*>(glGetStringi(GL_EXTENSIONS, static_cast<GLuint>(i)));
+        if (e && std::strcmp(e, name) == 0) return true;
+    }
+    return false;
+#else
+    return epoxy_has_gl_extension(name);
+#endif
+}
 
 /// Whether textures can swizzle their channels (OpenGL 3.3 and ES 3.0 can; WebGL 2 cannot).
 inline bool hasTextureSwizzle() {

@@ -5,74 +5,21 @@
 
 #include "platform/render/gl_backend.h"
 
+#include "platform/render/gl_shaders.h"
+
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <glm/gtc/matrix_inverse.hpp>
 #include <glm/gtc/type_ptr.hpp>
 
 namespace pr {
 
 // ---- Shaders ----
-// Written once for GLSL 3.30 core and GLSL ES 3.00: only the version line differs.
+// Written once for GLSL 3.30 core and GLSL ES 3.00: only the version line differs. The lit, shadow,
+// sky and post shaders are in gl_shaders.h.
 
 namespace {
-
-const char* kLitVertex = R"(
-layout(location = 0) in vec3 aPosition;
-layout(location = 1) in vec3 aNormal;
-layout(location = 2) in vec4 aColor;
-layout(location = 3) in vec2 aUv;
-uniform mat4 uModel;
-uniform mat3 uNormalMat;
-uniform mat4 uViewProj;
-uniform vec3 uCameraPos;
-out vec3 vNormal;
-out vec4 vColor;
-out vec2 vUv;
-out float vDistance;
-void main() {
-    vec4 world = uModel * vec4(aPosition, 1.0);
-    gl_Position = uViewProj * world;
-    vNormal = uNormalMat * aNormal;
-    vColor = aColor;
-    vUv = aUv;
-    vDistance = length(world.xyz - uCameraPos);
-}
-)";
-
-const char* kLitFragment = R"(
-in vec3 vNormal;
-in vec4 vColor;
-in vec2 vUv;
-in float vDistance;
-uniform vec4 uColor;
-uniform sampler2D uTex;
-uniform int uLit;
-uniform int uUseFog;
-uniform vec3 uLightDir;
-uniform vec3 uLightColor;
-uniform vec3 uAmbientSky;
-uniform vec3 uAmbientGround;
-uniform vec4 uFog;
-uniform vec3 uFogColor;
-out vec4 fragColor;
-void main() {
-    vec4 base = uColor * vColor * texture(uTex, vUv);
-    vec3 c = base.rgb;
-    if (uLit == 1) {
-        vec3 n = normalize(vNormal);
-        if (!gl_FrontFacing) n = -n;
-        float sun = max(dot(n, uLightDir), 0.0);
-        vec3 ambient = mix(uAmbientGround, uAmbientSky, n.y * 0.5 + 0.5);
-        c = base.rgb * (ambient + uLightColor * sun);
-    }
-    if (uUseFog == 1 && uFog.z > 0.5) {
-        float f = clamp((vDistance - uFog.x) / max(uFog.y - uFog.x, 0.001), 0.0, 1.0);
-        c = mix(c, uFogColor, f);
-    }
-    fragColor = vec4(c, base.a);
-}
-)";
 
 const char* kParticleVertex = R"(
 layout(location = 0) in vec3 aPosition;
@@ -207,6 +154,18 @@ GlBackend::GlBackend() {
     gles_ = !gl::isDesktop();
     defaultMaterial_ = std::make_shared<Material>();
     if (!buildPrograms()) return;
+    glBindFramebuffer(GL_FRAMEBUFFER, 0);
+    glGetIntegerv(GL_SAMPLES, &windowSamples_);
+    // Anisotropic filtering where the driver has it, except on software rasterisers (llvmpipe,
+    // softpipe, SwiftShader): there it costs many times a plain mipmapped read for little gain, and
+    // grazing views of a detailed ground made frames take seconds.
+    const char* renderer = reinterpret_cast<const char*>(glGetString(GL_RENDERER));
+    const bool software = renderer && (std::strstr(renderer, "llvmpipe") || std::strstr(renderer, "softpipe") ||
+                                       std::strstr(renderer, "SwiftShader"));
+    if (!software && (gl::hasExtension("GL_EXT_texture_filter_anisotropic") ||
+                      gl::hasExtension("GL_ARB_texture_filter_anisotropic")))
+        glGetFloatv(GL_MAX_TEXTURE_MAX_ANISOTROPY_EXT, &anisotropy_);
+    glGenVertexArrays(1, &emptyVao_);
     const uint8_t whitePixel[4] = {255, 255, 255, 255};
     glGenTextures(1, &white_);
     glBindTexture(GL_TEXTURE_2D, white_);
@@ -251,7 +210,9 @@ GlBackend::~GlBackend() {
     glDeleteBuffers(2, buffers);
     glDeleteVertexArrays(2, arrays);
     glDeleteTextures(1, &white_);
-    for (Program* p : {&lit_, &particle_, &ui_})
+    freePassTargets();
+    if (emptyVao_) glDeleteVertexArrays(1, &emptyVao_);
+    for (Program* p : {&lit_, &particle_, &ui_, &depth_, &sky_, &bright_, &blur_, &final_})
         if (p->id) glDeleteProgram(p->id);
 }
 
@@ -274,12 +235,30 @@ bool GlBackend::buildPrograms() {
         p.fogColor = u("uFogColor");
         p.tex = u("uTex");
         p.screen = u("uScreen");
+        p.shadowOn = u("uShadowOn");
+        p.shadowMat = u("uShadowMat");
+        p.shadowMap = u("uShadowMap");
+        p.shadowParams = u("uShadowParams");
+        p.detailOn = u("uDetailOn");
+        p.detail = u("uDetail");
+        p.detailParams = u("uDetailParams");
+        p.finish = u("uFinish");
+        p.time = u("uTime");
+        p.invViewProj = u("uInvViewProj");
+        p.horizon = u("uHorizon");
+        p.zenith = u("uZenith");
+        p.clouds = u("uClouds");
+        p.texel = u("uTexel");
+        p.threshold = u("uThreshold");
+        p.step = u("uStep");
+        p.bloom = u("uBloom");
+        p.post = u("uPost");
     };
-    lit_.id = link(header, kLitVertex, kLitFragment, error_);
+    lit_.id = link(header, shaders::kLitVertex, shaders::kLitFragment, error_);
     if (lit_.id) particle_.id = link(header, kParticleVertex, kParticleFragment, error_);
     if (particle_.id) ui_.id = link(header, kUiVertex, kUiFragment, error_);
-    if (!ui_.id) return false;
-    for (Program* p : {&lit_, &particle_, &ui_})
+    if (!ui_.id || !buildPassPrograms(header)) return false;
+    for (Program* p : {&lit_, &particle_, &ui_, &depth_, &sky_, &bright_, &blur_, &final_})
         locate(*p);
     return true;
 }
@@ -430,6 +409,8 @@ void GlBackend::upload(GpuTexture& g, const Texture& t) {
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER,
                     mips ? GL_LINEAR_MIPMAP_LINEAR : (t.smooth ? GL_LINEAR : GL_NEAREST));
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, t.smooth ? GL_LINEAR : GL_NEAREST);
+    if (mips && anisotropy_ > 1.0f)
+        glTexParameterf(GL_TEXTURE_2D, GL_TEXTURE_MAX_ANISOTROPY_EXT, std::min(anisotropy_, 8.0f));
     GLint wrap = t.repeat ? GL_REPEAT : GL_CLAMP_TO_EDGE;
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, wrap);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, wrap);
@@ -471,10 +452,11 @@ void GlBackend::streamBuffer(GLuint vbo, GLsizeiptr bytes, const void* data, GLs
 // ---- The frame ----
 
 void GlBackend::drawFrame(RenderWorld& world, const RenderSettings& settings, const QualityLevel& quality,
-                          const UiDraw& ui, int width, int height, RenderStats& stats) {
+                          const UiDraw& ui, int width, int height, RenderStats& stats, float time) {
     stats = RenderStats{};
     if (!ok() || width <= 0 || height <= 0) return;
     quality_ = quality;
+    time_ = time;
     if (++frames_ % 120 == 0) sweep();
 
     // Everything drawable, once per frame: the world matrix and bounds do not depend on the camera.
@@ -487,7 +469,7 @@ void GlBackend::drawFrame(RenderWorld& world, const RenderSettings& settings, co
         it.renderer = r;
         it.mesh = g;
         it.material = r->material ? r->material.get() : defaultMaterial_.get();
-        if (it.material->shadowDecal && !quality.shadows) continue;
+        if (it.material->shadowDecal && !quality.blobShadows) continue;
         it.count = g->count;
         it.triangles = g->triangles;
         if (r->scenery && quality.sceneryDensity < 1.0f) {
@@ -523,7 +505,12 @@ void GlBackend::drawFrame(RenderWorld& world, const RenderSettings& settings, co
         for (size_t j = i; j > 0 && cameras_[j]->depth < cameras_[j - 1]->depth; --j)
             std::swap(cameras_[j], cameras_[j - 1]);
 
-    glBindFramebuffer(GL_FRAMEBUFFER, 0);
+    // The screen's cameras draw into the scene picture when post passes follow: a bloom, or smoothing
+    // where the window has no multisampling of its own.
+    const bool post = quality.bloom || (quality.antiAliasing && windowSamples_ == 0);
+    const bool toScene = post && ensureTarget(scene_, width, height, true);
+    const GLuint screenFbo = toScene ? scene_.fbo : 0;
+    glBindFramebuffer(GL_FRAMEBUFFER, screenFbo);
     glDisable(GL_SCISSOR_TEST);
     glViewport(0, 0, width, height);
     glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
@@ -534,7 +521,7 @@ void GlBackend::drawFrame(RenderWorld& world, const RenderSettings& settings, co
     // OpenGL ES always resolves a multisampled surface; desktop OpenGL can switch it per frame.
 #if defined(GL_MULTISAMPLE)
     if (!gles_) {
-        if (quality.antiAliasing)
+        if (quality.antiAliasing && !toScene)
             glEnable(GL_MULTISAMPLE);
         else
             glDisable(GL_MULTISAMPLE);
@@ -544,15 +531,19 @@ void GlBackend::drawFrame(RenderWorld& world, const RenderSettings& settings, co
     // Cameras that draw into pictures first, so the screen's UI can show them this frame.
     for (const Camera* cam : cameras_) {
         if (!cam->targetTexture) continue;
-        if (bindTarget(cam->targetTexture))
+        if (bindTarget(cam->targetTexture)) {
+            GLint fbo = 0;
+            glGetIntegerv(GL_FRAMEBUFFER_BINDING, &fbo);
             drawCamera(*cam, world, settings, light, cam->targetTexture->width, cam->targetTexture->height,
-                       stats);
-        glBindFramebuffer(GL_FRAMEBUFFER, 0);
+                       GLuint(fbo), stats);
+        }
+        glBindFramebuffer(GL_FRAMEBUFFER, screenFbo);
     }
     glDisable(GL_SCISSOR_TEST);
     glViewport(0, 0, width, height);
     for (const Camera* cam : cameras_)
-        if (!cam->targetTexture) drawCamera(*cam, world, settings, light, width, height, stats);
+        if (!cam->targetTexture) drawCamera(*cam, world, settings, light, width, height, screenFbo, stats);
+    if (toScene) drawPost(width, height, stats);
     drawUi(ui, width, height, stats);
     glBindVertexArray(0);
     // WebGL's getError waits for the GPU process to finish the frame's commands: ask only now and then.
@@ -564,12 +555,15 @@ void GlBackend::drawFrame(RenderWorld& world, const RenderSettings& settings, co
 // ---- One camera ----
 
 void GlBackend::drawCamera(const Camera& cam, const RenderWorld& world, const RenderSettings& settings,
-                           const FrameLight& light, int width, int height, RenderStats& stats) {
+                           const FrameLight& light, int width, int height, GLuint targetFbo, RenderStats& stats) {
     // A camera that draws into a picture fills all of it.
     ViewportPixels area = cam.targetTexture ? ViewportPixels{{0, 0, width, height}, {0, 0, width, height}}
                                             : cam.drawArea(width, height);
     if (area.visible.empty() || area.full.empty()) return;
     ++stats.cameras;
+    const float aspect = float(area.full.width) / float(area.full.height);
+    const bool shadows = quality_.shadowMap && drawShadowMap(cam, aspect, light, stats);
+    glBindFramebuffer(GL_FRAMEBUFFER, targetFbo);
     glViewport(area.full.x, area.full.y, area.full.width, area.full.height);
     glEnable(GL_SCISSOR_TEST);
     glScissor(area.visible.x, area.visible.y, area.visible.width, area.visible.height);
@@ -583,7 +577,7 @@ void GlBackend::drawCamera(const Camera& cam, const RenderWorld& world, const Re
 
     Mat4 view = cam.viewMatrix();
     const float reach = std::max(quality_.drawDistance, 0.01f);
-    Mat4 viewProj = cam.projectionMatrix(float(area.full.width) / float(area.full.height), reach) * view;
+    Mat4 viewProj = cam.projectionMatrix(aspect, reach) * view;
     Vec3 camPos = cam.transform().position();
     Vec4 planes[6];
     frustumPlanes(viewProj, planes);
@@ -600,6 +594,17 @@ void GlBackend::drawCamera(const Camera& cam, const RenderWorld& world, const Re
     glUniform4fv(lit_.fog, 1, glm::value_ptr(fog));
     glUniform3fv(lit_.fogColor, 1, glm::value_ptr(fogColor));
     glUniform1i(lit_.tex, 0);
+    glUniform1i(lit_.shadowMap, 1);
+    glUniform1i(lit_.detail, 2);
+    glUniform1f(lit_.time, time_);
+    glUniform1i(lit_.shadowOn, shadows ? 1 : 0);
+    if (shadows) {
+        const float fadeEnd = quality_.shadowDistance;
+        glUniformMatrix4fv(lit_.shadowMat, 1, GL_FALSE, glm::value_ptr(shadowMat_));
+        glUniform4f(lit_.shadowParams, shadowTexel_, shadowBias_, 0.8f * fadeEnd, fadeEnd);
+        glActiveTexture(GL_TEXTURE1);
+        glBindTexture(GL_TEXTURE_2D, shadowTex_);
+    }
     glActiveTexture(GL_TEXTURE0);
 
     // Opaque surfaces in any order; transparent ones after them, far to near.
@@ -620,6 +625,7 @@ void GlBackend::drawCamera(const Camera& cam, const RenderWorld& world, const Re
         }
         drawItem(it, stats);
     }
+    if (cam.skyDome && cam.clearsColor) drawSky(cam, viewProj, settings, light, stats);
     std::sort(transparent_.begin(), transparent_.end(),
               [](const SortedItem& a, const SortedItem& b) { return a.depth > b.depth; });
     glEnable(GL_BLEND);
@@ -656,6 +662,16 @@ void GlBackend::drawItem(const Item& it, RenderStats& stats) {
     glUniform4fv(lit_.color, 1, glm::value_ptr(m.color));
     glUniform1i(lit_.lit, m.lit ? 1 : 0);
     glUniform1i(lit_.useFog, m.fog ? 1 : 0);
+    glUniform4f(lit_.finish, m.specular, std::max(m.shininess, 1.0f), m.alphaPicksFinish ? 1.0f : 0.0f,
+                m.water ? 1.0f : 0.0f);
+    const bool detail = quality_.surfaceDetail && m.detail;
+    glUniform1i(lit_.detailOn, detail ? 1 : 0);
+    if (detail) {
+        glUniform2f(lit_.detailParams, m.detailScale, m.detailInWorld ? 1.0f : 0.0f);
+        glActiveTexture(GL_TEXTURE2);
+        glBindTexture(GL_TEXTURE_2D, texture(m.detail));
+        glActiveTexture(GL_TEXTURE0);
+    }
     glBindTexture(GL_TEXTURE_2D, texture(m.texture));
     glBindVertexArray(it.mesh->vao);
     if (it.mesh->indexed)

@@ -1,7 +1,10 @@
 #pragma once
 // Inside the render module: the OpenGL side of the renderer. Shader programs, the caches that hold
 // uploaded meshes and textures (found by the CPU object's address and checked against its owner, so a
-// reused address is never mistaken for the old object), and the drawing of one frame.
+// reused address is never mistaken for the old object), and the drawing of one frame: per camera the
+// sun's shadow map, the opaque meshes, the sky dome, transparent meshes and particles; then the post
+// passes (edge smoothing, bloom, tone curve) and the UI. gl_backend.cpp holds the frame and the
+// caches, gl_frame_passes.cpp the shadow map, the sky and the post passes.
 
 #include "platform/render/gl.h"
 
@@ -26,7 +29,7 @@ class GlBackend {
 
     /// Draws every camera of the world in depth order, then the UI, into the default framebuffer.
     void drawFrame(RenderWorld& world, const RenderSettings& settings, const QualityLevel& quality, const UiDraw& ui, int width,
-                   int height, RenderStats& stats);
+                   int height, RenderStats& stats, float time = 0.0f);
 
   private:
     struct Program {
@@ -34,6 +37,10 @@ class GlBackend {
         GLint model = -1, normalMat = -1, viewProj = -1, cameraPos = -1, color = -1, lit = -1, useFog = -1;
         GLint lightDir = -1, lightColor = -1, ambientSky = -1, ambientGround = -1, fog = -1, fogColor = -1;
         GLint tex = -1, screen = -1;
+        GLint shadowOn = -1, shadowMat = -1, shadowMap = -1, shadowParams = -1;
+        GLint detailOn = -1, detail = -1, detailParams = -1, finish = -1, time = -1;
+        GLint invViewProj = -1, horizon = -1, zenith = -1, clouds = -1;
+        GLint texel = -1, threshold = -1, step = -1, bloom = -1, post = -1;
     };
     struct GpuMesh {
         std::weak_ptr<Mesh> owner;
@@ -77,6 +84,11 @@ class GlBackend {
     struct FrameLight {
         Vec3 toLight, color;
     };
+    /// A colour picture with a depth buffer to draw into (the scene before the post passes, the bloom).
+    struct Target {
+        GLuint fbo = 0, color = 0, depth = 0;
+        int width = 0, height = 0;
+    };
 
     bool buildPrograms();
     GpuMesh* mesh(const std::shared_ptr<Mesh>& m);
@@ -88,7 +100,18 @@ class GlBackend {
     void freeTexture(GpuTexture& g);
     void sweep();
     void drawCamera(const Camera& cam, const RenderWorld& world, const RenderSettings& settings,
-                    const FrameLight& light, int width, int height, RenderStats& stats);
+                    const FrameLight& light, int width, int height, GLuint targetFbo, RenderStats& stats);
+    // gl_frame_passes.cpp
+    bool buildPassPrograms(const std::string& header);
+    void freePassTargets();
+    /// Draws the casters near the camera's view into the shadow map; false when there is none this frame.
+    bool drawShadowMap(const Camera& cam, float aspect, const FrameLight& light, RenderStats& stats);
+    void drawSky(const Camera& cam, const Mat4& viewProj, const RenderSettings& settings, const FrameLight& light,
+                 RenderStats& stats);
+    /// Makes (or resizes) a colour target; `withDepth` adds a depth buffer.
+    bool ensureTarget(Target& t, int width, int height, bool withDepth);
+    /// From the scene target to the default framebuffer: smoothing, bloom and tone curve as the level asks.
+    void drawPost(int width, int height, RenderStats& stats);
     void drawItem(const Item& it, RenderStats& stats);
     void drawParticles(const Camera& cam, const RenderWorld& world, const Mat4& view, const Mat4& viewProj,
                        const Vec4& fog, const Vec3& fogColor, RenderStats& stats);
@@ -99,7 +122,16 @@ class GlBackend {
     std::string error_;
     bool gles_ = false;
     unsigned frameCount_ = 0;  // frames drawn, for the occasional error check
-    Program lit_, particle_, ui_;
+    int windowSamples_ = 0;
+    float anisotropy_ = 0.0f;  // the most the driver allows (0: no anisotropic filtering)
+    float time_ = 0.0f;
+    Program lit_, particle_, ui_, depth_, sky_, bright_, blur_, final_;
+    GLuint emptyVao_ = 0;
+    GLuint shadowFbo_ = 0, shadowTex_ = 0;
+    int shadowSize_ = 0;
+    Mat4 shadowMat_{1.0f};
+    float shadowTexel_ = 0.0f, shadowBias_ = 0.0f;
+    Target scene_, bloomA_, bloomB_;
     GLuint white_ = 0;
     std::unordered_map<const Mesh*, GpuMesh> meshes_;
     std::unordered_map<const Texture*, GpuTexture> textures_;

@@ -84,8 +84,23 @@ struct Material {
     bool fog = true;
     /// Pulls the surface towards the camera in depth (decals and shadows on the road); 0 = none.
     float depthOffset = 0.0f;
-    /// A blob-shadow decal: left out at quality levels without shadows.
+    /// A blob-shadow decal: drawn only at quality levels without a shadow map.
     bool shadowDecal = false;
+    /// Surface detail multiplied into the colour at quality levels with surfaces (a detail texture's
+    /// mid-grey, 128, leaves the colour as it is; see surfaceDetail in surfaces.h). Null: none.
+    std::shared_ptr<Texture> detail;
+    /// Detail repeats per unit: of the mesh's texture coordinates, or of the world's x and z.
+    float detailScale = 1.0f;
+    bool detailInWorld = false;
+    /// Sun highlight on lit surfaces: strength (0 = matt) and tightness.
+    float specular = 0.0f;
+    float shininess = 32.0f;
+    /// On an opaque lit material, vertex alpha picks the finish of each part: 1 paint, about 0.5 glass
+    /// (the sky's reflection and a sharp highlight), 0 a lamp (unlit, full colour). Cars use it to keep
+    /// one mesh per body.
+    bool alphaPicksFinish = false;
+    /// Water: a moving sheen and the sky's reflection at grazing angles.
+    bool water = false;
 
     /// A material of one colour.
     static std::shared_ptr<Material> make(const Vec4& color, bool lit = true);

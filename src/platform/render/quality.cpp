@@ -5,12 +5,13 @@
 namespace pr {
 
 const std::vector<QualityLevel>& QualitySettings::levels() {
-    // Low: no shadows or smoothing, a third of the particles, half the view and a third of the scenery.
+    // Low: blob shadows only, no post, a third of the particles, half the view and a third of the scenery.
+    // Medium: the shadow map. High: surfaces and bloom as well. Ultra: the longest view and shadows.
     static const std::vector<QualityLevel> list = {
-        {"Low", false, false, 0.35f, 0.5f, 0.3f},
-        {"Medium", true, false, 0.65f, 0.75f, 0.6f},
-        {"High", true, true, 1.0f, 1.0f, 1.0f},
-        {"Ultra", true, true, 1.0f, 1.6f, 1.0f},
+        {"Low", false, true, false, 0.35f, 0.5f, 0.3f, false, false, 0, 0.0f},
+        {"Medium", true, false, true, 0.65f, 0.75f, 0.6f, false, false, 1024, 22.0f},
+        {"High", true, false, true, 1.0f, 1.0f, 1.0f, true, true, 2048, 30.0f},
+        {"Ultra", true, false, true, 1.0f, 1.6f, 1.0f, true, true, 2048, 42.0f},
     };
     return list;
 }

@@ -16,11 +16,16 @@ namespace pr {
 /// What one quality level draws.
 struct QualityLevel {
     std::string name;
-    bool shadows = true;         ///< blob shadows under cars and objects (Material::shadowDecal)
-    bool antiAliasing = true;    ///< multisampled edges, where the window has samples
+    bool shadowMap = true;       ///< sun shadows from a shadow map with soft edges: cars and props cast them
+    bool blobShadows = false;    ///< blob decals under cars and objects (Material::shadowDecal), without a map
+    bool antiAliasing = true;    ///< smoothed edges: multisampling where the window has samples, else a post pass
     float particleDensity = 1.0f;  ///< share of live particles drawn (the simulation is the same at every level)
     float drawDistance = 1.0f;   ///< factor on every camera's far clip and on the fog distances
     float sceneryDensity = 1.0f; ///< share of a scenery mesh's items drawn (MeshRenderer::scenery)
+    bool surfaceDetail = true;   ///< materials' detail textures (Material::detail): grass, asphalt, sand, ...
+    bool bloom = true;           ///< a light bloom and a tone curve over the finished picture
+    int shadowMapSize = 2048;    ///< the shadow map's side in texels
+    float shadowDistance = 30.0f;  ///< how far from the camera the shadow map reaches
 };
 
 /// The runtime's quality level: Low, Medium, High (the default) or Ultra.

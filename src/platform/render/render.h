@@ -69,6 +69,9 @@ class Camera : public Component {
     /// Layers (bit n = layer n) whose objects this camera draws.
     uint32_t cullingMask = 0xFFFFFFFFu;
     OffscreenViewport offscreen = OffscreenViewport::Fit;
+    /// Draws a sky dome behind the scene: the clear colour at the horizon (where the fog meets it),
+    /// deeper towards the zenith, the sun's disc and glow and drifting clouds. False: the flat clear colour.
+    bool skyDome = false;
     /// When set (Texture::target), the camera draws into this picture instead of the screen, before
     /// the screen's cameras, over its whole size (`rect` is ignored); a RawImage shows it in the UI.
     std::shared_ptr<Texture> targetTexture;
@@ -117,6 +120,10 @@ struct RenderSettings {
     /// True: objects fade into each camera's clear colour (the sky); false: into fogColor.
     bool fogUsesClearColor = true;
     Vec3 fogColor{0.55f, 0.75f, 0.95f};
+    /// The sky dome (Camera::skyDome): how much of the sky clouds cover (0 none … 1 overcast) and the
+    /// zenith's colour as a factor on the horizon's.
+    float cloudCover = 0.4f;
+    Vec3 zenithTint{0.55f, 0.72f, 1.0f};
 };
 
 /// The runtime's render settings, created on first use.
@@ -133,6 +140,8 @@ class MeshRenderer : public Component {
     /// scenery density below 1 only that leading share of the mesh's triangles is drawn, so a mesh
     /// should put what must always show first.
     bool scenery = false;
+    /// Casts a shadow in the sun's shadow map (ground and road only receive: leave it off for them).
+    bool castsShadows = true;
 
     void onEnable() override;
     void onDisable() override;
@@ -150,6 +159,8 @@ struct RenderStats {
     int particles = 0;     // particle billboards drawn (summed over cameras)
     int uiQuads = 0;       // UI rectangles, images and glyphs
     int glErrors = 0;      // OpenGL errors raised while drawing (0 unless something is wrong)
+    int shadowCasters = 0; // mesh draws into the shadow map (summed over cameras; part of drawCalls)
+    int postPasses = 0;    // full-screen passes after the cameras (anti-aliasing, bloom; part of drawCalls)
 };
 
 }  // namespace pr

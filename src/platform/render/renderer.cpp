@@ -2,6 +2,8 @@
 
 #include "platform/render/renderer.h"
 
+#include <cmath>
+
 #include "platform/render/gl_backend.h"
 #include "platform/render/render_world.h"
 
@@ -50,7 +52,9 @@ void Renderer::render() {
         if (overlays_[i].second) overlays_[i].second(ui_);
     runningOverlays_ = false;
     std::erase_if(overlays_, [](const auto& o) { return !o.second; });
-    gl_->drawFrame(renderWorld(rt_), renderSettings(rt_), qualityOf(rt_).current(), ui_, w, h, stats_);
+    // Game time drives the clouds and the water; wrapped so that a float keeps it smooth.
+    const float time = float(std::fmod(rt_.time().time(), 3600.0));
+    gl_->drawFrame(renderWorld(rt_), renderSettings(rt_), qualityOf(rt_).current(), ui_, w, h, stats_, time);
     if (stats_.glErrors > 0 && !reportedGlError_) {
         reportedGlError_ = true;  // once: a broken driver should not flood the log
         rt_.log().error("renderer: OpenGL reported an error while drawing");

@@ -86,6 +86,9 @@ class WindowTest : public ::testing::Test {
         rt->loadSceneNow(0);
         renderer = &rt->addSystem(std::make_unique<pr::Renderer>(*rt, *window));
         renderer->presentAtEndOfFrame = false;
+        // The cheapest level draws colours exactly as given (no shadow map, no post passes): tests of
+        // the other levels' passes set their level themselves.
+        pr::qualityOf(*rt).setLevel(0);
     }
     void TearDown() override {
         rt.reset();  // the renderer goes with the runtime, before the window

@@ -116,7 +116,8 @@ TEST_F(WindowTest, SunAmbientFogAndTextures) {
     f = draw();
     for (int i = 0; i < 3; ++i) {
         Vec3 front{xs[i] * dists[i], 0, dists[i] * 0.95f};  // the middle of the face the camera sees
-        float fog = clamp01((glm::length(front) - rs.fogStart) / (rs.fogEnd - rs.fogStart));
+        const float reach = qualityOf(*rt).current().drawDistance;  // the level scales the fog too
+        float fog = clamp01((glm::length(front) - rs.fogStart * reach) / ((rs.fogEnd - rs.fogStart) * reach));
         Vec3 s = cam.worldToScreenPoint(front, kWidth, kHeight);
         Vec3 p = Vec3(f.at(int(s.x), kHeight - 1 - int(s.y)));
         Vec3 want = glm::mix(kRed, sky, fog);

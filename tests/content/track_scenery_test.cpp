@@ -1,0 +1,131 @@
+// A track's placed scenery: the data files load, a malformed one names the file, the field and the
+// problem, and every placed prop keeps clear of the road and its run-off.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <functional>
+
+#include <nlohmann/json.hpp>
+
+#include "content/track.h"
+#include "content/track_geometry.h"
+
+using namespace pr;
+namespace fs = std::filesystem;
+
+namespace {
+
+const fs::path kTracks = fs::path(POCKETRACE_DATA_DIR) / "tracks";
+
+/// An oval of four points, 40 by 30, its road 2 wide.
+content::TrackDef oval() {
+    content::TrackDef d;
+    d.file = "oval.json";
+    d.sceneName = "Track_Oval";
+    d.roadWidth = 2.0f;
+    for (const Vec3& p : {Vec3(0, 0, 0), Vec3(0, 0, 30), Vec3(40, 0, 30), Vec3(40, 0, 0)})
+        d.points.push_back({p, 0.0f});
+    return d;
+}
+
+}  // namespace
+
+TEST(PlacedScenery, EveryTracksFileLoadsWithProps) {
+    Log log;
+    std::vector<std::string> errors;
+    log.setSink([&](std::string_view l) { errors.emplace_back(l); });
+    const std::vector<content::TrackDef> defs = content::loadTrackDefs(kTracks, log);
+    EXPECT_TRUE(errors.empty()) << errors.front();
+    ASSERT_FALSE(defs.empty());
+    for (const content::TrackDef& d : defs) {
+        SCOPED_TRACE(d.file);
+        EXPECT_FALSE(d.placed.file.empty());
+        EXPECT_GE(d.placed.props.size(), 5u);
+    }
+}
+
+TEST(PlacedScenery, AMalformedFileNamesTheFileTheFieldAndTheProblem) {
+    using nlohmann::json;
+    const json good = json::parse(R"({"track": "Track_Oval", "clouds": 0.5,
+        "props": [{"kind": "grandstand", "at": 1.5, "side": "left", "length": 6, "distance": 1, "size": 1.2}]})");
+    content::TrackDef d = oval();
+    content::parsePlacedScenery(good.dump(), "s.json", d);
+    ASSERT_EQ(d.placed.props.size(), 1u);
+    EXPECT_EQ(d.placed.props[0].kind, "grandstand");
+    EXPECT_EQ(d.placed.props[0].side, -1);
+    EXPECT_FLOAT_EQ(d.placed.props[0].size, 1.2f);
+    EXPECT_FLOAT_EQ(d.placed.cloudCover, 0.5f);
+
+    struct Case {
+        std::function<void(json&)> breakIt;
+        std::string field;
+    };
+    const Case cases[] = {
+        {[](json& j) { j["track"] = "Track_Other"; }, "track"},
+        {[](json& j) { j["clouds"] = 2; }, "clouds"},
+        {[](json& j) { j["props"][0]["kind"] = "castle"; }, "props[0].kind"},
+        {[](json& j) { j["props"][0].erase("at"); }, "props[0].at"},
+        {[](json& j) { j["props"][0]["at"] = 4.5; }, "props[0].at"},  // past the last of four points
+        {[](json& j) { j["props"][0]["side"] = "up"; }, "props[0].side"},
+        {[](json& j) { j["props"][0]["length"] = 1e9; }, "props[0].length"},
+        {[](json& j) { j["props"][0]["colour"] = "red"; }, "props[0].colour"},
+        {[](json& j) { j["weather"] = "rain"; }, "weather"},
+    };
+    for (const Case& c : cases) {
+        json j = good;
+        c.breakIt(j);
+        content::TrackDef t = oval();
+        try {
+            content::parsePlacedScenery(j.dump(), "s.json", t);
+            ADD_FAILURE() << "accepted a broken " << c.field;
+        } catch (const DataError& e) {
+            EXPECT_NE(std::string(e.what()).find("s.json"), std::string::npos) << e.what();
+            EXPECT_NE(std::string(e.what()).find(c.field), std::string::npos) << e.what();
+        }
+    }
+    content::TrackDef t = oval();
+    EXPECT_THROW(content::parsePlacedScenery("{\"props\": [", "s.json", t), DataError);
+}
+
+TEST(PlacedScenery, PropsStandClearOfTheRoadAndItsRunOff) {
+    content::TrackDef d = oval();
+    // Every kind on both sides all round, some asked to stand right at the run-off's edge.
+    const char* kinds[] = {"grandstand", "tyreWall", "banner", "building", "pond"};
+    for (int i = 0; i < 20; ++i)
+        d.placed.props.push_back({kinds[i % 5], 0.2f * float(i), i % 2 ? 1 : -1, 0.0f, 4.0f, 1.0f});
+    const content::trackgeo::CentreLine line(d);
+    const float groundY = line.lowest() - 0.02f;
+    Vec3 lo(1e30f), hi(-1e30f);
+    for (const auto& s : line.samples()) {
+        lo = glm::min(lo, s.p);
+        hi = glm::max(hi, s.p);
+    }
+    lo -= Vec3(14, 0, 14);
+    hi += Vec3(14, 0, 14);
+    content::trackgeo::Piece props, water;
+    content::trackgeo::addPlacedProps(props, water, line, d, groundY, lo, hi);
+    ASSERT_GT(props.mesh->positions.size(), 100u);  // the outside of the oval has room for them
+    EXPECT_FALSE(water.mesh->positions.empty());
+    for (const Vec3& p : props.mesh->positions) {
+        EXPECT_GE(line.clearance(p), 2.3f) << p.x << ", " << p.z;  // the run-off is 2.4 beyond the edge
+        EXPECT_GE(p.x, lo.x - 0.5f);
+        EXPECT_LE(p.x, hi.x + 0.5f);
+    }
+    for (const Vec3& p : water.mesh->positions)
+        EXPECT_GE(line.clearance(p), 2.3f);
+}
+
+TEST(PlacedScenery, ABridgeSpansTheRoadHighAboveIt) {
+    content::TrackDef d = oval();
+    d.placed.props.push_back({"bridge", 0.5f, 1, 0.0f, 4.0f, 1.0f});
+    const content::trackgeo::CentreLine line(d);
+    content::trackgeo::Piece props, water;
+    content::trackgeo::addPlacedProps(props, water, line, d, -0.02f, Vec3(-20, 0, -20), Vec3(60, 0, 50));
+    ASSERT_FALSE(props.mesh->positions.empty());
+    // Over the road only the deck, well above a car and its camera; the feet stand beyond the run-off.
+    for (const Vec3& p : props.mesh->positions) {
+        if (line.clearance(p) < 2.3f) {
+            EXPECT_GT(p.y, 1.5f) << p.x << ", " << p.z;
+        }
+    }
+}

@@ -1,0 +1,190 @@
+// The quality levels' passes in a real window: the sun's shadow map, the sky dome, edge smoothing and
+// bloom, and surface detail; each shows at the levels that have it and not below.
+
+#include <cmath>
+
+#include "gl_fixture.h"
+#include "platform/render/surfaces.h"
+
+using namespace pr;
+using namespace rendertest;
+
+namespace {
+
+constexpr int kLow = 0, kMedium = 1, kHigh = 2, kUltra = 3;
+
+/// A lit grey ground, a lit box floating above the origin and the sun straight above.
+struct ShadowScene {
+    Camera* cam = nullptr;
+    Vec3 under{0.0f}, open{2.5f, 0.0f, 0.0f};
+};
+
+ShadowScene shadowScene(WindowTest& t, Runtime& rt, Camera& cam) {
+    auto& sun = rt.createObject("sun");
+    sun.transform().setEulerAngles({90, 0, 0});
+    sun.addComponent<DirectionalLight>().intensity = 1.0f;
+    auto& ground = rt.createObject("ground").addComponent<MeshRenderer>();
+    ground.mesh = std::make_shared<Mesh>();
+    addPlane(*ground.mesh, {0, 0, 0}, {20, 20}, {0.7f, 0.7f, 0.7f, 1}, 4);
+    ground.material = Material::make(Vec4(1));
+    ground.castsShadows = false;
+    auto& caster = rt.createObject("caster").addComponent<MeshRenderer>();
+    caster.transform().setPosition({0, 1.5f, 0});
+    caster.mesh = std::make_shared<Mesh>();
+    addBox(*caster.mesh, Vec3(0.0f), {1.2f, 0.4f, 1.2f}, {0.9f, 0.2f, 0.2f, 1});
+    caster.material = Material::make(Vec4(1));
+    (void)t;
+    ShadowScene s;
+    s.cam = &cam;
+    return s;
+}
+
+float brightnessAt(const Frame& f, const Camera& cam, const Vec3& world, int w, int h) {
+    const Vec3 s = cam.worldToScreenPoint(world, w, h);
+    const Vec3 c = f.mean(int(s.x) - 2, h - 1 - int(s.y) - 2, int(s.x) + 3, h - 1 - int(s.y) + 3);
+    return (c.r + c.g + c.b) / 3.0f;
+}
+
+}  // namespace
+
+TEST_F(WindowTest, SunShadowsFallOnTheGroundFromMediumUp) {
+    Camera& cam = camera({0, 6, -6}, {0, 0, 0});
+    ShadowScene s = shadowScene(*this, *rt, cam);
+    struct Case {
+        int level;
+        bool shadowed;
+    };
+    for (const Case c : {Case{kLow, false}, Case{kMedium, true}, Case{kHigh, true}, Case{kUltra, true}}) {
+        qualityOf(*rt).setLevel(c.level);
+        Frame f = draw();
+        const float under = brightnessAt(f, cam, s.under, kWidth, kHeight);
+        const float open = brightnessAt(f, cam, s.open, kWidth, kHeight);
+        if (c.shadowed) {
+            EXPECT_LT(under, open * 0.75f) << "level " << c.level;
+            EXPECT_GT(renderer->stats().shadowCasters, 0) << "level " << c.level;
+        } else {
+            EXPECT_NEAR(under, open, 0.03f) << "level " << c.level;
+            EXPECT_EQ(renderer->stats().shadowCasters, 0);
+        }
+    }
+}
+
+TEST_F(WindowTest, ShadowsLeaveOutWhatDoesNotCast) {
+    Camera& cam = camera({0, 6, -6}, {0, 0, 0});
+    ShadowScene s = shadowScene(*this, *rt, cam);
+    qualityOf(*rt).setLevel(kMedium);
+    rt->find("caster")->getComponent<MeshRenderer>()->castsShadows = false;
+    Frame f = draw();
+    EXPECT_NEAR(brightnessAt(f, cam, s.under, kWidth, kHeight), brightnessAt(f, cam, s.open, kWidth, kHeight), 0.03f);
+    EXPECT_EQ(renderer->stats().shadowCasters, 0);
+}
+
+TEST_F(WindowTest, SkyDomeDeepensUpwardsAndMeetsTheFogAtTheHorizon) {
+    const Vec3 horizon{0.6f, 0.75f, 0.95f};
+    Camera& cam = camera({0, 0, 0}, {0, 0.45f, 1}, Vec4(horizon, 1));
+    renderSettings(*rt).cloudCover = 0.0f;
+    Frame flat = draw();
+    EXPECT_GT(flat.share(0, 0, kWidth, kHeight, horizon, 0.01f), 0.99f);
+    cam.skyDome = true;
+    Frame f = draw();
+    EXPECT_EQ(renderer->stats().drawCalls, 1);  // the dome is one pass
+    // The row where the horizon lies keeps the clear colour (the fog's); the top is deeper.
+    const Vec3 s = cam.worldToScreenPoint({0, 0, 100}, kWidth, kHeight);
+    const int row = kHeight - 1 - int(s.y);
+    ASSERT_GT(row, 2);
+    ASSERT_LT(row, kHeight - 2);
+    const Vec3 atHorizon = f.mean(0, row - 1, kWidth, row + 1);
+    EXPECT_NEAR(atHorizon.r, horizon.r, 0.04f);
+    EXPECT_NEAR(atHorizon.b, horizon.b, 0.04f);
+    const Vec3 top = f.mean(0, 0, kWidth, 3);
+    EXPECT_LT(top.r, horizon.r - 0.08f);
+    EXPECT_GT(top.b, top.r + 0.2f);
+}
+
+TEST_F(WindowTest, SkyDomeShowsTheSunWhereItShines) {
+    auto& sun = rt->createObject("sun");
+    sun.transform().lookAt(Vec3(0, -0.3f, -1));    // shines towards −z and down: it stands at +z, up
+    sun.addComponent<DirectionalLight>();
+    Camera& cam = camera({0, 0, 0}, {0, 0.3f, 1});
+    cam.skyDome = true;
+    renderSettings(*rt).cloudCover = 0.0f;
+    Frame f = draw();
+    const Vec3 s = cam.worldToScreenPoint(Vec3(0, 0.3f, 1) * 100.0f, kWidth, kHeight);
+    const Vec3 disc = Vec3(f.at(int(s.x), kHeight - 1 - int(s.y)));
+    EXPECT_GT(disc.r, 0.95f);
+    EXPECT_GT(disc.g, 0.93f);
+    const Vec3 away = Vec3(f.at(5, kHeight - 1 - int(s.y)));
+    EXPECT_LT(away.r, disc.r - 0.2f);
+}
+
+TEST_F(WindowTest, PostPassesFollowTheLevel) {
+    // A white square turned 30° on black: its edges are stairs without smoothing.
+    Camera& cam = camera({0, 0, -5}, {0, 0, 0}, {0, 0, 0, 1});
+    auto& sq = box({0, 0, 0}, {1, 1, 1, 1}, {2, 2, 0.1f});
+    sq.transform().setEulerAngles({0, 0, 30});
+    (void)cam;
+    auto greys = [](const Frame& f) {
+        int n = 0;
+        for (int y = 0; y < f.height; ++y)
+            for (int x = 0; x < f.width; ++x) {
+                const float r = f.at(x, y).r;
+                n += r > 0.1f && r < 0.9f;
+            }
+        return n;
+    };
+    struct Case {
+        int level;
+        int passes;  // full-screen passes: none, smoothing, then bloom's three and the final one
+    };
+    for (const Case c : {Case{kLow, 0}, Case{kMedium, 1}, Case{kHigh, 4}, Case{kUltra, 4}}) {
+        qualityOf(*rt).setLevel(c.level);
+        Frame f = draw();
+        EXPECT_EQ(renderer->stats().postPasses, c.passes) << "level " << c.level;
+        if (c.level == kLow)
+            EXPECT_LT(greys(f), 10);
+        else
+            EXPECT_GT(greys(f), 60) << "level " << c.level;  // softened edges
+        // The square is still there, white in the middle.
+        EXPECT_GT(f.at(kWidth / 2, kHeight / 2).r, 0.75f);
+    }
+}
+
+TEST_F(WindowTest, SurfaceDetailShowsFromHighUp) {
+    camera({0, 4, 0.01f}, {0, 0, 0.02f});
+    auto& ground = rt->createObject("ground").addComponent<MeshRenderer>();
+    ground.mesh = std::make_shared<Mesh>();
+    addPlane(*ground.mesh, {0, 0, 0}, {20, 20}, {0.45f, 0.7f, 0.35f, 1});
+    ground.material = Material::make(Vec4(1), false);
+    ground.material->detail = surfaceDetail(SurfacePattern::Grass, {0.45f, 0.7f, 0.35f}, 1, 64);
+    ground.material->detailInWorld = true;
+    ground.material->detailScale = 0.5f;
+    auto spread = [](const Frame& f) {
+        float lo = 1.0f, hi = 0.0f;
+        for (int y = 10; y < f.height - 10; y += 3)
+            for (int x = 10; x < f.width - 10; x += 3) {
+                lo = std::min(lo, f.at(x, y).g);
+                hi = std::max(hi, f.at(x, y).g);
+            }
+        return hi - lo;
+    };
+    qualityOf(*rt).setLevel(kMedium);
+    EXPECT_LT(spread(draw()), 0.02f);
+    qualityOf(*rt).setLevel(kHigh);
+    EXPECT_GT(spread(draw()), 0.1f);
+}
+
+namespace {
+class GlesLookTest : public WindowTest {
+    void configure(WindowOptions& o) override { o.gles = true; }
+};
+}  // namespace
+
+TEST_F(GlesLookTest, ShadowsSkyAndPostDrawOnOpenGlEs) {
+    Camera& cam = camera({0, 6, -6}, {0, 0, 0});
+    cam.skyDome = true;
+    ShadowScene s = shadowScene(*this, *rt, cam);
+    qualityOf(*rt).setLevel(kUltra);
+    Frame f = draw();  // draw() checks for OpenGL errors
+    EXPECT_GT(renderer->stats().postPasses, 0);
+    EXPECT_LT(brightnessAt(f, cam, s.under, kWidth, kHeight), brightnessAt(f, cam, s.open, kWidth, kHeight) * 0.75f);
+}

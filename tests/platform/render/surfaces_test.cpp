@@ -1,0 +1,134 @@
+// Procedural surface detail, the picture figure of flat fills, and the fit of the sun's shadow map.
+
+#include <gtest/gtest.h>
+
+#include <array>
+#include <cmath>
+
+#include "platform/render/picture_stats.h"
+#include "platform/render/shadow_fit.h"
+#include "platform/render/surfaces.h"
+
+using namespace pr;
+
+TEST(SurfaceDetail, EachPatternVariesAroundTheSurfacesOwnColour) {
+    const SurfacePattern all[] = {SurfacePattern::Grass, SurfacePattern::Asphalt, SurfacePattern::Dirt,
+                                  SurfacePattern::Sand,  SurfacePattern::Ice,     SurfacePattern::Snow,
+                                  SurfacePattern::Kerb,  SurfacePattern::Concrete};
+    for (SurfacePattern p : all) {
+        auto t = surfaceDetail(p, {0.45f, 0.6f, 0.35f}, 7, 64);
+        ASSERT_EQ(t->width, 64);
+        ASSERT_EQ(t->pixels.size(), 64u * 64u * 4u);
+        EXPECT_TRUE(t->repeat);
+        // On average the colour is left as it is, and the picture is not flat.
+        const Vec3 mean = detailMean(*t);
+        for (int c = 0; c < 3; ++c)
+            EXPECT_NEAR(mean[c], 1.0f, 0.02f) << "pattern " << int(p) << " channel " << c;
+        int lo = 255, hi = 0;
+        for (size_t i = 0; i < t->pixels.size(); i += 4) {
+            lo = std::min<int>(lo, t->pixels[i + 1]);
+            hi = std::max<int>(hi, t->pixels[i + 1]);
+        }
+        EXPECT_GT(hi - lo, 12) << "pattern " << int(p);
+        // The same arguments make the same picture; another seed another one.
+        EXPECT_EQ(surfaceDetail(p, {0.45f, 0.6f, 0.35f}, 7, 64)->pixels, t->pixels);
+        EXPECT_NE(surfaceDetail(p, {0.45f, 0.6f, 0.35f}, 8, 64)->pixels, t->pixels);
+    }
+}
+
+TEST(SurfaceDetail, SizesAreWholePowersOfTwo) {
+    EXPECT_EQ(surfaceDetail(SurfacePattern::Sand, Vec3(0.8f), 1, 100)->width, 128);
+    EXPECT_EQ(surfaceDetail(SurfacePattern::Sand, Vec3(0.8f), 1, 1)->width, 16);
+    EXPECT_EQ(surfaceDetail(SurfacePattern::Sand, Vec3(0.8f), 1, 100000)->width, 1024);
+}
+
+TEST(SurfaceDetail, GrassHasMownStripes) {
+    // Rows of one stripe are lighter than rows of the other (stripes run along the picture's rows).
+    auto t = surfaceDetail(SurfacePattern::Grass, {0.4f, 0.7f, 0.3f}, 3, 128);
+    auto rowMean = [&](int y) {
+        double s = 0;
+        for (int x = 0; x < 128; ++x)
+            s += t->pixels[(size_t(y) * 128u + size_t(x)) * 4u + 1u];
+        return s / 128.0;
+    };
+    double first = 0, second = 0;
+    for (int y = 4; y < 28; ++y)
+        first += rowMean(y);  // inside the first quarter: one stripe
+    for (int y = 36; y < 60; ++y)
+        second += rowMean(y);  // the next
+    EXPECT_GT(std::fabs(first - second) / 24.0, 8.0);
+}
+
+TEST(CommonColourShare, CountsTheCommonestColoursAtFiveBits) {
+    auto picture = [](int w, int h, auto colour) {
+        std::vector<uint8_t> px(size_t(w) * size_t(h) * 4u);
+        for (int i = 0; i < w * h; ++i) {
+            const auto c = colour(i);
+            px[size_t(i) * 4u] = c[0];
+            px[size_t(i) * 4u + 1u] = c[1];
+            px[size_t(i) * 4u + 2u] = c[2];
+            px[size_t(i) * 4u + 3u] = 255;
+        }
+        return px;
+    };
+    using C = std::array<uint8_t, 3>;
+    // One flat fill, with a little noise below five bits: all of it in one colour.
+    auto flat = picture(40, 30, [](int i) { return C{uint8_t(96 + i % 8), 160, 40}; });
+    EXPECT_DOUBLE_EQ(commonColourShare(flat, 40, 30), 1.0);
+    // 32 five-bit reds in equal shares: eight of them cover a quarter, sixteen half.
+    auto many = picture(64, 16, [](int i) { return C{uint8_t((i % 32) * 8), 0, 0}; });
+    EXPECT_NEAR(commonColourShare(many, 64, 16), 0.25, 1e-9);
+    EXPECT_NEAR(commonColourShare(many, 64, 16, 16), 0.5, 1e-9);
+    // Nothing to count.
+    EXPECT_EQ(commonColourShare({}, 0, 0), 0.0);
+    EXPECT_EQ(commonColourShare(flat, 41, 30), 0.0);  // the buffer is too short for the size
+}
+
+TEST(SunShadowFit, TheMapCoversTheNearViewFromEverySunAndHeading) {
+    const Vec3 suns[] = {{0, 1, 0}, {0.4f, 0.8f, -0.3f}, {-0.7f, 0.3f, 0.6f}};
+    for (const Vec3& sun : suns)
+        for (float heading = 0.0f; heading < 360.0f; heading += 45.0f)
+            for (float pitch : {-30.0f, 0.0f, 15.0f}) {
+                ShadowView v;
+                const Quat q = eulerToQuat(Vec3(pitch, heading, 0.0f));
+                v.position = {3.0f, 1.2f, -7.0f};
+                v.forward = q * Vec3(0, 0, 1);
+                v.right = q * Vec3(1, 0, 0);
+                v.up = q * Vec3(0, 1, 0);
+                v.aspect = 16.0f / 9.0f;
+                v.distance = 25.0f;
+                const Mat4 m = shadowTextureMatrix(fitSunShadow(v, sun, 2048));
+                const float ty = std::tan(0.5f * v.fieldOfView * kDegToRad), tx = ty * v.aspect;
+                for (float d : {v.nearClip, v.distance})
+                    for (float sx : {-1.0f, 1.0f})
+                        for (float sy : {-1.0f, 1.0f}) {
+                            const Vec3 corner = v.position + v.forward * d + v.right * (sx * tx * d) + v.up * (sy * ty * d);
+                            const Vec4 p = m * Vec4(corner, 1.0f);
+                            for (int k = 0; k < 3; ++k) {
+                                EXPECT_GE(p[k], 0.0f) << "sun " << sun.x << " heading " << heading << " axis " << k;
+                                EXPECT_LE(p[k], 1.0f) << "sun " << sun.x << " heading " << heading << " axis " << k;
+                            }
+                        }
+                // A caster well above the view, towards the sun, still lands in front of the far side.
+                const Vec4 high = m * Vec4(v.position + glm::normalize(sun) * 20.0f, 1.0f);
+                EXPECT_GE(high.z, 0.0f);
+            }
+}
+
+TEST(SunShadowFit, MovesInWholeTexelsSoEdgesDoNotCrawl) {
+    const Vec3 sun{0.3f, 0.9f, 0.2f};
+    const Vec4 p = Vec4(2.0f, 0.0f, 5.0f, 1.0f);
+    ShadowView v;
+    v.distance = 20.0f;
+    const Vec4 a = shadowTextureMatrix(fitSunShadow(v, sun, 1024)) * p;
+    // However the camera moves, a fixed world point moves over the map by whole texels only.
+    for (const Vec3& move : {Vec3(0.0013f, 0.0f, 0.0007f), Vec3(0.31f, 0.0f, -0.17f), Vec3(-2.9f, 0.4f, 6.1f)}) {
+        ShadowView w = v;
+        w.position += move;
+        const Vec4 b = shadowTextureMatrix(fitSunShadow(w, sun, 1024)) * p;
+        for (int k = 0; k < 2; ++k) {
+            const float texels = (b[k] - a[k]) * 1024.0f;
+            EXPECT_NEAR(texels, std::round(texels), 2e-3f) << "axis " << k << " after " << move.x;
+        }
+    }
+}
