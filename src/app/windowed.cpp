@@ -6,6 +6,7 @@
 #include <string>
 
 #include "app/headless_race.h"
+#include "app/keyboard_driver.h"
 #include "app/scenes.h"
 #include "app/setup.h"
 #include "app/ui_bridge.h"
@@ -65,7 +66,10 @@ int runWindowed(const Options& o) {
     renderer.addOverlay([&rt, &uiItems](pr::UiDraw& draw) { drawUiModel(rt, draw, uiItems); });
 
     if (!startFirstScene(rt, o)) return 2;
-    TestDriver driver(rt);
+    TestDriver testDriver(rt);
+    KeyboardDriver keyboardDriver(
+        rt, KeyboardDriverStyle{o.autodriveReactionMs / 1000.0, o.autodriveAnticipates, 0.08});
+    RaceDriver& driver = o.autodriveKeyboard ? static_cast<RaceDriver&>(keyboardDriver) : testDriver;
     if (o.autodrive)
         for (int p = 1; p <= o.players; ++p) {
             std::string why;
