@@ -15,8 +15,9 @@
 // anticipating drivers also finish in the top three in at least 7 of 10 seeds.
 //
 // Then per track, for the test driver and every keyboard driver: the worst landing heading error (the
-// car's heading against the road's after a jump whose take-off was straight, within 5° of the road,
-// the most over the half second after touching down) and the longest time with no wheel on the road.
+// car's heading against the road's from leaving a kicker ramp's lip, straight, within 5° of the road's
+// heading, until all four wheels have been down again for 0.15 s, at most a second) and the longest
+// time with no wheel on the road.
 //
 //   bench_keyboard_driver [--seeds N] [--track SCENE] [--difficulty D] [--threads N] [--runs-detail]
 #include <algorithm>
@@ -43,8 +44,8 @@ namespace {
 
 constexpr int kLaps = 3;
 constexpr float kStraightTakeOff = 5.0f;  // degrees: a take-off this close to the road's heading is straight
-constexpr double kLandingWatch = 0.5;     // seconds after touching down over which the heading is judged
-constexpr double kMinFlight = 0.15;       // seconds with no wheel down that make a jump
+constexpr double kLandingWatch = 1.0;     // seconds after the lip over which the heading is judged at most
+constexpr double kSettled = 0.15;         // ... until all four wheels have been down this long
 
 struct Style {
     const char* name;
@@ -81,6 +82,7 @@ class Watcher : public app::RaceDriver {
         watch();
     }
     Measure m;
+    const char* trace = nullptr;  // a label: trace the heading after each ramp on stderr
 
   private:
     enum class Ground { Unknown, Road, Off };
@@ -111,13 +113,19 @@ class Watcher : public app::RaceDriver {
         if (!car || !car->rb) return;
         if (road_.empty())
             if (const content::TrackDef* def = app::trackDefOf(rt_.activeScene()->name()))
+            {
                 road_ = app::KeyboardDriver::roadOf(*def);
+                const float length = content::routeLength(*def);
+                for (const content::TrackRamp& ramp : def->ramps)
+                    lips_.push_back(std::fmod(content::rampLipDistance(*def, ramp), length));
+            }
         if (road_.empty() || car->b_CountdownActivate || car->raceIsFinished) return;
         const double now = rt_.time().elapsed(), dt = last_ < 0.0 ? 0.0 : now - last_;
         last_ = now;
         if (car->b_CarIsRespawning) {
             offSince_ = -1.0;
-            flyingSince_ = landedAt_ = -1.0;
+            landedAt_ = -1.0;
+            lastD_ = -1.0f;
             return;
         }
         racing_ += dt;
@@ -133,24 +141,37 @@ class Watcher : public app::RaceDriver {
         if (anyOff && !anyRoad && offSince_ < 0.0) offSince_ = now;
         if (anyRoad) offSince_ = -1.0;
         if (offSince_ >= 0.0) m.longestOff = std::max(m.longestOff, now - offSince_);
-        // Jumps: take-off heading against the road's, then the worst heading error after touching down.
-        const int down = car->NumberOfWheelThatTouchGround;
-        if (down == 0) {
-            if (flyingSince_ < 0.0) {
-                flyingSince_ = now;
-                takeOffError_ = headingError(*car);
-            }
-        } else if (flyingSince_ >= 0.0) {
-            if (now - flyingSince_ >= kMinFlight && takeOffError_ <= kStraightTakeOff) {
+        // Ramps: the heading against the road's as the car leaves a ramp's lip (the take-off), then the
+        // worst heading error over the next second (flight and landing).
+        nearest_ = app::KeyboardDriver::nearestPoint(road_, car->transform().position(), nearest_);
+        const float d = road_[nearest_].d;
+        for (const float lip : lips_) {
+            const bool crossed = lastD_ >= 0.0f && lastD_ < lip && d >= lip && d - lastD_ < 2.0f;
+            if (!crossed) continue;
+            const float takeOff = headingError(*car);
+            if (takeOff <= kStraightTakeOff) {
                 landedAt_ = now;
-                landingError_ = 0.0f;
+                landingError_ = takeOff;
                 ++m.jumps;
             }
-            flyingSince_ = -1.0;
         }
+        lastD_ = d;
         if (landedAt_ >= 0.0) {
-            landingError_ = std::max(landingError_, headingError(*car));
-            if (now - landedAt_ >= kLandingWatch) {
+            const float e = headingError(*car);
+            landingError_ = std::max(landingError_, e);
+            if (trace)
+                std::fprintf(stderr, "%s %.2f after lip: heading error %.1f, wheels %d, y %.2f, speed %.2f\n",
+                             trace, now - landedAt_, e, car->NumberOfWheelThatTouchGround, car->transform().position().y,
+                             glm::length(car->rb->velocity()));
+            // The landing is over once all four wheels have stood on the ground for a moment.
+            if (car->NumberOfWheelThatTouchGround == 4) {
+                if (fourDownSince_ < 0.0) fourDownSince_ = now;
+            } else {
+                fourDownSince_ = -1.0;
+            }
+            const bool settled = fourDownSince_ >= 0.0 && now - fourDownSince_ >= kSettled && now - landedAt_ > 0.1;
+            if (settled || now - landedAt_ >= kLandingWatch) {
+                fourDownSince_ = -1.0;
                 m.worstLanding = std::max(m.worstLanding, double(landingError_));
                 landedAt_ = -1.0;
             }
@@ -162,12 +183,15 @@ class Watcher : public app::RaceDriver {
     std::vector<app::KeyboardDriver::RoadPoint> road_;
     size_t nearest_ = size_t(-1);
     double last_ = -1.0, racing_ = 0.0, off_ = 0.0, offSince_ = -1.0;
-    double flyingSince_ = -1.0, landedAt_ = -1.0;
-    float takeOffError_ = 0.0f, landingError_ = 0.0f;
+    std::vector<float> lips_;  // route distance of each ramp's lip
+    float lastD_ = -1.0f;
+    double landedAt_ = -1.0, fourDownSince_ = -1.0;
+    float landingError_ = 0.0f;
 };
 
-/// One race with the given driver (null: the test driver).
-Measure race(const std::string& track, int difficulty, uint64_t seed, const app::KeyboardDriverStyle* style) {
+/// One race with the keyboard driver of kStyles[styleIndex] (−1: the test driver).
+Measure race(const std::string& track, int difficulty, uint64_t seed, int styleIndex) {
+    const app::KeyboardDriverStyle* style = styleIndex < 0 ? nullptr : &kStyles[styleIndex].style;
     pr::Runtime rt(app::makeSceneList());
     rt.log().setEnabled(false);
     rt.random().setSeed(seed);
@@ -184,6 +208,11 @@ Measure race(const std::string& track, int difficulty, uint64_t seed, const app:
     std::unique_ptr<app::KeyboardDriver> keys;
     if (style) keys = std::make_unique<app::KeyboardDriver>(rt, *style);
     Watcher w(rt, keys ? static_cast<app::RaceDriver&>(*keys) : test);
+    // KB_TRACE=<style>:<level>:<seed> (style -1 the test driver) traces that race's ramps.
+    char label[64];
+    std::snprintf(label, sizeof label, "%d:%d:%llu", styleIndex, difficulty,
+                  (unsigned long long)seed);
+    if (const char* want = std::getenv("KB_TRACE"); want && std::string(want) == label) w.trace = label;
     const app::RaceResult r = app::runRace(rt, o, w);
     Measure m = w.m;
     if (!r.slots.empty()) {
@@ -254,8 +283,7 @@ int main(int argc, char** argv) {
     for (int t = 0; t < threads; ++t)
         pool.emplace_back([&] {
             for (size_t j; (j = nextJob++) < jobs.size();)
-                results[j] = race(jobs[j].track, jobs[j].difficulty, jobs[j].seed,
-                                  jobs[j].style < 0 ? nullptr : &kStyles[jobs[j].style].style);
+                results[j] = race(jobs[j].track, jobs[j].difficulty, jobs[j].seed, jobs[j].style);
         });
     for (auto& t : pool)
         t.join();

@@ -258,6 +258,10 @@ float routeLength(const TrackDef& def) {
     return CentreLine(def).length();
 }
 
+float rampLipDistance(const TrackDef& def, const TrackRamp& ramp) {
+    return CentreLine(def).distanceOf(ramp.at) + ramp.length;
+}
+
 void TrackSky::onStart() {
     for (const auto& o : gameObject().scene().objects())
         if (auto* camera = o->getComponent<pr::Camera>()) camera->clearColor = Vec4(sky, 1.0f);
@@ -322,7 +326,7 @@ void buildTrack(pr::Scene& scene, const TrackDef& def) {
         for (size_t i = 0; i < d->ramps.size(); ++i) {
             Piece piece(true);
             trackgeo::addRamp(piece, sh->line, sh->line.distanceOf(d->ramps[i].at), d->ramps[i].length,
-                              d->ramps[i].height);
+                              d->ramps[i].height, d->ramps[i].landing);
             solid(object(scene, std::string("Ramp_") + std::to_string(i), d->roadTag(), layers::Ground),
                   piece);
         }

@@ -317,25 +317,45 @@ void addWall(Piece& piece, const CentreLine& line, float d0, float d1, int side,
            last.forward, rgba(look.wall));
 }
 
-void addRamp(Piece& piece, const CentreLine& line, float d, float length, float height) {
-    const std::vector<Sample> s = line.slice(d, d + length);
+void addRamp(Piece& piece, const CentreLine& line, float d, float length, float height, float landing) {
+    // The rise and the landing slope are sliced apart, so that the crest lies exactly at the lip.
+    std::vector<Sample> s = line.slice(d, d + length);
+    if (landing > 0.0f) {
+        const std::vector<Sample> down = line.slice(d + length, d + length + landing);
+        s.insert(s.end(), down.begin() + (down.empty() ? 0 : 1), down.end());
+    }
     const Vec4 yellow(0.98f, 0.78f, 0.1f, 1.0f), dark(0.12f, 0.12f, 0.14f, 1.0f);
-    auto up = [&](const Sample& x) { return 0.004f + height * pr::clamp01((x.d - d) / length); };
+    // Distances along the slice, counted from the ramp's foot (a slice that wraps past the start keeps
+    // counting up).
+    std::vector<float> along(s.size(), 0.0f);
+    for (size_t i = 1; i < s.size(); ++i)
+        along[i] = along[i - 1] + std::max(0.0f, s[i].d - s[i - 1].d < -0.5f * line.length()
+                                                     ? s[i].d + line.length() - s[i - 1].d
+                                                     : s[i].d - s[i - 1].d);
+    auto up = [&](size_t i) {
+        const float x = along[i];
+        const float rise = x <= length ? x / length : (landing > 0.0f ? 1.0f - (x - length) / landing : 1.0f);
+        return 0.004f + height * pr::clamp01(rise);
+    };
     for (size_t i = 0; i + 1 < s.size(); ++i) {
         const Sample &a = s[i], &b = s[i + 1];
         const float ha = a.width * 0.5f - 0.05f, hb = b.width * 0.5f - 0.05f;
-        const Vec4 col = int(std::floor((a.d - d) / 0.25f)) % 2 == 0 ? yellow : dark;
-        facing(piece, across(a, -ha, up(a)), across(b, -hb, up(b)), across(b, hb, up(b)),
-               across(a, ha, up(a)), pr::kVecUp, col);
-        facing(piece, across(a, ha, 0.0f), across(b, hb, 0.0f), across(b, hb, up(b)), across(a, ha, up(a)),
+        const bool landingSide = along[i] >= length - 1e-4f;
+        const Vec4 col = landingSide ? dark : (int(std::floor(along[i] / 0.25f)) % 2 == 0 ? yellow : dark);
+        facing(piece, across(a, -ha, up(i)), across(b, -hb, up(i + 1)), across(b, hb, up(i + 1)),
+               across(a, ha, up(i)), pr::kVecUp, col);
+        facing(piece, across(a, ha, 0.0f), across(b, hb, 0.0f), across(b, hb, up(i + 1)), across(a, ha, up(i)),
                a.right, dark);
-        facing(piece, across(a, -ha, 0.0f), across(b, -hb, 0.0f), across(b, -hb, up(b)),
-               across(a, -ha, up(a)), -a.right, dark);
+        facing(piece, across(a, -ha, 0.0f), across(b, -hb, 0.0f), across(b, -hb, up(i + 1)),
+               across(a, -ha, up(i)), -a.right, dark);
     }
-    const Sample& lip = s.back();
-    const float h = lip.width * 0.5f - 0.05f;
-    facing(piece, across(lip, -h, 0.0f), across(lip, -h, up(lip)), across(lip, h, up(lip)),
-           across(lip, h, 0.0f), lip.forward, dark);
+    if (landing <= 0.0f && !s.empty()) {
+        const Sample& lip = s.back();
+        const float h = lip.width * 0.5f - 0.05f;
+        const float top = up(s.size() - 1);
+        facing(piece, across(lip, -h, 0.0f), across(lip, -h, top), across(lip, h, top), across(lip, h, 0.0f),
+               lip.forward, dark);
+    }
 }
 
 void addScenery(Piece& piece, const CentreLine& line, const TrackDef& def, float groundY, const Vec3& lo,

@@ -83,8 +83,9 @@ void addBanks(Piece& piece, const CentreLine& line, float groundY, const pr::Vec
 /// A wall along one edge (side −1 left, +1 right) from d0 to d1, `offset` beyond the kerb.
 void addWall(Piece& piece, const CentreLine& line, float d0, float d1, int side, float height, float offset,
              const TrackLook& look);
-/// A kicker ramp rising from the road at distance d to `height` over `length`.
-void addRamp(Piece& piece, const CentreLine& line, float d, float length, float height);
+/// A kicker ramp rising from the road at distance d to `height` over `length`, then down to the road
+/// over `landing` (0: a sheer lip).
+void addRamp(Piece& piece, const CentreLine& line, float d, float length, float height, float landing);
 /// Trees, bushes and a start gantry, away from the road.
 void addScenery(Piece& piece, const CentreLine& line, const TrackDef& def, float groundY, const pr::Vec3& lo,
                 const pr::Vec3& hi);
