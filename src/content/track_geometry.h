@@ -86,6 +86,9 @@ void addWall(Piece& piece, const CentreLine& line, float d0, float d1, int side,
 /// A kicker ramp rising from the road at distance d to `height` over `length`, then down to the road
 /// over `landing` (0: a sheer lip).
 void addRamp(Piece& piece, const CentreLine& line, float d, float length, float height, float landing);
+/// The look of the world's edge round the rectangle lo..hi on the ground: a fence (meadow), a quay
+/// parapet (harbour) or a dry-stone wall (hilltop). The builder adds its colliders.
+void addBoundary(Piece& piece, const TrackDef& def, float groundY, const pr::Vec3& lo, const pr::Vec3& hi);
 /// Trees, bushes and a start gantry, away from the road.
 void addScenery(Piece& piece, const CentreLine& line, const TrackDef& def, float groundY, const pr::Vec3& lo,
                 const pr::Vec3& hi);

@@ -212,6 +212,98 @@ TEST(Tracks, TheStartLineSeesACarCrossingAnywhereOnTheRunOff) {
     }
 }
 
+TEST(Tracks, CarsDrivenAwayFromTheRoadStopAtTheWorldsEdgeOrComeBackNeverFallOff) {
+    // Car-sized bodies driven flat out (faster than any car goes) straight away from the road, in a fan
+    // of directions from points all round the route, until each stops against something or enters a
+    // respawn zone. None may fall below the ground or leave it.
+    struct Watch : Component {
+        bool respawned = false;
+        void onTriggerEnter(Collider& other) override {
+            if (other.gameObject().compareTag("RespawnZone")) respawned = true;
+        }
+    };
+    constexpr float kSpeed = 5.0f;  // 220 km/h
+    Log quiet;
+    for (const content::TrackDef& def : content::loadTrackDefs(kTracks, quiet)) {
+        SCOPED_TRACE(def.file);
+        TrackWorld w(def);
+        GameObject& groundObject = w.get("Ground");
+        const Vec3 g = groundObject.transform().position();
+        const Vec3 half = 0.5f * groundObject.getComponent<BoxCollider>()->size();
+        const float groundTop = g.y + half.y;
+        const WaypointCircuit& route = *w.get("Track_Path").getComponent<WaypointCircuit>();
+        int stopped = 0, respawned = 0;
+        constexpr int kPoints = 8;
+        for (int k = 0; k < kPoints; ++k)
+            for (float side : {-1.0f, 1.0f}) {
+                const float d = route.Length() * (float(k) + 0.3f) / float(kPoints);
+                const Vec3 at = route.GetRoutePosition(d);
+                const Vec3 forward = glm::normalize(route.GetRoutePoint(d).direction * Vec3(1, 0, 1));
+                const Vec3 away = glm::cross(kVecUp, forward) * side;
+                const Vec3 edge = at + away * (0.5f * 2.8f + 0.14f) + Vec3(0, 0.15f, 0);
+                struct Runner {
+                    GameObject* car;
+                    Vec3 dir;
+                    Vec3 last;
+                    int stillFrames = 0;
+                    bool done = false;
+                };
+                std::vector<Runner> runners;
+                for (float turn : {-60.0f, -30.0f, 0.0f, 30.0f, 60.0f}) {
+                    const Vec3 dir = pr::eulerToQuat(Vec3(0, turn, 0)) * away;
+                    GameObject& car = w.rt.createObject("Car_Runner");
+                    car.setTag("Car");
+                    car.setLayer(layers::Car);
+                    car.transform().setPosition(edge + dir * 1.0f);
+                    car.transform().setRotation(pr::lookRotation(dir));
+                    car.addComponent<BoxCollider>().setSize(Vec3(0.22f, 0.08f, 0.4f));
+                    car.addComponent<RigidBody>();
+                    car.addComponent<Watch>();
+                    runners.push_back({&car, dir, car.transform().position()});
+                }
+                for (int f = 0; f < 1000; ++f) {
+                    bool all = true;
+                    for (Runner& r : runners) {
+                        if (r.done) continue;
+                        all = false;
+                        auto& body = *r.car->getComponent<RigidBody>();
+                        body.setVelocity(r.dir * kSpeed + Vec3(0, body.velocity().y, 0));
+                    }
+                    if (all) break;
+                    w.rt.frame(0.02);
+                    for (Runner& r : runners) {
+                        if (r.done) continue;
+                        const Vec3 p = r.car->transform().position();
+                        ASSERT_GE(p.y, groundTop - 0.25f) << "fell below the ground at " << p.x << ", " << p.z
+                                                          << " (from route distance " << d << ")";
+                        ASSERT_TRUE(std::fabs(p.x - g.x) <= half.x && std::fabs(p.z - g.z) <= half.z)
+                            << "left the ground at " << p.x << ", " << p.z << " (from route distance " << d << ")";
+                        if (r.car->getComponent<Watch>()->respawned) {
+                            r.done = true;
+                            ++respawned;
+                            continue;
+                        }
+                        const float moved = glm::length((p - r.last) * Vec3(1, 0, 1));
+                        r.last = p;
+                        r.stillFrames = moved < 0.002f ? r.stillFrames + 1 : 0;
+                        if (r.stillFrames >= 25) {
+                            r.done = true;
+                            ++stopped;
+                        }
+                    }
+                }
+                for (Runner& r : runners) {
+                    EXPECT_TRUE(r.done) << "still driving after 20 s (from route distance " << d << ")";
+                    w.rt.destroy(*r.car);
+                }
+                w.rt.frame(0.02);
+            }
+        // Most runs end at the edge's respawn strip; some stop against a wall first.
+        EXPECT_GT(respawned, 0);
+        (void)stopped;
+    }
+}
+
 TEST(Tracks, AMalformedFileNamesTheFileTheFieldAndTheProblem) {
     using nlohmann::json;
     struct Case {
