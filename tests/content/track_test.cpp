@@ -123,8 +123,11 @@ TEST(Tracks, EveryTrackFileLoadsAndBuildsTheSceneTheRaceExpects) {
                 EXPECT_EQ(layerBit(o->layer()) & layers::carRays, 0u) << tag;
         for (int n = 1; n <= content::kTrackGridSlots; ++n)
             EXPECT_EQ(layerBit(w.get("Start_Position_0" + std::to_string(n)).layer()) & layers::carRays, 0u);
+        int trackWalls = 0;
         for (GameObject* o : w.rt.findAllWithTag("Wall")) {
             EXPECT_EQ(o->layer(), layers::Wall);
+            if (o->name().rfind("Boundary", 0) == 0) continue;  // the world's edge, tested on its own
+            ++trackWalls;
             EXPECT_TRUE(o->getComponent<MeshCollider>());
             // behind every wall a strip of respawn zone: no car drives up and down behind it
             GameObject* behind = w.rt.find("RespawnZone_" + o->name() + "_0");
@@ -133,7 +136,7 @@ TEST(Tracks, EveryTrackFileLoadsAndBuildsTheSceneTheRaceExpects) {
             EXPECT_FALSE(w.under(behind->transform().position()) &&
                          w.under(behind->transform().position())->gameObject->compareTag(def.roadTag()));
         }
-        EXPECT_EQ(w.rt.findAllWithTag("Wall").size() > 0, !def.walls.empty());
+        EXPECT_EQ(trackWalls > 0, !def.walls.empty());
         // Each surface stretch is road of its own tag.
         for (const content::TrackSurface& s : def.surfaces) {
             // the centre line passes through its control points: the one nearest the middle of the
