@@ -16,8 +16,8 @@
 //
 // Then per track, for the test driver and every keyboard driver: the worst landing heading error (the
 // car's heading against the road's from leaving a kicker ramp's lip, straight, within 5° of the road's
-// heading, until all four wheels have been down again for 0.15 s, at most a second) and the longest
-// time with no wheel on the road.
+// heading, until all four wheels have been down again for 0.15 s, at most a second. The driver's own
+// steering over that time counts too) and the longest time with no wheel on the road.
 //
 //   bench_keyboard_driver [--seeds N] [--track SCENE] [--difficulty D] [--threads N] [--runs-detail]
 #include <algorithm>
@@ -141,6 +141,13 @@ class Watcher : public app::RaceDriver {
         if (anyOff && !anyRoad && offSince_ < 0.0) offSince_ = now;
         if (anyRoad) offSince_ = -1.0;
         if (offSince_ >= 0.0) m.longestOff = std::max(m.longestOff, now - offSince_);
+        if (trace && offSince_ >= 0.0 && int(std::lround((now - offSince_) / dt)) % 25 == 0) {
+            const pr::Vec3 p = car->transform().position();
+            const size_t k = app::KeyboardDriver::nearestPoint(road_, p, nearest_);
+            std::fprintf(stderr, "%s off the road %.1f s at (%.2f %.2f %.2f), road at d %.1f (%.2f %.2f %.2f), speed %.2f, heading off the road's %.0f°, up %.2f\n",
+                         trace, now - offSince_, p.x, p.y, p.z, road_[k].d, road_[k].p.x, road_[k].p.y, road_[k].p.z,
+                         glm::length(car->rb->velocity()), headingError(*car), car->transform().up().y);
+        }
         // Ramps: the heading against the road's as the car leaves a ramp's lip (the take-off), then the
         // worst heading error over the next second (flight and landing).
         nearest_ = app::KeyboardDriver::nearestPoint(road_, car->transform().position(), nearest_);
@@ -152,7 +159,6 @@ class Watcher : public app::RaceDriver {
             if (takeOff <= kStraightTakeOff) {
                 landedAt_ = now;
                 landingError_ = takeOff;
-                ++m.jumps;
             }
         }
         lastD_ = d;
@@ -173,6 +179,7 @@ class Watcher : public app::RaceDriver {
             if (settled || now - landedAt_ >= kLandingWatch) {
                 fourDownSince_ = -1.0;
                 m.worstLanding = std::max(m.worstLanding, double(landingError_));
+                ++m.jumps;
                 landedAt_ = -1.0;
             }
         }

@@ -272,7 +272,7 @@ void gridPlace(const CentreLine& line, int slot, float& distance, float& lateral
 
 void addBanks(Piece& piece, const CentreLine& line, float groundY, const Vec4& color) {
     const std::vector<Sample> s = line.slice(0.0f, line.length());
-    const float slope = std::tan(30.0f * pr::kDegToRad);
+    const float slope = std::tan(kBankSlope * pr::kDegToRad);
     for (size_t i = 0; i + 1 < s.size(); ++i) {
         for (float side : {-1.0f, 1.0f}) {
             auto edge = [&](const Sample& x) { return across(x, side * (x.width * 0.5f + kKerbWidth)); };
@@ -376,7 +376,7 @@ void addScenery(Piece& piece, const CentreLine& line, const TrackDef& def, float
     const Vec4 trunk(0.45f, 0.3f, 0.18f, 1.0f);
     const Vec4 greens[3] = {
         {0.2f, 0.55f, 0.22f, 1.0f}, {0.28f, 0.62f, 0.2f, 1.0f}, {0.16f, 0.48f, 0.3f, 1.0f}};
-    const float slope = std::tan(30.0f * pr::kDegToRad);
+    const float slope = std::tan(kBankSlope * pr::kDegToRad);
     const float bankReach = (line.lowest() + 4.0f - groundY) / slope;  // generous: hills have wide banks
     int placed = 0;
     for (int tries = 0; placed < def.trees && tries < def.trees * 40; ++tries) {

@@ -12,6 +12,9 @@ namespace content::trackgeo {
 
 /// Half a unit of road beyond each edge line, kerbs included, is still road.
 inline constexpr float kKerbWidth = 0.14f;
+/// The grass banks' slope from raised road down to the ground, in degrees: gentle enough that a car on
+/// the grass (drive force only up to 60 % of its top speed) climbs back up it, even at a slant.
+inline constexpr float kBankSlope = 20.0f;
 
 /// One sample of the centre line.
 struct Sample {

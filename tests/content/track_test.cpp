@@ -11,6 +11,11 @@
 
 #include "ai/waypoint_circuit.h"
 #include "content/car_templates.h"
+#include "content/test_drive.h"
+#include "input/input_bindings.h"
+#include "platform/input/input.h"
+#include "platform/prefs/prefs.h"
+#include "vehicle/car_controller.h"
 #include "content/track.h"
 #include "platform/physics/physics.h"
 #include "platform/render/render.h"
@@ -305,6 +310,120 @@ TEST(Tracks, CarsDrivenAwayFromTheRoadStopAtTheWorldsEdgeOrComeBackNeverFallOff)
         EXPECT_GT(respawned, 0);
         (void)stopped;
     }
+}
+
+namespace {
+
+/// The largest heading error against the road's direction of a car driven straight over a track's
+/// kicker ramp at `speed` (held there up to the ramp, then full throttle and no steering) over the 1.5 s
+/// after the lip.
+float worstHeadingAfterRamp(const content::TrackDef& def, const content::TrackRamp& ramp, float speed) {
+    TrackWorld w(def);
+    InputsNoData(prefsOf(w.rt), w.rt.log());
+    ScriptedInput keys(w.rt);
+    static const CarTemplates templates(readCarDefs(fs::path(POCKETRACE_DATA_DIR) / "cars.json"));
+    const WaypointCircuit& route = *w.get("Track_Path").getComponent<WaypointCircuit>();
+    const float lip = content::rampLipDistance(def, ramp), foot = lip - ramp.length;
+    const Vec3 along = glm::normalize(route.GetRoutePoint(lip).direction * Vec3(1, 0, 1));
+    const Vec3 start = route.GetRoutePosition(foot - 2.5f);
+    CarController& car = *testdrive::spawnCar(w.rt, *templates.find(templates.defs().front().name),
+                                              start + Vec3(0, 0.05f, 0), std::atan2(along.x, along.z) * kRadToDeg)
+                              .getComponent<CarController>();
+    car.playerNumber = 1;
+    for (int i = 0; i < 25; ++i)  // settle on the wheels
+        w.rt.frame(0.02);
+    keys.press(KeyCode::UpArrow);
+    auto travelled = [&] { return glm::dot(car.transform().position() - start, along); };
+    for (int i = 0; i < 200 && travelled() < 2.5f; ++i) {  // up to the foot at `speed`
+        car.rb->setVelocity(along * speed + Vec3(0, car.rb->velocity().y, 0));
+        w.rt.frame(0.02);
+    }
+    for (int i = 0; i < 200 && travelled() < 2.5f + ramp.length; ++i)
+        w.rt.frame(0.02);
+    float worst = 0.0f;
+    for (int i = 0; i < 75; ++i) {
+        w.rt.frame(0.02);
+        const Vec3 f = car.transform().forward();
+        worst = std::max(worst, angle(Vec3(f.x, 0, f.z), along));
+    }
+    return worst;
+}
+
+}  // namespace
+
+TEST(Tracks, ACarDrivenStraightOverAKickerRampLandsAlongTheRoad) {
+    Log quiet;
+    int ramps = 0;
+    for (const content::TrackDef& def : content::loadTrackDefs(kTracks, quiet))
+        for (const content::TrackRamp& ramp : def.ramps) {
+            ++ramps;
+            for (float speed : {1.5f, 2.5f, 3.5f, 4.5f}) {
+                SCOPED_TRACE(testing::Message() << def.file << ", ramp at " << ramp.at << ", " << speed << " units/s");
+                EXPECT_LE(worstHeadingAfterRamp(def, ramp, speed), 15.0f);
+            }
+        }
+    EXPECT_GT(ramps, 0);  // the tracks have ramps to try
+}
+
+TEST(Tracks, ACarOnTheBankBesideARaisedRoadDrivesBackUpOntoIt) {
+    // Wherever the road runs a unit or more above the ground: a car on the bank below the road's edge,
+    // held at 60° towards the road with the steering keys at full throttle, is back on it within 5 s.
+    Log quiet;
+    int tried = 0;
+    for (const content::TrackDef& def : content::loadTrackDefs(kTracks, quiet)) {
+        const WaypointCircuit* route = nullptr;
+        std::unique_ptr<TrackWorld> w;
+        float groundTop = 0.0f;
+        for (float d = 0.0f;; d += 7.0f) {
+            if (!w) {
+                w = std::make_unique<TrackWorld>(def);
+                InputsNoData(prefsOf(w->rt), w->rt.log());
+                route = w->get("Track_Path").getComponent<WaypointCircuit>();
+                GameObject& ground = w->get("Ground");
+                groundTop = ground.transform().position().y + 0.5f * ground.getComponent<BoxCollider>()->size().y;
+            }
+            if (d >= route->Length()) break;
+            const Vec3 at = route->GetRoutePosition(d);
+            if (at.y - groundTop < 1.0f) continue;
+            const Vec3 along = glm::normalize(route->GetRoutePoint(d).direction * Vec3(1, 0, 1));
+            for (float side : {-1.0f, 1.0f}) {
+                const Vec3 out = glm::cross(kVecUp, along) * side;
+                const auto bank = w->under(at + out * (0.5f * 2.8f + 0.14f + 1.2f) + Vec3(0, 1.0f, 0));
+                if (!bank || !bank->gameObject->compareTag("Grass")) continue;  // another road, a wall: not a bank
+                if (at.y - bank->point.y < 0.3f) continue;                      // not below the road's edge
+                SCOPED_TRACE(testing::Message() << def.file << ", route distance " << d << ", side " << side);
+                ++tried;
+                const Vec3 toRoad = pr::eulerToQuat(Vec3(0, -side * 60.0f, 0)) * along;  // turned towards the road
+                static const CarTemplates templates(readCarDefs(fs::path(POCKETRACE_DATA_DIR) / "cars.json"));
+                GameObject& carObject = testdrive::spawnCar(w->rt, *templates.find(templates.defs().front().name),
+                                                            bank->point + Vec3(0, 0.1f, 0),
+                                                            std::atan2(toRoad.x, toRoad.z) * kRadToDeg);
+                CarController& car = *carObject.getComponent<CarController>();
+                car.playerNumber = 1;
+                ScriptedInput keys(w->rt);
+                keys.press(KeyCode::UpArrow);
+                bool back = false;
+                for (int i = 0; i < 250 && !back; ++i) {
+                    // Steer as a player would: keep pointing 60° into the road.
+                    const Vec3 f = car.transform().forward();
+                    const float off = signedAngle(Vec3(f.x, 0, f.z), toRoad, kVecUp);
+                    keys.release(KeyCode::LeftArrow);
+                    keys.release(KeyCode::RightArrow);
+                    if (off > 4.0f) keys.press(KeyCode::RightArrow);
+                    if (off < -4.0f) keys.press(KeyCode::LeftArrow);
+                    w->rt.frame(0.02);
+                    const auto under = w->under(car.transform().position());
+                    back = under && under->gameObject->compareTag(def.roadTag());
+                }
+                for (KeyCode k : {KeyCode::UpArrow, KeyCode::LeftArrow, KeyCode::RightArrow})
+                    keys.release(k);
+                EXPECT_TRUE(back);
+                w->rt.destroy(carObject);
+                w->rt.frame(0.02);
+            }
+        }
+    }
+    EXPECT_GT(tried, 0);  // some track has raised road to try
 }
 
 TEST(Tracks, AMalformedFileNamesTheFileTheFieldAndTheProblem) {
