@@ -28,12 +28,12 @@ void fence(pr::Mesh& m, const Side& s, float y) {
     const Vec3 d = s.b - s.a;
     const float len = glm::length(d);
     const Vec3 dir = d / len;
-    const int posts = std::max(2, int(std::ceil(len / 1.2f)) + 1);
+    const int posts = std::max(2, int(std::ceil(len / 0.8f)) + 1);
     for (int i = 0; i < posts; ++i)
-        pr::addBox(m, s.a + d * (float(i) / float(posts - 1)) + Vec3(0.0f, y + 0.25f, 0.0f), Vec3(0.08f, 0.5f, 0.08f),
+        pr::addBox(m, s.a + d * (float(i) / float(posts - 1)) + Vec3(0.0f, y + 0.08f, 0.0f), Vec3(0.04f, 0.16f, 0.04f),
                    wood, yawAlong(dir));
-    for (float h : {0.2f, 0.4f})
-        pr::addBox(m, 0.5f * (s.a + s.b) + Vec3(0.0f, y + h, 0.0f), Vec3(0.04f, 0.06f, len), rail, yawAlong(dir));
+    for (float h : {0.065f, 0.125f})
+        pr::addBox(m, 0.5f * (s.a + s.b) + Vec3(0.0f, y + h, 0.0f), Vec3(0.02f, 0.025f, len), rail, yawAlong(dir));
 }
 
 /// Harbour: a concrete parapet along the quay's edge, with bollards.
@@ -42,11 +42,11 @@ void parapet(pr::Mesh& m, const Side& s, float y) {
     const Vec3 d = s.b - s.a;
     const float len = glm::length(d);
     const Vec3 dir = d / len;
-    pr::addBox(m, 0.5f * (s.a + s.b) + Vec3(0.0f, y + 0.15f, 0.0f), Vec3(0.3f, 0.3f, len), concrete, yawAlong(dir));
-    const int count = std::max(1, int(len / 3.0f));
+    pr::addBox(m, 0.5f * (s.a + s.b) + Vec3(0.0f, y + 0.06f, 0.0f), Vec3(0.2f, 0.12f, len), concrete, yawAlong(dir));
+    const int count = std::max(1, int(len / 2.0f));
     for (int i = 0; i < count; ++i)
-        pr::addCylinder(m, s.a + d * ((float(i) + 0.5f) / float(count)) + Vec3(0.0f, y + 0.38f, 0.0f), pr::kVecUp,
-                        0.07f, 0.16f, 8, bollard, bollard);
+        pr::addCylinder(m, s.a + d * ((float(i) + 0.5f) / float(count)) + Vec3(0.0f, y + 0.15f, 0.0f), pr::kVecUp,
+                        0.04f, 0.06f, 8, bollard, bollard);
 }
 
 /// Hilltop: a dry-stone wall of rough rocks.
@@ -57,10 +57,10 @@ void stoneWall(pr::Mesh& m, const Side& s, float y, std::mt19937& rng) {
     const float len = glm::length(d);
     const Vec3 dir = d / len;
     for (float x = 0.0f; x < len;) {
-        const float piece = std::min(len - x, 0.6f + 0.5f * unit(rng));
-        const float h = 0.3f + 0.25f * unit(rng);
+        const float piece = std::min(len - x, 0.3f + 0.3f * unit(rng));
+        const float h = 0.1f + 0.08f * unit(rng);
         const pr::Quat turn = yawAlong(dir) * pr::eulerToQuat(Vec3(0.0f, -6.0f + 12.0f * unit(rng), 0.0f));
-        pr::addBox(m, s.a + dir * (x + 0.5f * piece) + Vec3(0.0f, y + 0.5f * h, 0.0f), Vec3(0.35f, h, piece + 0.05f),
+        pr::addBox(m, s.a + dir * (x + 0.5f * piece) + Vec3(0.0f, y + 0.5f * h, 0.0f), Vec3(0.22f, h, piece + 0.03f),
                    rocks[int(3.0f * unit(rng)) % 3], turn);
         x += piece;
     }

@@ -227,7 +227,7 @@ void buildTriggers(pr::Scene& scene, const TrackDef& def, const CentreLine& line
 /// colliders stand well above what a car can jump, and in front of it a strip of respawn zone, so a
 /// car that reaches the edge, far from any road, comes straight back to the route.
 void buildBoundary(pr::Scene& scene, const TrackDef& def, float groundY, const Vec3& lo, const Vec3& hi) {
-    constexpr float kThick = 0.5f, kHeight = 1.5f, kStrip = 0.8f;
+    constexpr float kThick = 0.5f, kHeight = 0.6f, kStrip = 0.8f;
     pr::GameObject& edge = object(scene, "Boundary", "Wall", layers::Wall);
     Piece look;
     trackgeo::addBoundary(look, def, groundY, lo, hi);
