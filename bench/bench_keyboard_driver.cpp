@@ -68,6 +68,7 @@ struct Measure {
     double offShare = 0.0;       // share of racing time with a wheel off the road
     double longestOff = 0.0;     // longest time with no wheel on the road
     double worstLanding = 0.0;   // degrees
+    double worstUnsteered = 0.0;  // degrees of it the steering did not do
     int jumps = 0;               // straight take-offs judged
 };
 
@@ -97,6 +98,10 @@ class Watcher : public app::RaceDriver {
         if (tag == "Grass" || tag == "Wall") return Ground::Off;
         return Ground::Road;
     }
+    static float headingOf(CarController& car) {
+        const pr::Vec3 f = car.transform().forward();
+        return std::atan2(f.x, f.z) * 180.0f / 3.14159265f;
+    }
     float headingError(CarController& car) {
         const pr::Vec3 p = car.transform().position();
         nearest_ = app::KeyboardDriver::nearestPoint(road_, p, nearest_);
@@ -116,19 +121,36 @@ class Watcher : public app::RaceDriver {
             {
                 road_ = app::KeyboardDriver::roadOf(*def);
                 const float length = content::routeLength(*def);
-                for (const content::TrackRamp& ramp : def->ramps)
+                for (const content::TrackRamp& ramp : def->ramps) {
                     lips_.push_back(std::fmod(content::rampLipDistance(*def, ramp), length));
+                    if (trace) std::fprintf(stderr, "%s ramp lip at route distance %.1f\n", trace, lips_.back());
+                }
             }
         if (road_.empty() || car->b_CountdownActivate || car->raceIsFinished) return;
         const double now = rt_.time().elapsed(), dt = last_ < 0.0 ? 0.0 : now - last_;
         last_ = now;
         if (car->b_CarIsRespawning) {
-            offSince_ = -1.0;
+            if (trace && offSince_ != -2.0) {
+                const pr::Vec3 p = car->transform().position();
+                std::fprintf(stderr, "%s respawn at %.1f s, (%.2f %.2f %.2f), road d %.1f, speed then %.2f\n", trace, now,
+                             lastPos_.x, lastPos_.y, lastPos_.z,
+                             road_[app::KeyboardDriver::nearestPoint(road_, lastPos_, nearest_)].d, lastSpeed_);
+                for (pr::GameObject* z : rt_.findAllWithTag("RespawnZone")) {
+                    const pr::Vec3 l = z->transform().inverseTransformPoint(lastPos_);
+                    const auto* box = z->getComponent<pr::BoxCollider>();
+                    if (box && std::fabs(l.x) < 0.5f * box->size().x + 0.3f && std::fabs(l.y) < 0.5f * box->size().y + 0.3f &&
+                        std::fabs(l.z) < 0.5f * box->size().z + 0.3f)
+                        std::fprintf(stderr, "   in or near %s\n", z->name().c_str());
+                }
+            }
+            offSince_ = -2.0;  // (respawning)
             landedAt_ = -1.0;
             lastD_ = -1.0f;
             return;
         }
         racing_ += dt;
+        lastPos_ = car->transform().position();
+        lastSpeed_ = glm::length(car->rb->velocity());
         bool anyOff = false, anyRoad = false;
         for (size_t i = 0; i < car->RayCastWheels.size(); ++i) {
             const Ground g = wheelGround(*car, i, *world);
@@ -138,6 +160,7 @@ class Watcher : public app::RaceDriver {
         if (anyOff) off_ += dt;
         m.offShare = racing_ > 0.0 ? off_ / racing_ : 0.0;
         // No wheel on the road, at least one on the grass; a car in the air keeps the last state.
+        if (offSince_ == -2.0) offSince_ = -1.0;
         if (anyOff && !anyRoad && offSince_ < 0.0) offSince_ = now;
         if (anyRoad) offSince_ = -1.0;
         if (offSince_ >= 0.0) m.longestOff = std::max(m.longestOff, now - offSince_);
@@ -159,12 +182,19 @@ class Watcher : public app::RaceDriver {
             if (takeOff <= kStraightTakeOff) {
                 landedAt_ = now;
                 landingError_ = takeOff;
+                takeOffHeading_ = headingOf(*car);
+                steered_ = 0.0f;
+                unsteered_ = 0.0f;
             }
         }
         lastD_ = d;
         if (landedAt_ >= 0.0) {
             const float e = headingError(*car);
             landingError_ = std::max(landingError_, e);
+            // What the steering turned the car by (the yaw of the car's step, section 12), and what else did.
+            steered_ += car->eulerAngleVelocity.y * car->tmprotate * car->btn_Rotation * car->DirBackward_ * float(dt);
+            const float turned = std::remainder(headingOf(*car) - takeOffHeading_, 360.0f);
+            unsteered_ = std::max(unsteered_, std::fabs(turned - steered_));
             if (trace)
                 std::fprintf(stderr, "%s %.2f after lip: heading error %.1f, wheels %d, y %.2f, speed %.2f\n",
                              trace, now - landedAt_, e, car->NumberOfWheelThatTouchGround, car->transform().position().y,
@@ -179,6 +209,7 @@ class Watcher : public app::RaceDriver {
             if (settled || now - landedAt_ >= kLandingWatch) {
                 fourDownSince_ = -1.0;
                 m.worstLanding = std::max(m.worstLanding, double(landingError_));
+                m.worstUnsteered = std::max(m.worstUnsteered, double(unsteered_));
                 ++m.jumps;
                 landedAt_ = -1.0;
             }
@@ -191,9 +222,12 @@ class Watcher : public app::RaceDriver {
     size_t nearest_ = size_t(-1);
     double last_ = -1.0, racing_ = 0.0, off_ = 0.0, offSince_ = -1.0;
     std::vector<float> lips_;  // route distance of each ramp's lip
+    pr::Vec3 lastPos_{0.0f};
+    float lastSpeed_ = 0.0f;
     float lastD_ = -1.0f;
     double landedAt_ = -1.0, fourDownSince_ = -1.0;
     float landingError_ = 0.0f;
+    float takeOffHeading_ = 0.0f, steered_ = 0.0f, unsteered_ = 0.0f;
 };
 
 /// One race with the keyboard driver of kStyles[styleIndex] (−1: the test driver).
@@ -351,27 +385,30 @@ int main(int argc, char** argv) {
                             ok ? "ok" : "MISS");
             }
     }
-    std::printf("\nJumps and falls, per track over every level and seed: the worst landing heading error after a\n"
-                "straight take-off (degrees; target <= 15) and the longest time with no wheel on the road (s)\n");
-    std::printf("%-16s %-22s", "track", "test driver");
+    std::printf("\nJumps and falls, per track over every level and seed: the worst heading error against the road's\n"
+                "after a straight take-off from a kicker ramp / the worst part of the car's turn there that its\n"
+                "steering did not make (degrees; target <= 15), (ramps judged), and the longest time with no wheel\n"
+                "on the road (s)\n");
+    std::printf("%-16s %-27s", "track", "test driver");
     for (int st = 0; st < kStyleCount; ++st)
-        std::printf(" %-22s", kStyles[st].name);
+        std::printf(" %-27s", kStyles[st].name);
     std::printf("\n");
     for (const std::string& t : tracks) {
         std::printf("%-16s", t.c_str());
         for (int st = -1; st < kStyleCount; ++st) {
-            double landing = 0.0, longest = 0.0;
+            double landing = 0.0, unsteered = 0.0, longest = 0.0;
             int jumps = 0;
             for (int d : levels)
                 for (int s = 1; s <= seeds; ++s) {
                     const Measure& m = find(t, d, uint64_t(s), st);
                     landing = std::max(landing, m.worstLanding);
+                    unsteered = std::max(unsteered, m.worstUnsteered);
                     longest = std::max(longest, m.longestOff);
                     jumps += m.jumps;
                 }
             char cell[64];
-            std::snprintf(cell, sizeof cell, "%5.1f° (%d) %5.1f s", landing, jumps, longest);
-            std::printf(" %-22s", cell);
+            std::snprintf(cell, sizeof cell, "%4.1f/%4.1f° (%d) %4.1f s", landing, unsteered, jumps, longest);
+            std::printf(" %-27s", cell);
         }
         std::printf("\n");
     }
@@ -379,10 +416,10 @@ int main(int argc, char** argv) {
         for (size_t j = 0; j < jobs.size(); ++j) {
             const Measure& m = results[j];
             std::printf("  %-14s L%d seed %2llu %-28s finished %d laps %d lap %.2f pos %d off %.1f%% resp %d "
-                        "landing %.1f longest off %.1f\n",
+                        "landing %.1f (unsteered %.1f) longest off %.1f\n",
                         jobs[j].track.c_str(), jobs[j].difficulty, (unsigned long long)jobs[j].seed,
                         jobs[j].style < 0 ? "test driver" : kStyles[jobs[j].style].name, int(m.finished), m.laps,
-                        m.lap, m.position, 100.0 * m.offShare, m.respawns, m.worstLanding, m.longestOff);
+                        m.lap, m.position, 100.0 * m.offShare, m.respawns, m.worstLanding, m.worstUnsteered, m.longestOff);
         }
     std::printf("\n%zu races in %.1f s wall (%d threads): %s\n", jobs.size(), wall, threads,
                 allOk ? "every row ok" : "SOME ROWS MISS");

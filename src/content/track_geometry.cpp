@@ -337,21 +337,26 @@ void addRamp(Piece& piece, const CentreLine& line, float d, float length, float 
         const float rise = x <= length ? x / length : (landing > 0.0f ? 1.0f - (x - length) / landing : 1.0f);
         return 0.004f + height * pr::clamp01(rise);
     };
+    // The top, and on each side a slope down to the kerb's outer edge: a car that comes at the ramp from
+    // the side (back from the grass, or wide round another car) rides over it instead of sticking
+    // against a sheer side.
+    auto top = [](const Sample& x) { return std::max(0.25f * x.width, 0.5f * x.width - 0.3f); };
+    auto foot = [](const Sample& x) { return 0.5f * x.width + kKerbWidth; };
     for (size_t i = 0; i + 1 < s.size(); ++i) {
         const Sample &a = s[i], &b = s[i + 1];
-        const float ha = a.width * 0.5f - 0.05f, hb = b.width * 0.5f - 0.05f;
+        const float ta = top(a), tb = top(b), fa = foot(a), fb = foot(b);
         const bool landingSide = along[i] >= length - 1e-4f;
         const Vec4 col = landingSide ? dark : (int(std::floor(along[i] / 0.25f)) % 2 == 0 ? yellow : dark);
-        facing(piece, across(a, -ha, up(i)), across(b, -hb, up(i + 1)), across(b, hb, up(i + 1)),
-               across(a, ha, up(i)), pr::kVecUp, col);
-        facing(piece, across(a, ha, 0.0f), across(b, hb, 0.0f), across(b, hb, up(i + 1)), across(a, ha, up(i)),
-               a.right, dark);
-        facing(piece, across(a, -ha, 0.0f), across(b, -hb, 0.0f), across(b, -hb, up(i + 1)),
-               across(a, -ha, up(i)), -a.right, dark);
+        facing(piece, across(a, -ta, up(i)), across(b, -tb, up(i + 1)), across(b, tb, up(i + 1)),
+               across(a, ta, up(i)), pr::kVecUp, col);
+        facing(piece, across(a, ta, up(i)), across(b, tb, up(i + 1)), across(b, fb, 0.004f), across(a, fa, 0.004f),
+               a.right + pr::kVecUp, dark);
+        facing(piece, across(a, -fa, 0.004f), across(b, -fb, 0.004f), across(b, -tb, up(i + 1)),
+               across(a, -ta, up(i)), -a.right + pr::kVecUp, dark);
     }
     if (landing <= 0.0f && !s.empty()) {
         const Sample& lip = s.back();
-        const float h = lip.width * 0.5f - 0.05f;
+        const float h = foot(lip);
         const float top = up(s.size() - 1);
         facing(piece, across(lip, -h, 0.0f), across(lip, -h, top), across(lip, h, top), across(lip, h, 0.0f),
                lip.forward, dark);
