@@ -108,7 +108,9 @@ void CarController::stepCommands(float dt, float speed) {
                        : 1.0f;
     if (s != 0) {
         ReachMaxRotation = pr::moveTowards(ReachMaxRotation, 1.0f, (CarRotationSpeed + offsetRotationForMobile) * dt);
-        btn_Rotation = pr::moveTowards(btn_Rotation, float(s), 6.0f * curveRotation(ReachMaxRotation) * dt);
+        // With less lock to reach, the key reaches it sooner: a quick, small steer at speed.
+        const float rate = 1.0f + 0.6f * (1.0f - steeringLock);
+        btn_Rotation = pr::moveTowards(btn_Rotation, float(s), rate * 6.0f * curveRotation(ReachMaxRotation) * dt);
         btn_Rotation = std::clamp(btn_Rotation, -steeringLock, steeringLock);
         turnDirection = s;
         return;
