@@ -1,4 +1,5 @@
 #include "ai/difficulty_manager.h"
+#include "platform/core/data_file.h"
 
 #include <fstream>
 #include <sstream>
@@ -41,8 +42,7 @@ constexpr double kMaxSpeedOffset = 10.0, kMaxTarget = 10.0, kMaxAngle = 180.0;
 constexpr size_t kMaxColumns = 64;
 
 std::vector<_difficulties> difficultiesFromText(std::string_view text, const std::string& file) {
-    json j = json::parse(text, nullptr, false);
-    if (j.is_discarded()) throw pr::DataError(file, "", "is not valid JSON");
+    json j = pr::parseDataJson(text, file);
     if (!j.is_object() || !j.contains("difficulties") || !j["difficulties"].is_array() ||
         j["difficulties"].empty())
         throw pr::DataError(file, "difficulties", "must be a non-empty array of levels");
@@ -99,9 +99,5 @@ std::vector<_difficulties> parseDifficulties(std::string_view text, const std::s
 }
 
 std::vector<_difficulties> readDifficulties(const std::filesystem::path& path) {
-    std::ifstream in(path, std::ios::binary);
-    if (!in) throw pr::DataError(path.string(), "", "cannot be opened");
-    std::ostringstream text;
-    text << in.rdbuf();
-    return parseDifficulties(text.str(), path.string());
+    return parseDifficulties(pr::readDataFile(path), path.string());
 }

@@ -56,15 +56,39 @@ bool startChampionship(pr::Runtime& rt, const Options& o, std::string& error) {
     const auto inv = content::championshipsOf(rt);
     const int count = int(inv->listOfChampionship.size());
     if (n >= count) {
-        error = count == 0 ? "the game has no championships (see the data folder's championships.json)"
-                           : "there is no championship " + std::to_string(n) + " (0 to " +
-                                 std::to_string(count - 1) + ")";
+        const std::string problem = content::championshipsProblem(rt);
+        error = !problem.empty() ? problem
+                : count == 0     ? "the game has no championships (see the data folder's championships.json)"
+                                 : "there is no championship " + std::to_string(n) + " (0 to " +
+                                   std::to_string(count - 1) + ")";
         return false;
     }
     const _Championship& def = inv->listOfChampionship[size_t(n)];
     if (!unlockedInStore(rt, *inv, n)) {
-        error = "championship " + std::to_string(n) + " (" + def.championshipName +
-                ") is locked: win the one before it first";
+        error = "championship " + std::to_string(n) + " (" + def.championshipName + ") is locked: " +
+                (n > 0 ? "win the one before it first"
+                       : "no championship comes before it to win; it opens from the start when "
+                         "championships.json says UnlockChampionship and the store holds no other state for "
+                         "it (pocketrace prefs delete chamionnshipState)");
+        return false;
+    }
+    // Every race of the series must be one the game can hold, before the first is paid for.
+    for (size_t k = 0; k < def.scenesName.size(); ++k) {
+        if (!isTrackScene(def.scenesName[k])) {
+            error = "championship " + std::to_string(n) + " (" + def.championshipName + "): race " +
+                    std::to_string(k + 1) + " is on '" + def.scenesName[k] +
+                    "', which is not a track of the game (see --list-scenes)";
+            return false;
+        }
+        for (size_t e = 0; e < k; ++e)
+            if (def.scenesName[e] == def.scenesName[k]) {
+                error = "championship " + std::to_string(n) + " (" + def.championshipName + "): races " +
+                        std::to_string(e + 1) + " and " + std::to_string(k + 1) + " are both on " + def.scenesName[k];
+                return false;
+            }
+    }
+    if (const std::string problem = content::raceDataOf(rt).setupProblem(); !problem.empty()) {
+        error = problem;
         return false;
     }
     content::RaceChoices choices;
@@ -229,6 +253,9 @@ std::string championshipJson(const ChampionshipResult& r) {
         one.erase("players");
         one.erase("seed");
         one.erase("CurrentScore");
+        one.erase("stored");
+        one.erase("notStored");
+        one.erase("notStoredReason");
         races.push_back(one);
     }
     j["races"] = races;
@@ -240,6 +267,12 @@ std::string championshipJson(const ChampionshipResult& r) {
     j["nextChampionshipUnlocked"] = r.nextUnlocked;
     j["coins"] = r.coins;
     j["wallSeconds"] = std::round(r.wallSeconds * 1000.0) / 1000.0;
+    // The coins and the unlock above are what the series gave; whether the store kept them is here.
+    j["stored"] = r.notStored.empty();
+    if (!r.notStored.empty()) {
+        j["notStored"] = r.notStored;
+        j["notStoredReason"] = r.notStoredWhy;
+    }
     return j.dump(2) + "\n";
 }
 
@@ -255,6 +288,7 @@ std::string championshipText(const ChampionshipResult& r) {
         out << " " << s.playerNumber << ":" << s.points;
     out << "\ncoins paid to player 1: " << r.coins << "; next championship "
         << (r.nextUnlocked ? "unlocked" : "not unlocked") << "\n";
+    if (!r.notStored.empty()) out << "NOT STORED: " << notStoredLine(r.notStored, r.notStoredWhy) << "\n";
     return out.str();
 }
 
@@ -273,10 +307,14 @@ int runHeadlessChampionship(const Options& o, std::FILE* out, std::FILE* err) {
         std::fprintf(err, "pocketrace: %s\n", r.reason.c_str());
         return 2;
     }
+    collectNotStored(rt, r.notStored, r.notStoredWhy);
     std::fputs(o.json ? championshipJson(r).c_str() : championshipText(r).c_str(), out);
-    if (r.completed) return 0;
-    std::fprintf(err, "pocketrace: %s\n", r.reason.c_str());
-    return 1;
+    if (!r.notStored.empty()) std::fprintf(err, "pocketrace: %s\n", notStoredLine(r.notStored, r.notStoredWhy).c_str());
+    if (!r.completed) {
+        std::fprintf(err, "pocketrace: %s\n", r.reason.c_str());
+        return 1;
+    }
+    return r.notStored.empty() ? 0 : kExitNotStored;
 }
 
 }  // namespace app

@@ -35,6 +35,8 @@ struct ChampionshipResult {
     bool nextUnlocked = false;              ///< the next championship unlocked with this one
     int coins = 0;                          ///< coins paid to player 1 over the series
     double wallSeconds = 0.0;
+    std::vector<std::string> notStored;  ///< keys the store refused to keep (coins, unlocks, …)
+    std::string notStoredWhy;
 };
 
 /// Game time the program waits on a board for the computer cars still racing before it presses the

@@ -125,7 +125,8 @@ void playRace(pr::Runtime& rt, const Options& o, RaceDriver& driver, RaceResult&
     LapCounter* lapCounter = nullptr;
     if (pr::GameObject* line = rt.find("StartLine_lapCounter")) lapCounter = line->getComponent<LapCounter>();
     if (lapCounter && o.laps) lapCounter->lapNumber = *o.laps;
-    r.difficulty = pr::prefsOf(rt).getInt(keys::DifficultyChoise);
+    // The race scene sets the level in its first frame (a championship's own level): read after it.
+    bool levelRead = false;
     const double timeout = raceTimeout(o, lapCounter ? lapCounter->lapNumber : o.laps.value_or(3));
 
     const uint64_t frames0 = rt.time().frameCount(), steps0 = rt.time().stepCount();
@@ -137,6 +138,10 @@ void playRace(pr::Runtime& rt, const Options& o, RaceDriver& driver, RaceResult&
     auto frame = [&] {
         driver.update();
         rt.frame(o.frameTime);
+        if (!levelRead) {
+            r.difficulty = pr::prefsOf(rt).getInt(keys::DifficultyChoise);
+            levelRead = true;
+        }
         gm = Game_Manager::instance(rt);
         if (!gm) return;
         respawning.resize(gm->list_Cars.size(), false);
@@ -251,8 +256,8 @@ RaceResult runRace(pr::Runtime& rt, const Options& o, RaceDriver& driver) {
         return r;
     }
     // A race without cars would only run into its timeout: say why it cannot be held.
-    if (const std::string& problem = content::raceDataOf(rt).carsProblem; !problem.empty()) {
-        r.reason = "no cars for the race: " + problem;
+    if (const std::string problem = content::raceDataOf(rt).setupProblem(); !problem.empty()) {
+        r.reason = problem;
         r.setupFailed = true;
         return r;
     }
@@ -313,7 +318,24 @@ std::string resultJson(const RaceResult& r) {
     j["physicsSteps"] = r.physicsSteps;
     j["simulatedSeconds"] = millis(r.simulatedSeconds);
     j["wallSeconds"] = millis(r.wallSeconds);
+    j["stored"] = r.notStored.empty();
+    if (!r.notStored.empty()) {
+        j["notStored"] = r.notStored;
+        j["notStoredReason"] = r.notStoredWhy;
+    }
     return j.dump(2) + "\n";
+}
+
+void collectNotStored(pr::Runtime& rt, std::vector<std::string>& keys, std::string& why) {
+    const pr::Prefs& prefs = pr::prefsOf(rt);
+    keys = prefs.unsavedKeys();
+    why = prefs.lastRefusal();
+}
+
+std::string notStoredLine(const std::vector<std::string>& keys, const std::string& why) {
+    std::string list;
+    for (const std::string& k : keys) list += (list.empty() ? "" : ", ") + k;
+    return "could not store " + list + (why.empty() ? "" : " (" + why + ")") + ": this run's progress is not saved";
 }
 
 std::string resultText(const RaceResult& r) {
@@ -340,6 +362,7 @@ std::string resultText(const RaceResult& r) {
                   static_cast<unsigned long long>(r.frames), static_cast<unsigned long long>(r.physicsSteps),
                   r.simulatedSeconds, r.wallSeconds);
     out << line;
+    if (!r.notStored.empty()) out << "  NOT STORED: " << notStoredLine(r.notStored, r.notStoredWhy) << "\n";
     return out.str();
 }
 
@@ -352,7 +375,7 @@ int runHeadlessRace(const Options& o, std::FILE* out, std::FILE* err) {
     else
         rt.log().setEnabled(false);
     if (!isTrackScene(o.track)) {
-        std::fprintf(err, "pocketrace: unknown track '%s' (see --list-scenes)\n", o.track.c_str());
+        std::fprintf(err, "pocketrace: %s\n", unknownTrackMessage(o.track).c_str());
         return 2;
     }
     openPreferenceStore(rt, o);
@@ -360,10 +383,14 @@ int runHeadlessRace(const Options& o, std::FILE* out, std::FILE* err) {
     pr::inputOf(rt);
 
     RaceResult r = runRace(rt, o);
+    collectNotStored(rt, r.notStored, r.notStoredWhy);
     std::fputs(o.json ? resultJson(r).c_str() : resultText(r).c_str(), out);
-    if (r.finished) return 0;
-    std::fprintf(err, "pocketrace: %s\n", r.reason.c_str());
-    return r.setupFailed ? 2 : 1;
+    if (!r.notStored.empty()) std::fprintf(err, "pocketrace: %s\n", notStoredLine(r.notStored, r.notStoredWhy).c_str());
+    if (!r.finished) {
+        std::fprintf(err, "pocketrace: %s\n", r.reason.c_str());
+        return r.setupFailed ? 2 : 1;
+    }
+    return r.notStored.empty() ? 0 : kExitNotStored;
 }
 
 }  // namespace app

@@ -86,7 +86,17 @@ struct RaceResult {
     int coins = 0;          ///< coins the board paid to player 1
     uint64_t frames = 0, physicsSteps = 0;
     double simulatedSeconds = 0.0, wallSeconds = 0.0;
+    std::vector<std::string> notStored;  ///< keys the store refused to keep (a full disk, a read-only store)
+    std::string notStoredWhy;            ///< what the store said about the last of them
 };
+
+/// Exit status of a run whose result stands but whose progress the store did not keep.
+inline constexpr int kExitNotStored = 3;
+
+/// Fills `keys` and `why` from the store's refused changes so far.
+void collectNotStored(pr::Runtime& rt, std::vector<std::string>& keys, std::string& why);
+/// One line for standard error: "could not store <keys> (<why>): this run's progress is not saved".
+std::string notStoredLine(const std::vector<std::string>& keys, const std::string& why);
 
 /// Game time the headless race waits after the finish for the results board's row of player 1.
 inline constexpr double kBoardWait = 10.0;
@@ -110,7 +120,8 @@ std::string resultText(const RaceResult& r);
 
 /// The command: sets up the runtime and the store, runs the race, prints the result to `out` and a
 /// one-line reason to `err` when the race did not finish. Returns the exit status: 0 finished, 1 not
-/// finished (timeout), 2 unknown track or unusable bindings.
+/// finished (timeout), 2 unknown track or unusable bindings, 3 (kExitNotStored) finished but the store
+/// refused some of what the race wrote (the result says what).
 int runHeadlessRace(const Options& o, std::FILE* out, std::FILE* err);
 
 }  // namespace app

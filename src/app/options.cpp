@@ -273,7 +273,8 @@ options:
 a race (pocketrace [--headless] --race --track SCENE [options]):
   --race              run one race on a track scene; headless, print its result with exit status 0
                       when it finished, 1 when it did not (timeout), 2 for a bad option or track or
-                      a race that could not be set up (for instance no cars: a malformed car file)
+                      a race that could not be set up (for instance no cars: a malformed car file),
+                      3 when it finished but the store could not keep what it wrote (a full disk)
   --track SCENE       the track scene (see --list-scenes)
   --mode MODE         Arcade (default; eight cars) or TimeTrial (one car against the clock)
   --players N         local players, 1 (default) or 2; a test driver drives each with its bound keys

@@ -1,6 +1,7 @@
 #include "app/scenes.h"
 
 #include <algorithm>
+#include <cstdio>
 #include <memory>
 
 #include "championship/championship_inventory.h"
@@ -14,11 +15,21 @@
 namespace app {
 namespace {
 
+/// What reading data/tracks said: one line per track left out, or about the folder itself.
+std::vector<std::string>& trackProblems() {
+    static std::vector<std::string> problems;
+    return problems;
+}
+
 /// The tracks of data/tracks, read once per program (a file that cannot be read is reported once and
 /// left out).
 const std::vector<content::TrackDef>& trackDefs() {
     static const std::vector<content::TrackDef> defs = [] {
         pr::Log log;
+        log.setSink([](std::string_view line) {
+            trackProblems().emplace_back(line);
+            std::fprintf(stderr, "%.*s\n", int(line.size()), line.data());
+        });
         return content::loadTrackDefs(content::dataFolder() / "tracks", log);
     }();
     return defs;
@@ -69,6 +80,18 @@ std::vector<std::string> trackSceneNames() {
     for (const content::TrackDef& def : trackDefs())
         names.push_back(def.sceneName);
     return names;
+}
+
+std::string unknownTrackMessage(std::string_view name) {
+    std::string says = "unknown track '" + std::string(name) + "' (see --list-scenes)";
+    trackDefs();
+    // Why it may not be there: a track file left out (its scene name is inside it, so any of them may
+    // have been this one), or the folder itself.
+    const std::vector<std::string>& problems = trackProblems();
+    if (problems.empty()) return says;
+    says += "; " + problems.front();
+    if (problems.size() > 1) says += " (and " + std::to_string(problems.size() - 1) + " more)";
+    return says;
 }
 
 bool isTrackScene(std::string_view name) {

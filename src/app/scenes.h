@@ -24,6 +24,11 @@ pr::SceneList makeSceneList();
 /// The scene names of the tracks, in the order the game lists them.
 std::vector<std::string> trackSceneNames();
 
+/// The one-line refusal of a track name that is no track: "unknown track 'X' (see --list-scenes)",
+/// followed by what reading the tracks said (a track file left out, the tracks folder), when it said
+/// something.
+std::string unknownTrackMessage(std::string_view name);
+
 /// True when `name` is the scene name of a track.
 bool isTrackScene(std::string_view name);
 

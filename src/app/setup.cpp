@@ -26,7 +26,9 @@ void openPreferenceStore(pr::Runtime& rt, const Options& o) {
         rt.setService<pr::Prefs>(std::shared_ptr<pr::Prefs>(std::move(store)));
     } else {
         rt.log().error("pocketrace: preferences will not be kept this run");
-        rt.setService<pr::Prefs>(std::make_shared<pr::MemoryPrefs>());
+        auto standIn = std::make_shared<pr::MemoryPrefs>();
+        standIn->standInFor("no preference store could be opened");
+        rt.setService<pr::Prefs>(standIn);
     }
 }
 
@@ -61,7 +63,7 @@ bool startFirstScene(pr::Runtime& rt, const Options& o) {
     }
     if (o.race) {
         if (!isTrackScene(o.track)) {
-            std::fprintf(stderr, "pocketrace: unknown track '%s' (see --list-scenes)\n", o.track.c_str());
+            std::fprintf(stderr, "pocketrace: %s\n", unknownTrackMessage(o.track).c_str());
             return false;
         }
         content::RaceChoices choices;

@@ -10,6 +10,7 @@
 #include "app/scenes.h"
 #include "app/setup.h"
 #include "app/ui_bridge.h"
+#include "content/front_scenes.h"
 #include "frontend/app_links.h"
 #include "platform/audio/audio_system.h"
 #include "platform/input/input.h"
@@ -66,6 +67,7 @@ int runWindowed(const Options& o) {
     renderer.addOverlay([&rt, &uiItems](pr::UiDraw& draw) { drawUiModel(rt, draw, uiItems); });
 
     if (!startFirstScene(rt, o)) return 2;
+    content::addStoreWarning(rt);  // the player hears once when progress cannot be saved
     TestDriver testDriver(rt);
     KeyboardDriver keyboardDriver(
         rt, KeyboardDriverStyle{o.autodriveReactionMs / 1000.0, o.autodriveAnticipates, 0.08});

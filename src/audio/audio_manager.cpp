@@ -1,5 +1,7 @@
 #include "audio/audio_manager.h"
 
+#include <cmath>
+
 #include "persistence/keys.h"
 #include "platform/prefs/prefs.h"
 
@@ -15,7 +17,11 @@ void AudioManager::onCreate() {
         volume = 1.0f;
         prefs.setFloat(keys::GlobalVolume, 1.0f);
     } else {
-        volume = pr::clamp01(prefs.getFloat(keys::GlobalVolume));
+        // A stored volume outside 0..1 (an edited or foreign store) plays clamped and is written back
+        // clamped, once: either end.
+        const float stored = prefs.getFloat(keys::GlobalVolume);
+        volume = std::isnan(stored) ? 1.0f : pr::clamp01(stored);
+        if (!(volume == stored)) prefs.setFloat(keys::GlobalVolume, volume);
     }
     if (pr::Slider* s = tmpSliderVolume.get()) s->setValue(volume);
     pr::audioListener(runtime()).volume = volume;

@@ -1,6 +1,7 @@
 // Reading the championship file: every field checked in one place, each problem named with its file and
 // field.
 #include "championship/championship_inventory.h"
+#include "platform/core/data_file.h"
 
 #include <algorithm>
 #include <cmath>
@@ -92,6 +93,11 @@ _Championship readOne(const Reader& r, const json& c, const std::string& field) 
         d.scenesName.push_back(r.text(r.need(t, "scene", f), f + ".scene"));
         d.TracksName.push_back(r.text(r.need(t, "name", f), f + ".name"));
         d.AI_Difficulty.push_back(r.wholeNumber(r.need(t, "AI_Difficulty", f), f + ".AI_Difficulty", 0, 2));
+        // A series races each of its tracks once.
+        for (size_t earlier = 0; earlier + 1 < d.scenesName.size(); ++earlier)
+            if (d.scenesName[earlier] == d.scenesName.back())
+                r.fail(f + ".scene", "\"" + d.scenesName.back() + "\" is already race " + std::to_string(earlier + 1) +
+                                         " of this championship");
         d.scenesSprite.push_back(t.contains("sprite") ? r.text(t["sprite"], f + ".sprite", true) : std::string());
     }
     return d;
@@ -101,12 +107,7 @@ _Championship readOne(const Reader& r, const json& c, const std::string& field) 
 
 championshipInventory parseChampionshipInventory(const std::string& text, const std::string& fileName) {
     Reader r{fileName};
-    json j;
-    try {
-        j = json::parse(text);
-    } catch (const json::exception& e) {
-        r.fail("", std::string("is not valid JSON: ") + e.what());
-    }
+    const json j = pr::parseDataJson(text, fileName);
     r.onlyKeys(j, "", {"UnlockTrackInArcadeAndTimeTrial", "championships"});
     championshipInventory inv;
     if (j.contains("UnlockTrackInArcadeAndTimeTrial"))
@@ -117,17 +118,20 @@ championshipInventory parseChampionshipInventory(const std::string& text, const 
     if (list.empty()) r.fail("championships", "must hold at least one championship");
     if (list.size() > kMaxChampionships)
         r.fail("championships", "must hold at most " + std::to_string(kMaxChampionships) + " championships");
-    for (size_t i = 0; i < list.size(); ++i)
-        inv.listOfChampionship.push_back(readOne(r, list[i], "championships[" + std::to_string(i) + "]"));
+    for (size_t i = 0; i < list.size(); ++i) {
+        const std::string field = "championships[" + std::to_string(i) + "]";
+        inv.listOfChampionship.push_back(readOne(r, list[i], field));
+        // The championship page and the results name a series by its name.
+        for (size_t k = 0; k + 1 < inv.listOfChampionship.size(); ++k)
+            if (inv.listOfChampionship[k].championshipName == inv.listOfChampionship.back().championshipName)
+                r.fail(field + ".championshipName", "\"" + inv.listOfChampionship.back().championshipName +
+                                                        "\" is already the name of championships[" + std::to_string(k) + "]");
+    }
     return inv;
 }
 
 championshipInventory readChampionshipInventory(const std::filesystem::path& file) {
-    std::ifstream in(file, std::ios::binary);
-    if (!in) throw pr::DataError(file.string(), "", "cannot be opened");
-    std::ostringstream text;
-    text << in.rdbuf();
-    return parseChampionshipInventory(text.str(), file.string());
+    return parseChampionshipInventory(pr::readDataFile(file), file.string());
 }
 
 championshipInventory loadChampionshipInventory(const std::filesystem::path& file, pr::Log& log) {

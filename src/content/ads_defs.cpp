@@ -1,4 +1,5 @@
 #include "content/ads_defs.h"
+#include "platform/core/data_file.h"
 
 #include <cctype>
 #include <fstream>
@@ -57,10 +58,7 @@ std::string hexId(const json& j, const std::string& file, const std::string& fie
 
 AdsDef readAdsDef(const std::filesystem::path& path) {
     const std::string file = path.string();
-    std::ifstream in(path);
-    if (!in) throw pr::DataError(file, "", "cannot be opened");
-    json j = json::parse(in, nullptr, false);
-    if (j.is_discarded()) throw pr::DataError(file, "", "is not valid JSON");
+    const json j = pr::parseDataJson(pr::readDataFile(path), file);
     checkKeys(j, file, "", {"units", "testDevices", "network", "promotions"});
     AdsDef d;
     if (const json* u = member(j, "units")) {

@@ -6,6 +6,7 @@
 #include <nlohmann/json.hpp>
 
 #include "content/car_templates.h"
+#include "platform/core/data_file.h"
 
 namespace {
 
@@ -97,8 +98,7 @@ CarDef carFromJson(const json& c, const std::string& file, const std::string& wh
 }
 
 std::vector<CarDef> carsFromText(std::string_view text, const std::string& file) {
-    json j = json::parse(text, nullptr, false);
-    if (j.is_discarded()) throw pr::DataError(file, "", "is not valid JSON");
+    json j = pr::parseDataJson(text, file);
     if (!j.is_object() || !j.contains("cars") || !j["cars"].is_array())
         throw pr::DataError(file, "cars", "must be an array of cars");
     std::vector<CarDef> out;
@@ -130,9 +130,5 @@ std::vector<CarDef> parseCarDefs(std::string_view text, const std::string& file)
 }
 
 std::vector<CarDef> readCarDefs(const std::filesystem::path& path) {
-    std::ifstream in(path, std::ios::binary);
-    if (!in) throw pr::DataError(path.string(), "", "cannot be read");
-    std::ostringstream text;
-    text << in.rdbuf();
-    return parseCarDefs(text.str(), path.string());
+    return parseCarDefs(pr::readDataFile(path), path.string());
 }

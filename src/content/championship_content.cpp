@@ -14,6 +14,7 @@ namespace {
 
 struct ChampionshipData {
     std::shared_ptr<const championshipInventory> inventory;
+    std::string problem;  // why the file could not be read
 };
 
 }  // namespace
@@ -22,9 +23,20 @@ std::shared_ptr<const championshipInventory> championshipsOf(pr::Runtime& rt) {
     if (auto* d = rt.service<ChampionshipData>()) return d->inventory;
     auto d = std::make_shared<ChampionshipData>();
     const std::filesystem::path file = dataFolder() / kChampionshipsFile;
-    d->inventory = std::make_shared<championshipInventory>(loadChampionshipInventory(file, rt.log()));
+    try {
+        d->inventory = std::make_shared<championshipInventory>(readChampionshipInventory(file));
+    } catch (const pr::DataError& e) {
+        rt.log().error(std::string(e.what()) + " (no championships)");
+        d->problem = e.what();
+        d->inventory = std::make_shared<championshipInventory>();
+    }
     rt.setService<ChampionshipData>(d);
     return d->inventory;
+}
+
+std::string championshipsProblem(pr::Runtime& rt) {
+    championshipsOf(rt);
+    return rt.service<ChampionshipData>()->problem;
 }
 
 void addChampionshipManager(pr::Scene& s) {

@@ -1,6 +1,7 @@
 #include "content/front_scenes.h"
 
 #include "content/ads_defs.h"
+#include "frontend/store_warning.h"
 #include "content/championship_content.h"
 #include "content/race_scene.h"
 #include "content/sounds.h"
@@ -114,6 +115,37 @@ void buildBootScene(pr::Scene& s) {
     addWallet(s);
     addAdsController(s);
     addChampionshipManager(s);
+}
+
+void addStoreWarning(pr::Runtime& rt) {
+    if (StoreWarning::instance(rt) || !rt.activeScene()) return;
+    pr::Runtime::BuildScope build(rt);
+    pr::GameObject& root = rt.createObject("StoreWarning");
+    // Over every game canvas and over the advert overlay (whose banner takes the same strip).
+    root.addComponent<pr::Canvas>().sortingOrder = 30001;
+    rt.dontDestroyOnLoad(root);
+    // Across the bottom edge, where the banner advert goes: no page puts its own controls there.
+    pr::GameObject& panel = rt.createObject("StoreWarning_Panel", &root.transform());
+    auto& place = panel.addComponent<pr::RectTransform>();
+    place.anchorMin = Vec2(0.0f, 0.0f);
+    place.anchorMax = Vec2(1.0f, 0.0f);
+    place.pivot = Vec2(0.5f, 0.0f);
+    place.anchoredPosition = Vec2(0.0f);
+    place.sizeDelta = Vec2(0.0f, 60.0f);
+    auto& back = panel.addComponent<pr::Image>();
+    back.color = Vec4(0.55f, 0.1f, 0.08f, 1.0f);  // opaque: the banner it covers must not show through
+    back.raycastTarget = false;
+    pr::GameObject& line = rt.createObject("txt_StoreWarning", &panel.transform());
+    line.addComponent<pr::RectTransform>().stretch();
+    auto& text = line.addComponent<pr::Text>();
+    text.fontSize = 21.0f;
+    text.alignment = pr::TextAnchor::MiddleCenter;
+    text.color = Vec4(1.0f, 0.95f, 0.85f, 1.0f);
+    text.raycastTarget = false;
+    auto& warning = root.addComponent<StoreWarning>();
+    warning.panel = &panel;
+    warning.message = &text;
+    panel.setActive(false);
 }
 
 }  // namespace content

@@ -10,6 +10,7 @@
 #include "championship/menu_transition.h"
 #include "content/championship_content.h"
 #include "content/results_pages.h"
+#include "frontend/load_a_scene.h"
 #include "frontend/menu_manager.h"
 #include "input/check_for_inputs.h"
 #include "input/input_bindings.h"
@@ -56,7 +57,13 @@ RaceData& raceDataOf(pr::Runtime& rt) {
         d->carsProblem = e.what();
     }
     d->templates = std::make_unique<CarTemplates>(std::move(defs));
-    d->inventoryCar = std::make_shared<InventoryCar>(loadInventoryCar(dir / kInventoryCarFile, rt.log()));
+    try {
+        d->inventoryCar = std::make_shared<InventoryCar>(readInventoryCar(dir / kInventoryCarFile));
+    } catch (const pr::DataError& e) {
+        rt.log().error(std::string(e.what()) + " (using empty defaults)");
+        d->dataProblem = e.what();
+        d->inventoryCar = std::make_shared<InventoryCar>();
+    }
     d->globalPrefs =
         std::make_shared<InventoryGlobalPrefs>(loadInventoryGlobalPrefs(dir / kGlobalPrefsFile, rt.log()));
     d->defaultInputs = loadDefaultInputsAsset((dir / kDefaultInputsFile).string(), rt.log());
@@ -64,6 +71,7 @@ RaceData& raceDataOf(pr::Runtime& rt) {
         d->difficulties = readDifficulties(dir / kDifficultyFile);
     } catch (const pr::DataError& e) {
         rt.log().error(e.what());
+        if (d->dataProblem.empty()) d->dataProblem = e.what();
     }
     rt.setService<RaceData>(d);
     return *d;
@@ -163,9 +171,7 @@ void goToPage(pr::Runtime& rt, int number) {
     if (auto* m = componentOf<Menu_Manager>(rt, "Canvas_MainMenu")) m->GoToOtherPageWithHisNumber(number);
 }
 
-void backToMenu(pr::Runtime& rt) {
-    rt.loadScene("Menu");
-}
+void backToMenu(pr::Runtime& rt) { backToMenuFromRace(rt); }
 
 }  // namespace
 
@@ -343,6 +349,7 @@ void buildNameEntry(pr::Scene& s, pr::GameObject& p, RacePages& out) {
 RacePages buildPages(pr::Scene& s, const RaceSceneInfo& info) {
     pr::Runtime& rt = s.runtime();
     RacePages out;
+    s.createObject("LoadAScene").addComponent<LoadAScene>();
     pr::GameObject& root = s.createObject("Canvas_MainMenu");
     root.addComponent<pr::Canvas>().sortingOrder = 10;
     out.root = &root;

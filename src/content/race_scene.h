@@ -43,6 +43,16 @@ struct RaceData {
     std::vector<_difficulties> difficulties;
     /// Why no car can be placed on the grid (the car file could not be read); empty when cars can.
     std::string carsProblem;
+    /// Why the race's other data cannot be used (the car inventory or the difficulty file could not be
+    /// read: file: field: problem); empty when it can. The window plays on with safe defaults; the
+    /// command-line races refuse to start (setupProblem).
+    std::string dataProblem;
+    /// What a program says when no race can be held with this data; empty when one can.
+    std::string setupProblem() const {
+        if (!carsProblem.empty()) return "no cars for the race: " + carsProblem;
+        if (!dataProblem.empty()) return "the race cannot be set up: " + dataProblem;
+        return {};
+    }
 };
 
 /// The runtime's race data (read on first use; a file that cannot be read is reported and its defaults

@@ -4,6 +4,7 @@
 
 #include "championship/menu_transition.h"
 #include "championship/update_sprite_scale.h"
+#include "frontend/load_a_scene.h"
 #include "frontend/menu_manager.h"
 #include "frontend/ui_effects.h"
 #include "platform/audio/audio.h"
@@ -182,6 +183,13 @@ const std::vector<std::string>& cpuDriverNames() {
 // ---------------------------------------------------------------------------------------------------
 // The results pages
 
+void backToMenuFromRace(pr::Runtime& rt) {
+    if (LoadAScene* l = LoadAScene::inScene(rt))
+        l->ZNK_LoadMenuScene(kRaceLoadingPage);
+    else
+        LoadAScene::LoadInBackground(rt, "Menu");
+}
+
 ResultsPages buildResultsPages(pr::Scene& s, pr::GameObject& canvas,
                                const std::function<pr::CanvasGroup&(const std::string&)>& makePage) {
     (void)canvas;
@@ -193,12 +201,11 @@ ResultsPages buildResultsPages(pr::Scene& s, pr::GameObject& canvas,
         pr::CanvasGroup& g = makePage("Page_Results_Arcade");
         TimeResult& result = board(g.gameObject(), "Result_Arcade", "RACE RESULT", false);
         (void)result;
-        const std::string scene = s.name();
-        out.restart = &button(g.gameObject(), "btn_Restart", "Race again", Vec2(-120.0f, -270.0f), [&rt, scene] {
-                           rt.loadScene(scene);
+        out.restart = &button(g.gameObject(), "btn_Restart", "Race again", Vec2(-120.0f, -270.0f), [&rt] {
+                           if (LoadAScene* l = LoadAScene::inScene(rt)) l->ReloadAScene();
                        }).gameObject();
         button(g.gameObject(), "btn_ResultsBack", "Back to menu", Vec2(-390.0f, -270.0f),
-               [&rt] { rt.loadScene("Menu"); });
+               [&rt] { backToMenuFromRace(rt); });
         out.arcade = &g;
     }
 
@@ -235,7 +242,7 @@ ResultsPages buildResultsPages(pr::Scene& s, pr::GameObject& canvas,
 
     // The controls: the menu on the left; the standings button, then the next track or a restart.
     result.btn_MainMenu = &button(champ.gameObject(), "btn_MainMenu", "Main menu", Vec2(-390.0f, -270.0f),
-                                  [&rt] { rt.loadScene("Menu"); });
+                                  [&rt] { backToMenuFromRace(rt); });
     result.btn_NextPage = &button(champ.gameObject(), "btn_NextPage", "Standings", Vec2(-120.0f, -270.0f), [boardRef] {
         if (boardRef) boardRef->ZNK_NextTrackOrRestartChampionship();
     });

@@ -27,6 +27,13 @@ struct ResultsPages {
 ResultsPages buildResultsPages(pr::Scene& scene, pr::GameObject& canvas,
                                const std::function<pr::CanvasGroup&(const std::string&)>& makePage);
 
+/// The race scene's loading page: shown while the next track, the same track again or the menu loads.
+inline constexpr int kRaceLoadingPage = 14;
+
+/// Back to the menu from a race, through the scene's LoadAScene ("ZNK_LoadMenuScene"), which shows the
+/// loading page first and fades the music out.
+void backToMenuFromRace(pr::Runtime& rt);
+
 /// The board's list of computer drivers' names.
 const std::vector<std::string>& cpuDriverNames();
 

@@ -9,6 +9,7 @@
 #include <nlohmann/json.hpp>
 
 #include "content/track.h"
+#include "platform/core/data_file.h"
 
 namespace content {
 namespace {
@@ -153,8 +154,7 @@ namespace {
 
 TrackDef trackFromText(std::string_view text, const std::string& file) {
     Reader r{file};
-    json j = json::parse(text, nullptr, false);
-    if (j.is_discarded()) r.fail("", "is not valid JSON");
+    json j = pr::parseDataJson(text, file);
     r.onlyKeys(j, "",
                {"displayName", "sceneName", "roadWidth", "checkpointSpacing", "centreLine", "walls",
                 "surfaces", "surfaceTable", "ramps", "triggersAI", "respawnZones", "look", "scenery", "menu"});
@@ -350,19 +350,25 @@ TrackDef parseTrackDef(std::string_view text, const std::string& file) {
 }
 
 TrackDef readTrackDef(const std::filesystem::path& path) {
-    std::ifstream in(path, std::ios::binary);
-    if (!in) throw pr::DataError(path.string(), "", "cannot be opened");
-    std::ostringstream text;
-    text << in.rdbuf();
-    return parseTrackDef(text.str(), path.string());
+    return parseTrackDef(pr::readDataFile(path), path.string());
 }
 
 std::vector<TrackDef> loadTrackDefs(const std::filesystem::path& folder, pr::Log& log) {
     std::vector<std::filesystem::path> files;
     std::error_code ec;
-    for (const auto& e : std::filesystem::directory_iterator(folder, ec))
-        if (e.is_regular_file() && e.path().extension() == ".json") files.push_back(e.path());
-    if (ec) log.error("tracks: cannot read the folder " + folder.string() + ": " + ec.message());
+    for (const auto& e : std::filesystem::directory_iterator(folder, ec)) {
+        if (e.path().extension() != ".json") continue;
+        std::error_code kind;
+        if (e.is_regular_file(kind))
+            files.push_back(e.path());
+        else  // a folder or anything else named like a track file: said, never skipped in silence
+            log.error("track left out: " + e.path().string() + ": is " +
+                      (e.is_directory(kind) ? "a folder" : "not a regular file") + ", not a track file");
+    }
+    if (ec)
+        log.error("tracks: cannot read the folder " + folder.string() + ": " + ec.message());
+    else if (files.empty())
+        log.error("tracks: the folder " + folder.string() + " holds no track files (*.json)");
     std::sort(files.begin(), files.end());
     std::vector<TrackDef> defs;
     for (const auto& f : files) {

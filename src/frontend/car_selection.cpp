@@ -22,10 +22,6 @@ namespace {
 /// other parts of the game get from the runtime's random source.
 pr::Random& carDraws(pr::Runtime& rt) { return rt.random("carSelection"); }
 
-void setActive(const pr::Ref<pr::GameObject>& o, bool on) {
-    if (o) o->setActive(on);
-}
-
 void setInteractable(const pr::Ref<pr::GameObject>& o, bool on) {
     if (!o) return;
     if (auto* s = o->getComponent<pr::Button>()) s->interactable = on;
@@ -90,7 +86,8 @@ void CarSelection::initCarSelection(int /*NumberOfPlayer*/) {
     // The page opens on the stored choices, which are owned cars: whatever a previous visit left on the
     // lock and the start controls belonged to a car no longer on display.
     ListOfCars[0].currentCarSelection = storedChoice(0);
-    showLock(false, 0);
+    showLock(0, false, 0);
+    showLock(1, false, 0);
     LoadNewCar(0);
     std::vector<int> draws(ListOfCars.size());
     for (size_t s = 0; s < ListOfCars.size(); ++s) draws[s] = carDraws(runtime()).range(0, carCount(int(s)));
@@ -118,7 +115,7 @@ void CarSelection::LoadNewCar(int s) {
     if (s < 0 || s >= int(ListOfCars.size())) return;
     pr::Runtime& rt = runtime();
     _ListOfCars& slot = ListOfCars[size_t(s)];
-    if (!LockImg || !LockImg->activeSelf())
+    if (!lockedOnDisplay(s))
         pr::prefsOf(rt).setInt(keys::Player_CarLastSelection(s), slot.currentCarSelection);
     if (!slot.pivotToSpawnCar) return;
     pr::Transform& pivot = slot.pivotToSpawnCar->transform();
@@ -176,25 +173,58 @@ void CarSelection::LoadNewCar(int s) {
 // ---------------------------------------------------------------------------------------------------
 // Stepping and buying
 
-void CarSelection::showLock(bool locked, int price) {
-    if (!locked) followLock(false);  // while the buy control can still hand the selection over
-    setActive(LockImg, locked);
-    setInteractable(StartButton1, !locked);
-    setInteractable(StartButton2, !locked);
-    setActive(buyBtn, locked);
-    if (locked && Price) Price->text = std::to_string(price);
-    if (locked) followLock(true);
+CarSelection::LockParts CarSelection::lockParts(int slot) const {
+    if (slot == 0) return {LockImg.get(), buyBtn.get(), Price.get()};
+    if (slot == 1) return {LockImg_P2.get(), buyBtn_P2.get(), Price_P2.get()};
+    return {};
 }
 
-void CarSelection::followLock(bool locked) {
-    // A keyboard or pad player on the start control that just locked lands on the buy control, and back.
+int CarSelection::localPlayers() const {
+    return pr::prefsOf(runtime()).getInt(keys::HowManyPlayers) == 2 ? 2 : 1;
+}
+
+bool CarSelection::lockedOnDisplay(int slot) const {
+    const pr::GameObject* lock = lockParts(slot).lock;
+    return lock && lock->activeSelf();
+}
+
+bool CarSelection::everyPlayerOnOwnedCar() const {
+    for (int p = 0; p < localPlayers(); ++p)
+        if (lockedOnDisplay(p)) return false;
+    return true;
+}
+
+void CarSelection::showLock(int slot, bool locked, int price) {
+    const LockParts parts = lockParts(slot);
+    if (!locked) followLock(slot, false);  // while the buy control can still hand the selection over
+    if (parts.lock) parts.lock->setActive(locked);
+    if (parts.buy) parts.buy->setActive(locked);
+    if (locked && parts.price) parts.price->text = std::to_string(price);
+    refreshStartControls();
+    if (locked) followLock(slot, true);
+}
+
+void CarSelection::refreshStartControls() {
+    const bool go = everyPlayerOnOwnedCar();
+    setInteractable(StartButton1, go);
+    setInteractable(StartButton2, go);
+}
+
+void CarSelection::followLock(int slot, bool locked) {
+    // A keyboard or pad player on the start control that just locked lands on the locked player's buy
+    // control; from a buy control that goes away, on the next locked player's or the start control.
     pr::EventSystem* es = eventSystem ? eventSystem.get() : pr::eventSystemOf(runtime());
     if (!es) return;
     pr::GameObject* selected = es->currentSelectedGameObject();
-    if (locked && buyBtn && selected && selected == StartButton1.get())
-        es->setSelectedGameObject(buyBtn.get());
-    else if (!locked && StartButton1 && selected && selected == buyBtn.get())
-        es->setSelectedGameObject(StartButton1.get());
+    const LockParts parts = lockParts(slot);
+    if (locked && parts.buy && selected && selected == StartButton1.get()) {
+        es->setSelectedGameObject(parts.buy);
+    } else if (!locked && selected && selected == parts.buy) {
+        pr::GameObject* to = StartButton1.get();
+        for (int p = 0; p < localPlayers(); ++p)
+            if (p != slot && lockedOnDisplay(p) && lockParts(p).buy) to = lockParts(p).buy;
+        if (to) es->setSelectedGameObject(to);
+    }
 }
 
 void CarSelection::step(int p, int direction) {
@@ -204,7 +234,7 @@ void CarSelection::step(int p, int direction) {
     if (n == 0) return;
     const int c = ListOfCars[size_t(p)].currentCarSelection;
     const int target = direction < 0 ? (c <= 0 ? n - 1 : c - 1) : (c >= n - 1 ? 0 : c + 1);
-    showLock(!isOwned(target), priceOf(target));
+    showLock(p, !isOwned(target), priceOf(target));
     ListOfCars[size_t(p)].currentCarSelection = target;
     LoadNewCar(p);
 }
@@ -213,11 +243,17 @@ void CarSelection::lastCar(int playerNumber) { step(playerNumber, -1); }
 
 void CarSelection::NextCar(int playerNumber) { step(playerNumber, +1); }
 
+void CarSelection::BuyCarFor(int player) {
+    PlayerNo = player;
+    BuyCar();
+}
+
 void CarSelection::BuyCar() {
     pr::Runtime& rt = runtime();
     Justasec* wallet = Justasec::Instance(rt);
-    if (!Price || !wallet) return;
-    const std::string& text = Price->text;
+    const pr::Text* priceText = lockParts(PlayerNo).price;
+    if (!priceText || !wallet) return;
+    const std::string& text = priceText->text;
     int price = 0;
     const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), price);
     if (error != std::errc() || end != text.data() + text.size()) {
@@ -236,14 +272,14 @@ void CarSelection::BuyCar() {
         if (i >= cords.size()) break;  // the wallet keeps one entry per price; nothing to mark
         cords[i] = Justasec::Bought(cords[i]);
         PlayerPrefsX::SetVector3Array(prefs, keys::cords, cords);
-        setActive(LockImg, false);
-        setInteractable(StartButton1, true);
-        setInteractable(StartButton2, true);
-        followLock(false);
-        if (PlayerNo >= 0 && PlayerNo < int(ListOfCars.size()))
-            prefs.setInt(keys::Player_CarLastSelection(PlayerNo), ListOfCars[size_t(PlayerNo)].currentCarSelection);
+        // The buyer's display unlocks, and so does the other player's when it shows the same car.
+        for (int p = 0; p < localPlayers() && p < int(ListOfCars.size()); ++p) {
+            if (p != PlayerNo && !(lockedOnDisplay(p) && ListOfCars[size_t(p)].currentCarSelection == int(i)))
+                continue;
+            showLock(p, false, 0);
+            prefs.setInt(keys::Player_CarLastSelection(p), ListOfCars[size_t(p)].currentCarSelection);
+        }
         wallet->Setj(balance - float(price));
-        setActive(buyBtn, false);
         return;
     }
 }

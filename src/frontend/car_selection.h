@@ -6,8 +6,11 @@
 // off, its engine, skid and impact sounds muted, its exhaust and nitro effects off), hung by its
 // pivotCarSelection transform on the slot's display pivot. A slot's choice is stored under
 // "Player_" + slot + "_CarLastSelection" only while an owned car is on display (the lock indicator
-// hidden), so leaving the page on a locked car keeps the last owned one. One lock indicator, price text
-// and buy control serve the page; the buy control acts for the player who stepped last (PlayerNo).
+// hidden), so leaving the page on a locked car keeps the last owned one. Each local player's large display
+// has its own lock indicator, price text and buy control (LockImg / Price / buyBtn for player 1, the _P2
+// set for player 2); a buy control acts for its own player. The start controls are interactable only
+// while every local player shows an owned car, so no player can leave the page on a locked car and race
+// another car without being told.
 //
 // Keys and pads, every frame while the page (parentMenu) is active: the first key that went down this
 // frame steps a player when it is one of the players' Desktop or Pad Left / Right bindings (player 1 also
@@ -48,7 +51,10 @@ class CarSelection : public pr::Component {
     pr::Ref<pr::GameObject> StartButton1, StartButton2;  ///< not interactable while a locked car shows
     pr::Ref<pr::GameObject> buyBtn;                      ///< shown only for a locked car
     pr::Ref<pr::Text> Price;                             ///< the locked car's price, a whole number
-    int PlayerNo = 0;  ///< the slot that last stepped; the buy control acts for it
+    /// Player 2's own lock indicator, buy control and price (slot 1, with two players).
+    pr::Ref<pr::GameObject> LockImg_P2, buyBtn_P2;
+    pr::Ref<pr::Text> Price_P2;
+    int PlayerNo = 0;  ///< the slot that last stepped (or bought); BuyCar acts for it
     // Carried for the scene author; not read.
     pr::Ref<pr::GameObject> refCam;
     bool SeeInspector = false;
@@ -62,8 +68,15 @@ class CarSelection : public pr::Component {
     /// Steps a player's slot back / forward, wrapping round the list.
     void lastCar(int playerNumber);
     void NextCar(int playerNumber);
-    /// Buys the locked car on display for PlayerNo when the balance allows it.
+    /// Buys the locked car on display for PlayerNo when the balance allows it (the price is read from
+    /// that player's price text).
     void BuyCar();
+    /// PlayerNo ← player, then BuyCar: the buy control of each player's display.
+    void BuyCarFor(int player);
+    /// True while the slot's lock indicator shows (slots without one are never locked).
+    bool lockedOnDisplay(int slot) const;
+    /// True when every local player ("HowManyPlayers") shows an owned car: the start controls work.
+    bool everyPlayerOnOwnedCar() const;
     /// Shows (and, when owned, stores) the slot's current car.
     void LoadNewCar(int playerNumber);
     /// Rebuilds the per-pad stick flags (all clear).
@@ -84,9 +97,18 @@ class CarSelection : public pr::Component {
     void onFrame() override;
 
   private:
+    /// One player's lock indicator, buy control and price text.
+    struct LockParts {
+        pr::GameObject* lock = nullptr;
+        pr::GameObject* buy = nullptr;
+        pr::Text* price = nullptr;
+    };
+    LockParts lockParts(int slot) const;
+    int localPlayers() const;
     void step(int slot, int direction);
-    void showLock(bool locked, int price);
-    void followLock(bool locked);
+    void showLock(int slot, bool locked, int price);
+    void refreshStartControls();
+    void followLock(int slot, bool locked);
     int storedChoice(int slot);
     void padStepping();
     void keyStepping();

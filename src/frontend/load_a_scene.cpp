@@ -21,6 +21,11 @@ bool LoadAScene::LoadInBackground(pr::Runtime& rt, int buildIndex) {
     return true;
 }
 
+LoadAScene* LoadAScene::inScene(pr::Runtime& rt) {
+    pr::GameObject* o = rt.find("LoadAScene");
+    return o ? o->getComponent<LoadAScene>() : nullptr;
+}
+
 void LoadAScene::LoadASceneWithThisNumber(int value) {
     startRoutine("F_LoadAfterTwoFrames", F_LoadAfterTwoFrames(value));
 }

@@ -18,6 +18,9 @@ class LoadAScene : public pr::Component {
     /// Back to the menu from a race: page `loadingScreen` on "Canvas_MainMenu" (when there), then "Menu".
     void ZNK_LoadMenuScene(int loadingScreen);
 
+    /// The scene's LoadAScene, on its object named "LoadAScene"; null when the scene has none.
+    static LoadAScene* inScene(pr::Runtime& rt);
+
     /// The load itself: in the background with the activation released at once. False for an unknown
     /// scene (logged).
     static bool LoadInBackground(pr::Runtime& rt, const std::string& sceneName);

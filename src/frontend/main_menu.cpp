@@ -45,8 +45,12 @@ void MainMenu::onCreate() {
     } else {
         prefs.setInt(keys::LastTableLoaded, 0);
         runtime().log().write("Start for the first Time");
-        for (size_t i = 0; i < LeadName.size() && i < SceneName.size(); ++i)
-            prefs.setString(keys::trackLead(SceneName[i]), defaultLeaderboardText(LeadName[i]));
+        // A board that already holds runs (a store that raced from the command line first, or one
+        // restored from elsewhere) is kept: the defaults only fill boards that are absent or empty.
+        for (size_t i = 0; i < LeadName.size() && i < SceneName.size(); ++i) {
+            const std::string key = keys::trackLead(SceneName[i]);
+            if (prefs.getString(key).empty()) prefs.setString(key, defaultLeaderboardText(LeadName[i]));
+        }
     }
     CurrentScene = current;
     for (size_t i = 0; i < UnlockOrLock.size() && i < SceneName.size(); ++i)

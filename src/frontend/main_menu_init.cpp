@@ -32,7 +32,11 @@ pr::Routine MainMenuInit::F_Init() {
         page = openOnPage;
         select = nullptr;  // the page selects its own first control
     }
-    if (menuManager) menuManager->GoToOtherPageWithHisNumber(page);
+    if (menuManager) {
+        menuManager->GoToOtherPageWithHisNumber(page);
+        if (const pr::CanvasGroup* shown = menuManager->page(menuManager->CurrentPage))
+            menuManager->BannerStep(*shown);
+    }
     if (eventSystem && select) eventSystem->setSelectedGameObject(select);
     prefs.setInt(keys::WeAreOnTrack, 0);
     ShowModeObjects();

@@ -67,6 +67,12 @@ void Menu_Manager::RateUs() {
 void Menu_Manager::NewRelease() { openStorePage(runtime(), appLinksOf(runtime()).storePages.promotedGamePage); }
 
 Menu_Manager::BannerRequest Menu_Manager::AdvertStep(const pr::CanvasGroup& page) {
+    const BannerRequest request = BannerStep(page);
+    if (AdsController* ads = AdsController::instance(runtime())) ads->ShowInterstitial(false);
+    return request;
+}
+
+Menu_Manager::BannerRequest Menu_Manager::BannerStep(const pr::CanvasGroup& page) {
     // Without an ads controller (a scene run on its own, a test) the step only logs; whatever the
     // controller does must never stop the page switch that follows.
     AdsController* ads = AdsController::instance(runtime());
@@ -85,7 +91,6 @@ Menu_Manager::BannerRequest Menu_Manager::AdvertStep(const pr::CanvasGroup& page
             if (ads) ads->ShowBanner();
         }
     }
-    if (ads) ads->ShowInterstitial(false);
     return request;
 }
 

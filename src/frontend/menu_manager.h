@@ -40,6 +40,12 @@ class Menu_Manager : public pr::Component {
     void GoToOtherPageWithHisNumber(int newCanvasNumber);
     /// The advert step for `page`: logs, and returns what it asks of the banner.
     BannerRequest AdvertStep(const pr::CanvasGroup& page);
+    /// The banner part of the advert step (no interstitial): hidden on the selection pages, shown on the
+    /// others while the main menu is the active scene. The menu's entry runs it for the page it opens on,
+    /// so the banner shows from the menu's first page on (the page switch by number has no advert step).
+    BannerRequest BannerStep(const pr::CanvasGroup& page);
+    /// Page `number` of List_GroupCanvas; null outside the list.
+    pr::CanvasGroup* page(int number) const;
 
     /// Before the first frame: the page shown is the first listed page whose object is active; in the main
     /// menu the launch counter "rate" advances, the rate window shows from its fifth start, and the coins.
@@ -53,5 +59,4 @@ class Menu_Manager : public pr::Component {
 
     void SwitchPage(pr::CanvasGroup* from, pr::CanvasGroup& to);
     pr::Routine WaitAfterSwitch();
-    pr::CanvasGroup* page(int number) const;
 };

@@ -16,27 +16,6 @@ bool isUnder(const pr::GameObject* o, const pr::GameObject& root) {
     return false;
 }
 
-/// A direction key or d-pad button pressed and let go again within one frame: the input module reads
-/// held directions, so on a slow frame such a tap would be lost. None when there was no such tap.
-pr::MoveDirection quickTap(const pr::Input& in) {
-    using K = pr::KeyCode;
-    struct Tap {
-        K key;
-        pr::MoveDirection dir;
-    };
-    static const Tap taps[] = {
-        {K::LeftArrow, pr::MoveDirection::Left},  {K::RightArrow, pr::MoveDirection::Right},
-        {K::UpArrow, pr::MoveDirection::Up},      {K::DownArrow, pr::MoveDirection::Down},
-        {K::A, pr::MoveDirection::Left},          {K::D, pr::MoveDirection::Right},
-        {K::W, pr::MoveDirection::Up},            {K::S, pr::MoveDirection::Down},
-        {pr::joystickButton(1, 6), pr::MoveDirection::Left}, {pr::joystickButton(1, 7), pr::MoveDirection::Right},
-        {pr::joystickButton(1, 4), pr::MoveDirection::Up},   {pr::joystickButton(1, 5), pr::MoveDirection::Down},
-    };
-    for (const Tap& t : taps)
-        if (in.getKeyDown(t.key) && !in.getKey(t.key)) return t.dir;
-    return pr::MoveDirection::None;
-}
-
 }  // namespace
 
 pr::Selectable* firstControlIn(pr::GameObject& root) {
@@ -119,8 +98,6 @@ void MenuInput::onFrame() {
         if (auto* b = selected->getComponent<pr::Button>()) b->click();
         return;
     }
-    // Only from buttons: a slider or a list takes its own left and right.
-    if (const pr::MoveDirection tap = quickTap(in); tap != pr::MoveDirection::None && events->sendNavigationEvents)
-        if (auto* s = selected->getComponent<pr::Button>(); s && s->isActiveAndEnabled())
-            if (pr::Selectable* next = s->findSelectableOn(tap)) events->setSelectedGameObject(&next->gameObject());
+    // Quick taps of the direction keys are the event system's input module's (it moves on them as on a
+    // held direction).
 }

@@ -1,6 +1,7 @@
 // Reading and checking the DefaultInputsValues asset.
 
 #include "input/default_inputs_values.h"
+#include "platform/core/data_file.h"
 
 #include <fstream>
 #include <nlohmann/json.hpp>
@@ -55,8 +56,7 @@ bool isPadName(const std::string& v) {
 namespace {
 
 DefaultInputsValues parseDefaults(std::string_view text, const std::string& file) {
-    json doc = json::parse(text, nullptr, false);
-    if (doc.is_discarded()) throw pr::DataError(file, "", "is not valid JSON");
+    json doc = pr::parseDataJson(text, file);
     if (!doc.is_object()) throw pr::DataError(file, "", "must be an object with a ListOfInputs list");
     auto list = doc.find("ListOfInputs");
     if (list == doc.end() || !list->is_array()) throw pr::DataError(file, "ListOfInputs", "must be a list");
@@ -83,11 +83,7 @@ DefaultInputsValues parseDefaultInputsValues(std::string_view text, const std::s
 }
 
 DefaultInputsValues loadDefaultInputsValues(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    if (!in) throw pr::DataError(path, "", "cannot be opened");
-    std::ostringstream text;
-    text << in.rdbuf();
-    return parseDefaultInputsValues(text.str(), path);
+    return parseDefaultInputsValues(pr::readDataFile(path), path);
 }
 
 std::shared_ptr<const DefaultInputsValues> loadDefaultInputsAsset(const std::string& path, pr::Log& log) {

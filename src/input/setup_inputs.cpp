@@ -109,6 +109,8 @@ void SetupInputs::refresh(int player) {
 // ---- Device kinds and defaults ----
 
 void SetupInputs::ControllerType(int PlayerNumber) {
+    // A running capture owns the screen: a click here must not switch the column it captures for.
+    if (b_WaitForInputs) return;
     if (PlayerNumber != 0 && PlayerNumber != 1) return;
     const size_t pads = pr::inputOf(runtime()).gamepads().size();
     if (pads < size_t(PlayerNumber + 1)) return;
@@ -134,6 +136,7 @@ void SetupInputs::copyIn(const BindingSet& written) {
 }
 
 void SetupInputs::DefaultInputsParameters() {
+    if (b_WaitForInputs) return;  // as for the device kinds: not while a capture runs
     if (defaultInputsValues)
         InputsData();
     else

@@ -81,9 +81,10 @@ class SetupInputs : public pr::Component {
     void InitWhenButtonInputsIsPressed();
     /// The page is shown (true) or hidden (false).
     void EnableDisabled_SetupInput(bool enabled);
-    /// Toggles the device kind of player 1 (0; needs a connected gamepad) or 2 (1; needs two).
+    /// Toggles the device kind of player 1 (0; needs a connected gamepad) or 2 (1; needs two). Does
+    /// nothing while a capture runs.
     void ControllerType(int PlayerNumber);
-    /// Rewrites every binding of both players from the defaults.
+    /// Rewrites every binding of both players from the defaults. Does nothing while a capture runs.
     void DefaultInputsParameters();
     /// Leaving the page: ends a running capture (navigation back on, the row shows its binding), stops
     /// every routine of the screen and empties both message lines.

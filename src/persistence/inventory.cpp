@@ -1,4 +1,5 @@
 #include "persistence/inventory.h"
+#include "platform/core/data_file.h"
 
 #include <cmath>
 #include <fstream>
@@ -89,11 +90,7 @@ class Fields {
 };
 
 json parseFile(const std::filesystem::path& file) {
-    std::ifstream in(file, std::ios::binary);
-    if (!in) throw pr::DataError(file.string(), "", "cannot open the file");
-    json j = json::parse(in, nullptr, false);
-    if (j.is_discarded()) throw pr::DataError(file.string(), "", "not valid JSON");
-    return j;
+    return pr::parseDataJson(pr::readDataFile(file), file.string());
 }
 
 template <class T>

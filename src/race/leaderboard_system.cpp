@@ -61,7 +61,7 @@ void LeaderboardSystem::onFrame() {
 
 void LeaderboardSystem::InitPlayerScore() {
     const int ms = PlayerScore();
-    if (txt_Leaderboard_Score) txt_Leaderboard_Score->text = F_Timer(float(ms) * 0.001f);
+    if (txt_Leaderboard_Score) txt_Leaderboard_Score->text = F_TimerMs(ms);
     b_EntryOpen = true;
     if (scoreStamp) scoreStamp->AP_LogoAnimation();
     lastHorizontal_ = pr::inputOf(runtime()).getAxisRaw("Horizontal");
@@ -149,7 +149,7 @@ void LeaderboardSystem::UpdateLeaderboard() {
         line(name, e.name);
         int ms = 0;
         (void)std::sscanf(e.score.c_str(), "%d", &ms);
-        line(score, F_Timer(float(ms) * 0.001f));
+        line(score, F_TimerMs(ms));
         line(loop, e._loop);
     }
     if (txt_OnLeaderboard_Position) txt_OnLeaderboard_Position->text = position;
@@ -162,8 +162,12 @@ std::string LeaderboardSystem::F_Timer(float t) {
     // Whole milliseconds first (a float second count such as 83.456 lies a hair below its millisecond).
     double ms = std::floor(double(t) * 1000.0 + 1e-3);
     if (!(ms > 0.0)) ms = 0.0;
-    const long long whole = (long long)ms;
+    return F_TimerMs((long long)ms);
+}
+
+std::string LeaderboardSystem::F_TimerMs(long long ms) {
+    if (ms < 0) ms = 0;
     char buf[48];
-    std::snprintf(buf, sizeof buf, "%02lld:%02d:%03d", whole / 60000, int((whole / 1000) % 60), int(whole % 1000));
+    std::snprintf(buf, sizeof buf, "%02lld:%02d:%03d", ms / 60000, int((ms / 1000) % 60), int(ms % 1000));
     return buf;
 }

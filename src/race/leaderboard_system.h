@@ -78,6 +78,10 @@ class LeaderboardSystem : public LeaderboardDisplay {
 
     /// t seconds as "mm:ss:fff" (two-digit minutes, seconds, three-digit milliseconds): 83.456 → 01:23:456.
     static std::string F_Timer(float t);
+    /// ms milliseconds in the same format, straight from the integer (negative reads as 0). The stored
+    /// board and "CurrentScore" are whole milliseconds: formatting them through a float second count
+    /// would read many times from about two minutes on one millisecond low.
+    static std::string F_TimerMs(long long ms);
 
   private:
     void drawWheel();

@@ -204,6 +204,16 @@ void CarController::Btn_NosActivate(pr::GameObject* NosBtn) {
     if (CanUseNos) startRoutine("NitroStart", NitroStart());
 }
 
+pr::Routine waitCarSeconds(pr::Runtime& rt, pr::Ref<CarController> car, double seconds) {
+    double last = rt.time().time(), waited = 0.0;
+    do {
+        co_await pr::nextFrame();
+        const double now = rt.time().time();
+        if (!car || !car->b_Pause) waited += now - last;
+        last = now;
+    } while (waited + 1e-9 < seconds);
+}
+
 pr::Routine CarController::NitroStart() {
     CanUseNos = false;
     b_btn_Nos = true;
@@ -214,13 +224,13 @@ pr::Routine CarController::NitroStart() {
     auto image = [this]() -> pr::Image* { return NOS_Btn ? NOS_Btn->getComponent<pr::Image>() : nullptr; };
     if (auto* b = button()) b->interactable = false;
     if (auto* i = image()) i->fillAmount = 0.0f;
-    co_await pr::waitSeconds(MaxNosTime);
+    co_await waitCarSeconds(runtime(), this, MaxNosTime);
     b_btn_Nos = false;
     CanUseNos = false;
     MaxSpeed -= 1.0f;
     if (Nos) Nos->setActive(false);
     if (Exaust) Exaust->setActive(true);
-    co_await pr::waitSeconds(1.0);
+    co_await waitCarSeconds(runtime(), this, 1.0);
     float c = 0.0f;
     for (;;) {
         if (c >= ReduceNosTime) {
@@ -231,6 +241,6 @@ pr::Routine CarController::NitroStart() {
         }
         c += 0.1f;
         if (auto* i = image()) i->fillAmount = pr::clamp01(c);
-        co_await pr::waitSeconds(0.2);
+        co_await waitCarSeconds(runtime(), this, 0.2);
     }
 }

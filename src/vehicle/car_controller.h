@@ -263,3 +263,8 @@ private:
     void prepareRespawnCloud();
     pr::Ref<pr::GameObject> cloud_;  ///< the respawn cloud, switched off between respawns
 };
+
+/// Waits `seconds` of game time counted only while `car` is not paused (a car gone counts as running):
+/// a car's timed sequences await it so that none of their timers runs behind the pause page. Without a
+/// pause it resumes in the same frame as pr::waitSeconds would.
+pr::Routine waitCarSeconds(pr::Runtime& rt, pr::Ref<CarController> car, double seconds);

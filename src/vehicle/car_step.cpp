@@ -33,7 +33,9 @@ void CarController::ZNK_carV1() {
     if (!b_Pause) {
         pr::Input& in = pr::inputOf(runtime());
         // 2. Respawn request.
-        const bool asked = in.getKey(key_Respawn) || b_RespawnMobile || (playerNumber <= 2 && in.getButton(Respawn));
+        // Held, or tapped since the last step (a tap can fall between two steps).
+        const bool asked = in.getKey(key_Respawn) || in.getKeyDownSinceStep(key_Respawn) || b_RespawnMobile ||
+                           (playerNumber <= 2 && (in.getButton(Respawn) || in.getButtonDownSinceStep(Respawn)));
         if (asked && !raceIsFinished && !b_CountdownActivate && !b_CarIsRespawning && !b_AutoAcceleration) {
             b_RespawnMobile = false;
             if (!gameModeIsOnline(runtime())) RespawnTheCar();

@@ -161,7 +161,7 @@ void impact::onContactBegin(const pr::Collision& collision) {
 
 pr::Routine impact::StopAcceleration(pr::Vec3) {
     if (CarController* car = carControl.get()) car->b_AccelerationImpact = true;
-    co_await pr::waitSeconds(timerDisableAccelerationAndRotation);
+    co_await waitCarSeconds(runtime(), carControl, timerDisableAccelerationAndRotation);
     if (CarAI* ai = carAI.get()) ai->b_Impact = false;
     if (CarController* car = carControl.get()) {
         car->b_AccelerationImpact = false;

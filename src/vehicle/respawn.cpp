@@ -285,7 +285,9 @@ void CheckCarOnHisBack::onTriggerExit(pr::Collider&) {
 
 pr::Routine CheckCarOnHisBack::CarOnBackTimer() {
     for (float timer = 0.0f;;) {
-        if (!b_Pause) timer = rise(timer, 2.0f, runtime().time().deltaTime());
+        // Its own flag, or the car's: the race's pause reaches the car.
+        const CarController* car = carController.get();
+        if (!b_Pause && !(car && car->b_Pause)) timer = rise(timer, 2.0f, runtime().time().deltaTime());
         if (timer >= 2.0f) break;
         co_await pr::nextFrame();
     }

@@ -11,6 +11,7 @@
 #include "platform/core/log.h"
 #include "platform/prefs/prefs.h"
 #include "../platform/prefs/temp_dir.h"
+#include "program_run.h"
 
 namespace fs = std::filesystem;
 
@@ -140,6 +141,24 @@ TEST_F(PrefsCli, BadInputIsOneLineAndChangesNothing) {
         EXPECT_EQ(r.err.rfind("pocketrace prefs: ", 0), 0u) << r.err;
         EXPECT_TRUE(sameEntries(contents(), before));
     }
+}
+
+// On a full disk an intact store still lists and reads, says the disk is full (not that the file cannot
+// be read), and refuses changes.
+TEST_F(PrefsCli, OnAFullDiskAnIntactStoreIsReadAndChangesAreRefused) {
+    ASSERT_EQ(cli({"set", "rate", "--int", "4"}).status, 0);
+    const programtest::ProgramStreams list = programtest::runOnAFillingDisk("prefs --prefs " + store + " list", 0);
+    EXPECT_EQ(list.status, 0) << list.err;
+    EXPECT_EQ(list.out, "rate\tint\t4\n");
+    EXPECT_NE(list.err.find("the disk is full"), std::string::npos) << list.err;
+    EXPECT_EQ(list.err.find("cannot read the file"), std::string::npos) << list.err;
+    const programtest::ProgramStreams get = programtest::runOnAFillingDisk("prefs --prefs " + store + " get rate", 0);
+    EXPECT_EQ(get.out, "int\t4\n") << get.err;
+    const programtest::ProgramStreams set =
+        programtest::runOnAFillingDisk("prefs --prefs " + store + " set rate --int 5", 0);
+    EXPECT_EQ(set.status, 1);
+    EXPECT_NE(set.err.find("cannot change " + store + ": the disk is full"), std::string::npos) << set.err;
+    EXPECT_EQ(cli({"get", "rate"}).out, "int\t4\n");
 }
 
 // A store the command cannot change is said to be so, naming the file and the reason; a store it had to

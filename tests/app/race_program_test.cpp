@@ -9,6 +9,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <string>
 #include <tuple>
 
@@ -188,6 +189,99 @@ TEST(RaceProgramRuns, FailuresSayWhyInOneLine) {
                              ": cars[0].displayName: must be a non-empty string\n";
     ASSERT_GE(r.out.size(), says.size());
     EXPECT_EQ(r.out.substr(r.out.size() - says.size()), says) << r.out;  // the last line, after the loader's
+}
+
+namespace {
+
+/// The last line of a program's output (its final word on standard error).
+std::string lastLine(const std::string& out) {
+    std::string s = out;
+    while (!s.empty() && s.back() == '\n') s.pop_back();
+    const size_t at = s.rfind('\n');
+    return at == std::string::npos ? s : s.substr(at + 1);
+}
+
+}  // namespace
+
+// Each way a data folder can be broken: the race is refused at once (exit 2) and the last line names the
+// file and what is wrong with it.
+TEST(RaceProgramRuns, BrokenDataFilesAreRefusedNamingTheFileAndTheProblem) {
+    const std::string meadow = tracks().front().sceneName;
+    const struct Case {
+        const char* what;
+        std::function<void(const fs::path&)> breakIt;
+        std::string says;  // in the last line; "@" stands for the data folder
+    } cases[] = {
+        {"no difficulty file", [](const fs::path& d) { fs::remove(d / "difficulty.json"); },
+         "the race cannot be set up: @/difficulty.json: does not exist"},
+        {"a difficulty file with a syntax error",
+         [](const fs::path& d) { std::ofstream(d / "difficulty.json") << "{\n  \"difficulties\": [\n    {,\n"; },
+         "@/difficulty.json: is not valid JSON: line 3, column 6"},
+        {"the car file a folder", [](const fs::path& d) {
+             fs::remove(d / "cars.json");
+             fs::create_directory(d / "cars.json");
+         },
+         "no cars for the race: @/cars.json: is a folder, not a file"},
+        {"the track file a folder", [](const fs::path& d) {
+             fs::remove(d / "tracks" / "01_meadow.json");
+             fs::create_directory(d / "tracks" / "01_meadow.json");
+         },
+         "unknown track '" + meadow + "' (see --list-scenes); track left out: @/tracks/01_meadow.json: is a folder, not a track file"},
+        {"an empty tracks folder", [](const fs::path& d) {
+             fs::remove_all(d / "tracks");
+             fs::create_directory(d / "tracks");
+         },
+         "the folder @/tracks holds no track files (*.json)"},
+        {"a track file of 17 MiB", [](const fs::path& d) {
+             std::ofstream(d / "tracks" / "01_meadow.json") << std::string(17u << 20, ' ');
+         },
+         "@/tracks/01_meadow.json: is 17.0 MiB, more than a data file may be (16 MiB)"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        TempDir dir;
+        const fs::path data = dir.path / "data";
+        fs::copy(POCKETRACE_DATA_DIR, data, fs::copy_options::recursive);
+        c.breakIt(data);
+        setenv("POCKETRACE_DATA_DIR", data.c_str(), 1);
+        const ProgramRun r = run("--headless --race --json --track " + meadow + " --prefs " +
+                                     (dir.path / "prefs.sqlite").string(),
+                                 "2>&1 >/dev/null");
+        unsetenv("POCKETRACE_DATA_DIR");
+        EXPECT_EQ(r.status, 2) << r.out;
+        std::string says = c.says;
+        if (const size_t at = says.find('@'); at != std::string::npos) says.replace(at, 1, data.string());
+        EXPECT_NE(lastLine(r.out).find(says), std::string::npos) << r.out;
+    }
+}
+
+// A disk that fills during the race: the result stands, says what was not stored, and the run fails; so
+// does a run with no store at all.
+TEST(RaceProgramRuns, ADiskThatFillsFailsTheRunAndSaysWhatWasNotStored) {
+    TempDir dir;
+    const std::string store = (dir.path / "prefs.sqlite").string();
+    ASSERT_EQ(run("prefs --prefs " + store + " set marker --int 1").status, 0);
+    const programtest::ProgramStreams r = programtest::runOnAFillingDisk(
+        "--headless --race --json --mode TimeTrial --laps 1 --track " + tracks().front().sceneName + " --prefs " + store,
+        64 * 1024);
+    EXPECT_EQ(r.status, 3) << r.err;
+    const nlohmann::json j = nlohmann::json::parse(r.out, nullptr, false);
+    ASSERT_TRUE(j.is_object()) << r.out;
+    EXPECT_TRUE(j["finished"].get<bool>());
+    EXPECT_FALSE(j["stored"].get<bool>());
+    ASSERT_TRUE(j["notStored"].is_array());
+    EXPECT_FALSE(j["notStored"].empty());
+    EXPECT_NE(r.err.find("pocketrace: could not store "), std::string::npos) << r.err;
+    // What was stored before stays.
+    EXPECT_NE(run("prefs --prefs " + store + " get marker").out.find("1"), std::string::npos);
+
+    // No store to be had at all (a folder at its path): the race plays from memory and says so the same way.
+    const ProgramRun none = run("--headless --race --json --mode TimeTrial --laps 1 --track " +
+                                tracks().front().sceneName + " --prefs " + dir.path.string());
+    EXPECT_EQ(none.status, 3);
+    const nlohmann::json k = nlohmann::json::parse(none.out, nullptr, false);
+    ASSERT_TRUE(k.is_object()) << none.out;
+    EXPECT_FALSE(k["stored"].get<bool>());
 }
 
 namespace {

@@ -67,6 +67,17 @@ TEST_F(AudioWorld, AFirstStartIsFullVolumeWithTheToggleOn) {
     EXPECT_EQ(listener(), 1.0f);
 }
 
+TEST_F(AudioWorld, AStoredVolumeOutsideZeroToOneIsClampedAndWrittenBackAtEitherEnd) {
+    for (const auto [storedValue, played] : {std::pair{1.7f, 1.0f}, std::pair{-0.5f, 0.0f}}) {
+        SCOPED_TRACE(storedValue);
+        prefs->setFloat(keys::GlobalVolume, storedValue);
+        AudioManager& m = addManager();
+        EXPECT_EQ(m.volume, played);
+        EXPECT_EQ(listener(), played);
+        EXPECT_EQ(stored(), played);
+    }
+}
+
 TEST_F(AudioWorld, AStoredVolumeIsRestoredAndAMutedGameShowsItsToggleOff) {
     prefs->setFloat(keys::GlobalVolume, 0.3f);
     addManager();

@@ -167,16 +167,63 @@ TEST(CarPage, KeysStepThePlayersAndAHeldStickMovesOneCarPerPush) {
         w.frame();
         EXPECT_EQ(at(0), expected.first) << pr::keyCodeName(key);
         EXPECT_EQ(at(1), expected.second) << pr::keyCodeName(key);
-        EXPECT_EQ(w.selected(), c.LockImg->activeSelf() ? "btn_BuyCar" : "btn_CarsContinue") << pr::keyCodeName(key);
+        // On a locked car the selection is on a locked player's buy control: buying is the next thing to do.
+        const std::string sel = w.selected();
+        if (!c.lockedOnDisplay(0) && !c.lockedOnDisplay(1))
+            EXPECT_EQ(sel, "btn_CarsContinue") << pr::keyCodeName(key);
+        else
+            EXPECT_TRUE((sel == "btn_BuyCar" && c.lockedOnDisplay(0)) || (sel == "btn_BuyCar_P2" && c.lockedOnDisplay(1)))
+                << pr::keyCodeName(key) << " " << sel;
     }
     EXPECT_EQ(c.PlayerNo, 1);
-    EXPECT_EQ(w.selected(), "btn_BuyCar") << "player 2 is on a locked car: buying is the next thing to do";
 
     // Off the page the keys do nothing.
     back(w);
     in.tap(pr::KeyCode::RightArrow);
     w.frame();
     EXPECT_EQ(at(0), 1);
+}
+
+TEST(CarPage, TwoPlayersHaveTheirOwnLockAndTheStartWaitsForBothToShowOwnedCars) {
+    World w;
+    openCars(w, 2);
+    CarSelection& c = selection(w);
+    w.click("btn_NextCar_J2");  // player 2 on car 1: locked, 250 coins
+    EXPECT_TRUE(w.shown("LockImg_P2"));
+    EXPECT_EQ(w.text("txt_Price_P2"), "250");
+    EXPECT_TRUE(w.shown("btn_BuyCar_P2"));
+    EXPECT_FALSE(w.on("LockImg"));
+    EXPECT_FALSE(w.on("btn_BuyCar"));
+    EXPECT_FALSE(interactable(w, "btn_CarsContinue"));
+
+    // Player 1 moving onto an owned car does not open the way for player 2's locked one.
+    w.click("btn_NextCar_J1");  // car 1: locked for player 1 too
+    w.click("btn_LastCar_J1");  // car 0: owned
+    EXPECT_FALSE(w.on("LockImg"));
+    EXPECT_TRUE(w.shown("LockImg_P2"));
+    EXPECT_FALSE(interactable(w, "btn_CarsContinue"));
+    EXPECT_FALSE(interactable(w, "btn_Play"));
+    EXPECT_EQ(stored(w, 1), 0);
+
+    // Player 2 buys through their own control, whoever stepped last.
+    wallet(w).Setj(300.0f);
+    w.click("btn_NextCar_J1");  // player 1 on car 1 (250) as well
+    EXPECT_EQ(c.PlayerNo, 0);
+    w.click("btn_BuyCar_P2");
+    EXPECT_EQ(wallet(w).getd(), 50.0f);
+    EXPECT_TRUE(c.isOwned(1));
+    EXPECT_EQ(stored(w, 1), 1);
+    EXPECT_EQ(stored(w, 0), 1) << "player 1 showed the same car: it is theirs now too";
+    EXPECT_FALSE(w.on("LockImg_P2"));
+    EXPECT_FALSE(w.on("LockImg"));
+    EXPECT_TRUE(interactable(w, "btn_CarsContinue"));
+    EXPECT_TRUE(interactable(w, "btn_Play"));
+
+    // With one player, player 2's display and lock play no part in the start.
+    World solo;
+    openCars(solo, 1);
+    EXPECT_TRUE(interactable(solo, "btn_CarsContinue"));
+    EXPECT_FALSE(solo.on("LockImg_P2"));
 }
 
 TEST(CarPage, WithOnePlayerEveryComputerSlotGetsARandomCarAndPlayerOneKeepsTheStoredChoice) {

@@ -1,6 +1,8 @@
 // The main menu's best-times page: the shown track's board sorted fastest first, at most 50 lines, damaged
 // boards shown as far as they are sound and never rewritten, and the way in from the hub and the track page.
 
+#include <cstdio>
+
 #include <gtest/gtest.h>
 
 #include "menu_test_world.h"
@@ -53,6 +55,25 @@ TEST(LeaderboardPage, SixtyRunsShowTheFiftyFastestWithAZeroRunOnTop) {
     EXPECT_EQ(times[1], "01:01:000");
     EXPECT_EQ(names[49], "P10");  // the 50th fastest; P9 and slower are not shown
     EXPECT_EQ(notes[0], "");
+}
+
+TEST(LeaderboardPage, LongRunsShowTheirStoredMillisecondExactly) {
+    // Runs from two minutes to about an hour, 50 per board; many of these read 1 ms low through a float.
+    World w;
+    for (int start = 128002; start < 3600000; start += 350001) {
+        std::string board;
+        std::vector<std::string> want;
+        for (int i = 0; i < 50; ++i) {
+            const int ms = start + i * 997;
+            board += "R," + std::to_string(ms) + ",," + std::to_string(ms) + ",";
+            char buf[32];
+            std::snprintf(buf, sizeof buf, "%02d:%02d:%03d", ms / 60000, ms / 1000 % 60, ms % 1000);
+            want.push_back(buf);
+        }
+        w.prefs().setString(keys::trackLead("Track_A"), board);
+        w.get<LeaderboardSystem>("LeaderboardSystem").UpdateLeaderboard();
+        EXPECT_EQ(lines(w.text("txt_OnLeaderboard_Score")), want) << "board from " << start << " ms";
+    }
 }
 
 TEST(LeaderboardPage, ADamagedBoardShowsItsSoundEntriesAndIsNotRewritten) {

@@ -50,6 +50,48 @@ TEST(MainMenuEntry, LaterStartsKeepTheBoardsAndRepeatTheDesignerUnlocks) {
     EXPECT_EQ(second.table().CurrentScene, 1);
 }
 
+TEST(MainMenuEntry, AFirstStartKeepsBoardsThatAlreadyHoldRuns) {
+    // A store that raced from the command line before the menu ever opened, or was restored from elsewhere.
+    auto store = std::make_shared<pr::MemoryPrefs>();
+    store->setString(keys::trackLead("Track_A"), "ME,50000,,50000,");
+    store->setString(keys::trackLead("Track_B"), "");
+    World w(store);
+    EXPECT_TRUE(w.logged("Start for the first Time"));
+    EXPECT_EQ(store->getString(keys::trackLead("Track_A")), "ME,50000,,50000,");
+    EXPECT_EQ(store->getString(keys::trackLead("Track_B")), "AB,61001,,61001,B,62000,,62000,");  // empty: filled
+    EXPECT_EQ(store->getString(keys::trackLead("Track_C")), "AC,61002,,61002,B,62000,,62000,");
+}
+
+TEST(MainMenuEntry, TheBannerShowsOnTheFirstPageAfterTheBootScreen) {
+    for (bool fromRace : {false, true}) {
+        SCOPED_TRACE(fromRace ? "back from a race" : "after the boot screen");
+        World w(std::make_shared<pr::MemoryPrefs>(), false);
+        pr::ads::NetworkSettings quick;
+        quick.initDelay = 0.0;
+        quick.loadDelay = 0.0;
+        pr::ads::MobileAds& ads = pr::ads::MobileAds::install(w.rt, quick);
+        w.rt.loadSceneNow("Boot");
+        AdsController* c = nullptr;
+        {
+            pr::Runtime::BuildScope build(w.rt);
+            c = &w.rt.createObject("AdsController").addComponent<AdsController>();
+        }
+        for (int i = 0; i < 4; ++i) {
+            ads.flush();
+            w.frame();
+        }
+        ASSERT_TRUE(c->bannerView && c->bannerView->isLoaded());
+        EXPECT_FALSE(c->bannerView->isShown());  // never over the boot screen
+        if (fromRace) {
+            w.prefs().setInt(keys::WeAreOnTrack, 1);
+            w.prefs().setString(keys::Which_GameMode, keys::Championship);
+        }
+        w.startMenu();
+        EXPECT_EQ(w.page(), fromRace ? kChampionshipPage : kHubPage);
+        EXPECT_TRUE(c->bannerView->isShown());
+    }
+}
+
 TEST(MainMenuEntry, AStoredTrackNumberBeyondTheTableFallsBackToTheFirstTrack) {
     for (int stored : {3, 99, -1}) {
         auto store = std::make_shared<pr::MemoryPrefs>();

@@ -223,7 +223,7 @@ TEST(DefaultInputsAsset, ShippedFileLoadsWithoutProblems) {
 
 TEST(DefaultInputsAsset, MalformedFilesNameFileAndField) {
     const std::pair<const char*, const char*> cases[] = {
-        {"{", "f.json: is not valid JSON"},
+        {"{", "f.json: is not valid JSON: line 1, column 2: syntax error while parsing object key - unexpected end of input; expected string literal"},
         {"[]", "f.json: must be an object with a ListOfInputs list"},
         {R"({"ListOfInputs": {}})", "f.json: ListOfInputs: must be a list"},
         {R"({"ListOfInputs": [3]})", "f.json: ListOfInputs[0]: must be an object with Desktop and Gamepad"},
@@ -242,7 +242,7 @@ TEST(DefaultInputsAsset, MalformedFilesNameFileAndField) {
     }
     CapturedLog log;
     EXPECT_EQ(loadDefaultInputsAsset("/nonexistent/default_inputs.json", log.log), nullptr);
-    EXPECT_EQ(log.count("/nonexistent/default_inputs.json: cannot be opened"), 1);
+    EXPECT_EQ(log.count("/nonexistent/default_inputs.json: does not exist"), 1);
 
     // usable, but with names nothing reads
     auto asset = parseDefaultInputsValues(

@@ -304,3 +304,25 @@ TEST(SetupInputs, TheDefaultValuesButtonRestoresEveryBindingOfBothPlayers) {
     EXPECT_EQ(readBindings(c.w.prefs()), defaults);
     EXPECT_EQ(c.w.text("Btn_Acceleration_J1"), "UpArrow");
 }
+
+TEST(SetupInputs, TheKindAndDefaultButtonsDoNothingWhileAGamepadCaptureRuns) {
+    Controls c(1);
+    c.toGamepad(1);
+    c.capture("Btn_Respawn_J1", true);
+    const std::string storedBefore = c.stored(1, D::Desktop, A::Respawn);
+    // Mouse clicks on the device-kind and the default-values buttons in the middle of the capture.
+    c.w.get<pr::Button>("Btn_Choose_Controller_J1").click();
+    c.w.frame();
+    c.w.get<pr::Button>("Btn_DefaultValue").click();
+    c.w.frame();
+    EXPECT_EQ(c.screen().s_ControllerType, "Gamepad");
+    EXPECT_EQ(c.w.text("Btn_Choose_Controller_J1"), "Gamepad");
+    EXPECT_TRUE(c.screen().b_WaitForInputs);
+    EXPECT_EQ(c.w.text("Btn_Respawn_J1"), "press key");
+    c.tap(pr::joystickButton(1, 5));
+    c.expectIdle();
+    EXPECT_EQ(c.stored(1, D::Pad, A::Respawn), "Joystick1Button5");
+    EXPECT_EQ(c.stored(1, D::Desktop, A::Respawn), storedBefore);
+    EXPECT_EQ(c.w.text("Btn_Respawn_J1"), "Joystick1Button5");  // in the gamepad column it captured for
+    EXPECT_TRUE(c.w.shown("Btn_Pause_J1"));                       // which still shows the pad rows
+}

@@ -91,8 +91,10 @@ TEST(Inventory, TheLoaderReportsBadFilesAndGivesDefaults) {
     EXPECT_TRUE(cars.b_Countdown);
     EXPECT_TRUE(global.inventoryItem.empty());
     ASSERT_EQ(lines.size(), 2u);
-    EXPECT_EQ(lines[0], broken.string() + ": not valid JSON (using empty defaults)");
-    EXPECT_EQ(lines[1], missing.string() + ": cannot open the file (using empty defaults)");
+    EXPECT_EQ(lines[0], broken.string() +
+                            ": is not valid JSON: line 1, column 41: syntax error while parsing object - unexpected "
+                            "end of input; expected '}' (using empty defaults)");
+    EXPECT_EQ(lines[1], missing.string() + ": does not exist (using empty defaults)");
     EXPECT_THROW(readInventoryCar(broken), pr::DataError);
     fs::remove_all(dir);
 }

@@ -1,6 +1,8 @@
 // The time-trial board: reading a stored board, the name entry of page 9 (buttons and keys) and what it
 // stores, and the two time formats.
 
+#include <cstdio>
+
 #include <gtest/gtest.h>
 
 #include "race/leaderboard_system.h"
@@ -92,6 +94,24 @@ TEST(LeaderboardFormat, TheBoardAndTheRaceClockSideBySide) {
     }
 }
 
+/// "mm:ss:fff" read back as milliseconds; -1 when the text is not in that shape.
+long long readBoardTime(const std::string& text) {
+    long long m = 0;
+    int s = 0, f = 0, used = 0;
+    if (std::sscanf(text.c_str(), "%lld:%2d:%3d%n", &m, &s, &f, &used) != 3 || used != int(text.size())) return -1;
+    if (text.size() < 9 || s >= 60 || f >= 1000) return -1;
+    return m * 60000 + s * 1000 + f;
+}
+
+TEST(LeaderboardFormat, EveryWholeMillisecondOfTheFirstTwentyMinutesReadsBackExactly) {
+    long long wrong = 0, firstWrong = -1;
+    for (long long ms = 0; ms <= 1200000; ++ms)  // the float reading goes wrong from 128.002 s on
+        if (readBoardTime(LeaderboardSystem::F_TimerMs(ms)) != ms && wrong++ == 0) firstWrong = ms;
+    EXPECT_EQ(wrong, 0) << "first wrong: " << firstWrong << " ms reads " << LeaderboardSystem::F_TimerMs(firstWrong);
+    EXPECT_EQ(LeaderboardSystem::F_TimerMs(-5), "00:00:000");
+    EXPECT_EQ(LeaderboardSystem::F_TimerMs(6000000), "100:00:000");
+}
+
 TEST(NameEntry, OpensWithTheLastNameOrADashAndTheRunsTime) {
     NameEntry fresh(83456);
     EXPECT_EQ(fresh.name(), "-");
@@ -99,6 +119,8 @@ TEST(NameEntry, OpensWithTheLastNameOrADashAndTheRunsTime) {
     EXPECT_EQ(fresh.board->letterUnderCursor(), "A");
     NameEntry again(61000, "ZOE");
     EXPECT_EQ(again.name(), "ZOE");
+    NameEntry slow(128002);  // past two minutes a float second count lies one millisecond low
+    EXPECT_EQ(slow.w.text("txt_Leaderboard_Score"), "02:08:002");
 }
 
 TEST(NameEntry, LettersDashAndTheLimitOfFive) {

@@ -149,3 +149,37 @@ TEST(Pause, TheOnScreenButtonPausesAndResumesTheWholeRace) {
     w.frames(30);
     EXPECT_GT(w.lapCounter().Timer, clock);
 }
+
+TEST(Pause, QuickKeyTapsWorkThePausePage) {
+    RaceWorld w;
+    w.load();
+    startRace(w, 30);
+    w.keys->tap(pr::KeyCode::P);
+    w.frames(1);
+    ASSERT_EQ(w.pages().CurrentPage, 0);
+    pr::EventSystem& events = *pr::eventSystemOf(w.rt);
+    auto selected = [&] {
+        pr::GameObject* o = events.currentSelectedGameObject();
+        return o ? o->name() : std::string();
+    };
+    // Where a held Down leads from Resume, a tap (down and up between two frames) leads as well.
+    events.setSelectedGameObject(&w.object("btn_Resume"));
+    w.keys->press(pr::KeyCode::DownArrow);
+    w.frames(1);
+    w.keys->release(pr::KeyCode::DownArrow);
+    w.frames(1);
+    const std::string below = selected();
+    ASSERT_NE(below, "btn_Resume");
+    events.setSelectedGameObject(&w.object("btn_Resume"));
+    w.frames(1);
+    w.keys->tap(pr::KeyCode::DownArrow);
+    w.frames(1);
+    EXPECT_EQ(selected(), below);
+    w.keys->tap(pr::KeyCode::UpArrow);
+    w.frames(1);
+    EXPECT_EQ(selected(), "btn_Resume");
+    w.keys->tap(pr::KeyCode::Return);
+    w.frames(1);
+    EXPECT_EQ(w.pages().CurrentPage, 5);
+    EXPECT_FALSE(w.gm().b_Pause);
+}

@@ -40,8 +40,25 @@ TEST(RacePages, TheResultsPagesLeadBackToTheMenu) {
         w.load();
         w.frames(1);
         pr::GameObject& b = w.object(button);
+        const pr::Scene* race = w.rt.activeScene();
         b.getComponent<pr::Button>()->invokeOnClick();
-        w.frames(1);
+        // Through the scene's loader: the loading page shows while the menu builds in the background.
+        EXPECT_EQ(w.pages().CurrentPage, 14);
+        EXPECT_TRUE(w.object("Page_Loading").activeSelf());
+        for (int i = 0; i < 200 && w.rt.activeScene() == race; ++i) w.frames(1);
         EXPECT_EQ(w.rt.activeScene()->name(), "Menu");
     }
+}
+
+TEST(RacePages, RaceAgainLoadsTheSameTrackThroughTheSceneLoader) {
+    RaceWorld w;
+    w.load();
+    w.frames(1);
+    const pr::Scene* race = w.rt.activeScene();
+    const std::string name = race->name();
+    w.object("btn_Restart").getComponent<pr::Button>()->invokeOnClick();
+    EXPECT_EQ(w.rt.activeScene(), race);  // in the background, not at once
+    for (int i = 0; i < 200 && w.rt.activeScene() == race; ++i) w.frames(1);
+    ASSERT_NE(w.rt.activeScene(), race);
+    EXPECT_EQ(w.rt.activeScene()->name(), name);
 }

@@ -11,6 +11,7 @@
 #include "race/time_result.h"
 #include "race_fixture.h"
 
+#include <cmath>
 #include <set>
 
 using racefix::RaceWorld;
@@ -96,6 +97,27 @@ TEST(TimeResult, RacePointsAndTheRewardFollowTheFieldAndThePlace) {
             EXPECT_TRUE(r.doubleBtn->activeSelf());  // the ads controller can offer a video
         }
     }
+}
+
+TEST(TimeResult, EachRacePointPaysNineteenToThirtyEightCoins) {
+    // The same board paying player 1's win again and again: the coins per point over 400 rewards.
+    Board b(8);
+    b.finish(0, 1);
+    b.show(6);
+    TimeResult& r = b.board();
+    std::set<int> perPoint;
+    for (int i = 0; i < 400; ++i) {
+        r.TimeIsCalulated.assign(r.TimeIsCalulated.size(), false);
+        r.PositionCounter = 1;
+        r.b_RewardPaid = false;
+        b.w.frames(1);
+        ASSERT_TRUE(r.b_RewardPaid) << i;
+        ASSERT_EQ(std::fmod(r.rew, 8.0f), 0.0f);
+        perPoint.insert(int(r.rew) / 8);
+    }
+    EXPECT_EQ(*perPoint.begin(), 19);
+    EXPECT_EQ(*perPoint.rbegin(), 38);
+    EXPECT_EQ(perPoint.size(), 20u) << "every amount from 19 to 38 is drawn";
 }
 
 TEST(TimeResult, TheRewardIsPaidOnceAndAWatchedVideoPaysItOnceMore) {

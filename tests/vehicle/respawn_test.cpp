@@ -2,8 +2,11 @@
 // the path target, the glide, the player's one-second lock, and the triggers that do and do not respawn.
 #include <gtest/gtest.h>
 
+#include <functional>
+
 #include "ai/car_path_follow.h"
 #include "car_fixture.h"
+#include "vehicle/impact.h"
 #include "vehicle/respawn.h"
 
 using namespace pr;
@@ -226,5 +229,73 @@ TEST(Respawn, TheRoofRespawnsAfterTwoSecondsButNotInTheStartLineOrAnAITrigger) {
             ++frames;
         }
         EXPECT_EQ(car.b_CarIsRespawning ? frames : 0, c.frames) << c.tag;
+    }
+}
+
+TEST(Respawn, AQuickTapBetweenTwoStepsRespawnsForKeysPadsAndTouch) {
+    struct Case {
+        const char* what;
+        double firstFrame;  // the frame after the tap: shorter than a step means it runs none
+    };
+    const Case cases[] = {{"key", 0.02}, {"key", 0.005}, {"pad", 0.02}, {"pad", 0.005}, {"touch", 0.005}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.what) + " " + std::to_string(c.firstFrame));
+        RespawnWorld w;
+        w.checkpoint("0", kSpot);
+        CarController& car = w.racer(1, testdrive::kStart, kSpot);
+        w.keys->connectPad("Pad 1");
+        w.seconds(1.0);
+        car.Respawn = "Joystick1Button3";
+        ASSERT_FALSE(car.b_CarIsRespawning);
+        const std::string what = c.what;
+        if (what == "key")
+            w.keys->tap(KeyCode::H);  // down and up before the next frame starts
+        else if (what == "pad")
+            w.keys->tap(joystickButton(1, 3));
+        else
+            car.Btn_Respawn();
+        w.rt.frame(c.firstFrame);
+        w.rt.frame(0.02);
+        EXPECT_TRUE(car.b_CarIsRespawning);
+    }
+}
+
+
+TEST(CarPause, EveryTimerOfTheCarStandsStillWhileTheRaceIsPaused) {
+    for (const std::string what : {"roof", "nitro", "impact"}) {
+        SCOPED_TRACE(what);
+        RespawnWorld w;
+        w.checkpoint("0", kSpot);
+        CarController& car = w.racer(1, testdrive::kStart, kSpot);
+        w.seconds(1.0);
+        std::function<bool()> running;
+        if (what == "roof") {
+            GameObject& zone = w.rt.createObject("Zone");  // something touching the roof
+            zone.setLayer(layers::Trigger);
+            zone.transform().setPosition(car.ColliderCarOnBack->gameObject().transform().position());
+            auto& box = zone.addComponent<BoxCollider>();
+            box.setTrigger(true);
+            box.setSize(Vec3(0.3f, 0.06f, 0.3f));
+            running = [&car] { return !car.b_CarIsRespawning; };  // 2 s on the roof respawn the car
+        } else if (what == "nitro") {
+            car.MaxNosTime = 1.0f;
+            car.Btn_NosActivate(&w.rt.createObject("NosButton"));
+            running = [&car] { return car.b_btn_Nos; };  // burns for 1 s
+        } else {
+            impact& response = *car.getComponent<impact>();
+            response.timerDisableAccelerationAndRotation = 1.0f;
+            response.startRoutine("StopAcceleration", response.StopAcceleration(Vec3(0.0f)));
+            running = [&car] { return car.b_AccelerationImpact; };  // grip lost for 1 s
+        }
+        w.seconds(0.5);
+        ASSERT_TRUE(running());
+        car.Pause();  // what the race's pause does to a car
+        w.seconds(5.0);
+        EXPECT_TRUE(running()) << "behind the pause page";
+        car.Pause();
+        w.seconds(0.3);
+        EXPECT_TRUE(running()) << "the timer goes on from where it stood";
+        w.seconds(2.0);
+        EXPECT_FALSE(running());
     }
 }

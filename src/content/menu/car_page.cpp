@@ -5,8 +5,9 @@
 //                     turning on its stand, its name, the arrows, its handling bars
 //   carSelection_J4Plus   the row of small displays of slots 1..7; its first cell (J4Plus_J2_Camera3D)
 //                     is slot 1, shown only while slot 1 is a computer car
-//   LockImg, Price    over the display of the player who stepped last while that car is locked
-//   btn_BuyCar, btn_CarsContinue   buy (only for a locked car) and go on to the track page
+//   LockImg, txt_Price, btn_BuyCar   over J1 while player 1's car is locked: its price and buy control
+//   LockImg_P2, txt_Price_P2, btn_BuyCar_P2   the same over J2 for player 2
+//   btn_CarsContinue  on to the track page, only while every local player shows an owned car
 // The 3D side (stands, turntables, cameras) is in car_displays.cpp; CarSelection does the choosing.
 #include <array>
 
@@ -45,7 +46,14 @@ struct LargeDisplay {
 struct CarPageParts {
     std::array<LargeDisplay, 2> large;
     std::array<pr::Ref<pr::Text>, kRaceGridSlots> smallNames;
-    pr::Ref<pr::GameObject> grid, slot1Cell, lock, buy;
+    pr::Ref<pr::GameObject> grid, slot1Cell;
+};
+
+/// One large display's lock: a shade over its picture with "Locked", the price and the buy control.
+struct DisplayLock {
+    pr::GameObject* lock = nullptr;
+    pr::Text* price = nullptr;
+    pr::GameObject* buy = nullptr;
 };
 
 /// Button navigation that never moves sideways: left and right step the cars on this page.
@@ -115,11 +123,27 @@ void showCarDetails(CarPageParts& parts, CarSelection& selection, int slot) {
         if (d.speed) d.speed->text = def ? std::to_string(h.topSpeedKmh()) + " km/h" : "";
     }
     if (slot > 0 && parts.smallNames[size_t(slot)]) parts.smallNames[size_t(slot)]->text = shown;
-    // The lock and the buy control belong to the player who stepped last.
-    const int owner = selection.PlayerNo == 1 ? 1 : 0;
-    if (parts.lock && parts.large[size_t(owner)].box)
-        parts.lock->getComponent<pr::RectTransform>()->anchoredPosition =
-            parts.large[size_t(owner)].box->getComponent<pr::RectTransform>()->anchoredPosition;
+}
+
+/// The lock of one large display, hidden; its buy control buys for that display's player.
+DisplayLock displayLock(MenuBuild& b, pr::GameObject& box, CarSelection& selection, int player) {
+    pr::Scene& s = b.s;
+    const std::string suffix = player == 0 ? "" : "_P2";
+    DisplayLock d;
+    pr::GameObject& lock = s.createObject("LockImg" + suffix, &box.transform());
+    lock.addComponent<pr::RectTransform>().place(Vec2(0.5f), Vec2(0.5f), Vec2(0.0f), kLargeSize);
+    panel(s, lock, "Shade", Vec2(0.0f), kLargeSize, Vec4(0.02f, 0.03f, 0.08f, 0.55f));
+    label(s, lock, "txt_Locked" + suffix, "Locked", Vec2(0.0f, 62.0f), Vec2(300.0f, 50.0f), 40.0f, colours::text);
+    picture(s, lock, "CoinIcon", "Menu_Coin", Vec2(-62.0f, 8.0f), Vec2(40.0f, 40.0f));
+    d.price = &label(s, lock, "txt_Price" + suffix, "0", Vec2(58.0f, 8.0f), Vec2(180.0f, 44.0f), 34.0f,
+                     colours::accent, pr::TextAnchor::MiddleLeft);
+    auto& buy = button(s, lock, "btn_BuyCar" + suffix, "Buy", Vec2(0.0f, -62.0f), Vec2(220.0f, 56.0f),
+                       b.on<CarSelection>(selection, [player](CarSelection& c) { c.BuyCarFor(player); }));
+    upDownOnly(buy);
+    lock.setActive(false);
+    d.lock = &lock;
+    d.buy = &buy.gameObject();
+    return d;
 }
 
 /// Sets the displays for the stored mode and player count.
@@ -226,29 +250,19 @@ pr::GameObject& buildCarPage(MenuBuild& b) {
     b.objectsReference.J4Plus_J2_Camera3D = parts->slot1Cell;
     b.objectsReference.showMoreThan4Cars = true;
 
-    // The lock, over the display of the player who stepped last.
-    pr::GameObject& lock = s.createObject("LockImg", &p.transform());
-    lock.addComponent<pr::RectTransform>().place(Vec2(0.5f), Vec2(0.5f), Vec2(kAloneX, kLargeY), kLargeSize);
-    panel(s, lock, "Shade", Vec2(0.0f), kLargeSize, Vec4(0.02f, 0.03f, 0.08f, 0.55f));
-    label(s, lock, "txt_Locked", "Locked", Vec2(0.0f, 40.0f), Vec2(300.0f, 50.0f), 40.0f, colours::text);
-    picture(s, lock, "CoinIcon", "Menu_Coin", Vec2(-62.0f, -25.0f), Vec2(40.0f, 40.0f));
-    pr::Text& price = label(s, lock, "txt_Price", "0", Vec2(58.0f, -25.0f), Vec2(180.0f, 44.0f), 34.0f,
-                            colours::accent, pr::TextAnchor::MiddleLeft);
-    lock.setActive(false);
-    parts->lock = &lock;
-
-    auto& buy = button(s, p, "btn_BuyCar", "Buy", Vec2(-220.0f, -262.0f), Vec2(300.0f, 62.0f),
-                       b.on<CarSelection>(selection, [](CarSelection& c) { c.BuyCar(); }));
-    upDownOnly(buy);
-    buy.gameObject().setActive(false);
-    parts->buy = &buy.gameObject();
+    // Each large display's own lock, price and buy control.
+    const DisplayLock lock1 = displayLock(b, *parts->large[0].box, selection, 0);
+    const DisplayLock lock2 = displayLock(b, *parts->large[1].box, selection, 1);
     auto& next = button(s, p, "btn_CarsContinue", "Continue", Vec2(220.0f, -262.0f), Vec2(300.0f, 62.0f),
                         b.goTo(kTrackPage), ButtonKind::Strong);
     upDownOnly(next);
 
-    selection.LockImg = &lock;
-    selection.Price = &price;
-    selection.buyBtn = &buy.gameObject();
+    selection.LockImg = lock1.lock;
+    selection.Price = lock1.price;
+    selection.buyBtn = lock1.buy;
+    selection.LockImg_P2 = lock2.lock;
+    selection.Price_P2 = lock2.price;
+    selection.buyBtn_P2 = lock2.buy;
     selection.StartButton1 = &next.gameObject();
     if (pr::GameObject* play = s.findAnyObject("btn_Play")) selection.StartButton2 = play;  // the track page's
     selection.carShown = [parts, sel](int slot) {

@@ -209,6 +209,7 @@ void Input::beginFrame() {
     down_ = d.pressed_ | (d.held_ & ~lastHeld_);
     up_ = d.released_ | (lastHeld_ & ~d.held_);
     lastHeld_ = d.held_;
+    stepDown_ |= down_;
     d.pressed_.reset();
     d.released_.reset();
 
@@ -263,6 +264,7 @@ void Input::beginFrame() {
 void Input::resetInputAxes() {
     held_.reset();
     down_.reset();
+    stepDown_.reset();
     up_.reset();
     axes_ = {};
     previousAxes_ = {};
@@ -331,6 +333,13 @@ bool Input::getButton(std::string_view name) const {
 }
 
 // Keys and the keyboard's virtual buttons use the keys' own edges; axes cross the button threshold.
+bool Input::getButtonDownSinceStep(std::string_view name) const {
+    Resolved r;
+    if (!lookup(name, r)) return false;
+    if (NameKind(r.kind) == NameKind::Key) return getKeyDownSinceStep(r.key);
+    return getButtonDown(name);
+}
+
 bool Input::getButtonDown(std::string_view name) const {
     Resolved r;
     if (!lookup(name, r)) return false;
@@ -381,6 +390,7 @@ class InputSystem final : public System {
   public:
     explicit InputSystem(std::shared_ptr<Input> input) : input_(std::move(input)) {}
     void beginFrame() override { input_->beginFrame(); }
+    void fixedStep(float) override { input_->endFixedStep(); }
 
   private:
     std::shared_ptr<Input> input_;

@@ -362,6 +362,10 @@ class Input {
     bool getKeyDown(KeyCode code) const { return valid(code) && down_[size_t(code)]; }
     /// True in the frame the key went up.
     bool getKeyUp(KeyCode code) const { return valid(code) && up_[size_t(code)]; }
+    /// True when the key went down this frame or in any frame since the last fixed step ended. A fixed
+    /// step that polls a held key misses a tap (down and up between two steps) that fell into a frame
+    /// without a step, or between two frame starts; an action a tap must trigger reads this as well.
+    bool getKeyDownSinceStep(KeyCode code) const { return valid(code) && stepDown_[size_t(code)]; }
     /// True while any key, mouse button or gamepad button is held.
     bool anyKey() const { return held_.any(); }
     /// True in a frame in which any key, mouse button or gamepad button went down.
@@ -378,6 +382,8 @@ class Input {
     bool getButtonDown(std::string_view name) const;
     /// True in the frame the named button went up.
     bool getButtonUp(std::string_view name) const;
+    /// getKeyDownSinceStep for a named key or pad button; other names read as getButtonDown.
+    bool getButtonDownSinceStep(std::string_view name) const;
 
     // -- gamepads and pointers --
     /// Connected pads in number order (hot-plugging shows at the next frame).
@@ -408,6 +414,8 @@ class Input {
     void setBackend(std::shared_ptr<InputBackend> backend) { backend_ = std::move(backend); }
     /// Takes over the devices' state (called by the runtime's input system at the start of a frame).
     void beginFrame();
+    /// Forgets the presses a fixed step has now seen (called by the input system after every step).
+    void endFixedStep() { stepDown_.reset(); }
 
   private:
     struct Resolved {  // a name from the table in input.cpp
@@ -429,6 +437,7 @@ class Input {
     std::shared_ptr<InputBackend> backend_;
 
     std::bitset<kKeyCodeLimit> held_, down_, up_;
+    std::bitset<kKeyCodeLimit> stepDown_;  // went down since the last fixed step ended
     std::bitset<kKeyCodeLimit> lastHeld_;  // the devices' held keys at the last frame start
     std::array<std::array<float, kGamepadAxes>, kMaxGamepads> axes_{}, lastAxes_{}, previousAxes_{};
     float horizontal_ = 0, vertical_ = 0, lastHorizontal_ = 0, lastVertical_ = 0;

@@ -1,7 +1,27 @@
+#include <algorithm>
+
 #include "platform/core/runtime.h"
 #include "platform/prefs/prefs.h"
 
 namespace pr {
+
+void Prefs::recordChange(std::string_view key, bool kept, std::string_view why) {
+    const auto it = std::find(unsaved_.begin(), unsaved_.end(), key);
+    if (kept) {
+        if (it != unsaved_.end()) unsaved_.erase(it);
+        return;
+    }
+    if (it == unsaved_.end()) unsaved_.emplace_back(key);
+    lastRefusal_ = why;
+}
+
+void Prefs::recordChangeOfAll(bool kept, std::string_view why) {
+    if (kept) {
+        unsaved_.clear();
+        return;
+    }
+    recordChange("*", false, why);
+}
 
 std::vector<Prefs::Entry> MemoryPrefs::entries() const {
     std::vector<Entry> out;

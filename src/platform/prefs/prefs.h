@@ -43,6 +43,24 @@ class Prefs {
     virtual void deleteAll() = 0;
     /// Every stored value, ordered by key.
     virtual std::vector<Entry> entries() const = 0;
+
+    /// The keys whose last change this run the store could not keep (a full disk, a store opened
+    /// read-only), in the order they were first refused; a later change of the key that is kept takes it
+    /// off the list. Empty while everything set so far is safe. The game's programs read it to say what
+    /// was not stored instead of claiming success.
+    const std::vector<std::string>& unsavedKeys() const { return unsaved_; }
+    /// Why the last refused change was refused (empty when none was).
+    const std::string& lastRefusal() const { return lastRefusal_; }
+
+  protected:
+    /// Backends call this after every change: `kept` false puts the key on the unsaved list.
+    void recordChange(std::string_view key, bool kept, std::string_view why = {});
+    /// After deleteAll: every key's change is kept (true) or none is.
+    void recordChangeOfAll(bool kept, std::string_view why = {});
+
+  private:
+    std::vector<std::string> unsaved_;
+    std::string lastRefusal_;
 };
 
 /// A store in memory only: for unit tests.
@@ -60,6 +78,9 @@ class MemoryPrefs final : public Prefs {
     std::vector<Entry> entries() const override;
     /// Writes so far (tests check that nothing is rewritten needlessly).
     int writeCount() const { return writes_; }
+    /// Marks this store as a stand-in for one that could not be had (`why`): the values play for the run,
+    /// but every change is listed as not kept (unsavedKeys).
+    void standInFor(std::string why) { standInWhy_ = std::move(why); }
 
   private:
     using Value = std::variant<int32_t, float, std::string>;
@@ -73,10 +94,13 @@ class MemoryPrefs final : public Prefs {
     bool put(std::string_view key, Value v) {
         values_[std::string(key)] = std::move(v);
         ++writes_;
-        return true;
+        if (standInWhy_.empty()) return true;
+        recordChange(key, false, standInWhy_);
+        return false;
     }
     std::map<std::string, Value, std::less<>> values_;
     int writes_ = 0;
+    std::string standInWhy_;
 };
 
 /// Where the game's store lives: `cliPath` when not empty (the --prefs option), else $POCKETRACE_PREFS,
@@ -96,6 +120,10 @@ class SqlitePrefs final : public Prefs {
     /// returns false: nothing is kept), and log.error says so once. Null (reported)
     /// when no store can be had at `path`: a folder, a file that cannot be read, another program's
     /// database; nothing is renamed then. `log` must outlive the store: later failures go to it too.
+    /// A store written by a newer game (a higher schema version) opens read-only in the same way, and so
+    /// does an intact store on a disk too full to open it for writing. A change the open store refuses
+    /// later (the disk fills) returns false, is reported, goes on the unsaved list and still plays for the
+    /// rest of the run (reads see it); nothing already stored is lost.
     static std::unique_ptr<SqlitePrefs> open(const std::string& path, Log& log);
     ~SqlitePrefs() override;
     SqlitePrefs(const SqlitePrefs&) = delete;
@@ -121,6 +149,8 @@ class SqlitePrefs final : public Prefs {
   private:
     struct Impl;
     explicit SqlitePrefs(std::unique_ptr<Impl> impl);
+    template <class SetInSession, class Put>
+    bool change(std::string_view key, SetInSession setIn, Put put);
     std::unique_ptr<Impl> impl_;
 };
 

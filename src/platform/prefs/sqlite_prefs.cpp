@@ -13,8 +13,10 @@
 #include <pwd.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cmath>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <ctime>
@@ -89,6 +91,12 @@ bool isDamageCode(int rc) {
     return (rc & 0xff) == SQLITE_NOTADB || (rc & 0xff) == SQLITE_CORRUPT;
 }
 
+/// What SQLite reports when the disk (or the process's file-size limit) has no room for a write.
+bool isFullCode(int rc, int sysErrno) {
+    if ((rc & 0xff) == SQLITE_FULL) return true;
+    return (rc & 0xff) == SQLITE_IOERR && (sysErrno == ENOSPC || sysErrno == EFBIG || sysErrno == EDQUOT);
+}
+
 /// Write steps of the set-up that fail this way on a file we may read but not change.
 bool isNoWriteCode(int rc) {
     return (rc & 0xff) == SQLITE_READONLY || (rc & 0xff) == SQLITE_CANTOPEN || (rc & 0xff) == SQLITE_PERM;
@@ -113,11 +121,16 @@ struct SqlitePrefs::Impl {
     Statement has, get, set, del, delAll, list;
     int lastCode = SQLITE_OK;  // the SQLite result that ended the last failed attempt to open
     bool readOnly = false;     // opened for reading only: every change is refused
+    bool immutable = false;    // read as the main file stands (a disk too full for even a reader)
     std::string readOnlyWhy;   // why the file cannot be written
     std::string movedAside;    // where a damaged file was moved when the store was opened
+    std::string lastWriteError;  // what SQLite said when the last change failed
     // A read-only store plays from a copy of its values in memory: this run's changes apply there (and
     // are lost at exit), the file is never written.
     std::unique_ptr<MemoryPrefs> session;
+    // Changes a writable store refused (a full disk): the run plays on with them, reads see them, and the
+    // next change of the key that is kept takes it out again.
+    MemoryPrefs refused;
 
     /// True when the last attempt failed only because another game held a lock.
     bool lastWasBusy() const {
@@ -134,6 +147,26 @@ struct SqlitePrefs::Impl {
         std::string e = sqlite3_errmsg(db);
         if (const int sys = sqlite3_system_errno(db); sys != 0) e += " (" + std::string(std::strerror(sys)) + ")";
         return e;
+    }
+    /// No write-ahead log beside the file, or an empty one: the main file holds every value.
+    bool walIsEmpty() const {
+        std::error_code ec;
+        const auto size = fs::file_size(path + "-wal", ec);
+        return ec || size == 0;
+    }
+    /// The path as a file: URI's path (the characters a URI gives a meaning to, escaped).
+    static std::string uriPath(const std::string& p) {
+        std::string out;
+        for (const char c : p) {
+            if (c == '%' || c == '?' || c == '#') {
+                char buf[4];
+                std::snprintf(buf, sizeof buf, "%%%02X", unsigned(static_cast<unsigned char>(c)));
+                out += buf;
+            } else {
+                out += c;
+            }
+        }
+        return out;
     }
     /// Why the file (or its folder, where the write-ahead log goes) cannot be written.
     std::string whyNotWritable() const {
@@ -170,15 +203,22 @@ struct SqlitePrefs::Impl {
             return isDamageCode(rc) ? OpenOutcome::Damaged : OpenOutcome::Refused;
         };
         const int flags = readOnly ? SQLITE_OPEN_READONLY : SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE;
-        int rc = sqlite3_open_v2(path.c_str(), &db, flags | SQLITE_OPEN_NOMUTEX, nullptr);
+        // On a full disk not even a reader's shared-memory file can be made: the main file, which then
+        // holds every stored value (its write-ahead log is empty), is read as it stands.
+        const std::string name = immutable ? "file:" + uriPath(path) + "?mode=ro&immutable=1" : path;
+        int rc = sqlite3_open_v2(name.c_str(), &db, flags | SQLITE_OPEN_NOMUTEX | (immutable ? SQLITE_OPEN_URI : 0),
+                                 nullptr);
         if (rc != SQLITE_OK) return fail(rc, "cannot open the file");
         sqlite3_extended_result_codes(db, 1);
         sqlite3_busy_timeout(db, kBusyTimeoutMs);
         // An intact store we may only read is played read-only, never replaced.
-        auto readOnlyFromNowOn = [&] {
+        int lastRc = SQLITE_OK;
+        auto readOnlyFromNowOn = [&](std::string reason = {}) {
+            // A full disk is not the file's permissions: say which it is.
+            if (reason.empty() && isFullCode(lastRc, sqlite3_system_errno(db))) reason = "the disk is full";
             closeAll();
             readOnly = true;
-            readOnlyWhy = whyNotWritable();
+            readOnlyWhy = reason.empty() ? whyNotWritable() : reason;
             return tryOpen(why);
         };
         if (!readOnly && sqlite3_db_readonly(db, "main") == 1) return readOnlyFromNowOn();
@@ -187,8 +227,15 @@ struct SqlitePrefs::Impl {
         const std::string probe = "SELECT count(*), (SELECT application_id FROM pragma_application_id) = " +
                                   std::to_string(kApplicationId) + " FROM sqlite_schema";
         if ((rc = exec(probe.c_str(), &tables, &ours)) != SQLITE_OK) {
-            // A store in write-ahead mode whose folder cannot be written cannot even be read by a writer.
-            if (!readOnly && isNoWriteCode(rc)) return readOnlyFromNowOn();
+            lastRc = rc;
+            // A store in write-ahead mode whose folder cannot be written cannot even be read by a writer
+            // (nor on a full disk, where its shared-memory file cannot be made).
+            if (!readOnly && (isNoWriteCode(rc) || isFullCode(rc, sqlite3_system_errno(db)))) return readOnlyFromNowOn();
+            if (readOnly && !immutable && isFullCode(rc, sqlite3_system_errno(db)) && walIsEmpty()) {
+                closeAll();
+                immutable = true;
+                return tryOpen(why);
+            }
             return fail(rc, readOnly ? "cannot read the file, and " + readOnlyWhy : std::string("cannot read the file"));
         }
         if (tables != "0" && ours != "1") {
@@ -204,10 +251,18 @@ struct SqlitePrefs::Impl {
             why = "it holds no preferences yet and " + readOnlyWhy;
             return OpenOutcome::Refused;
         }
+        // A store a newer game has written may hold what this one does not understand: read, never write.
+        std::string version;
+        if (!readOnly && tables != "0" && exec("PRAGMA user_version", &version) == SQLITE_OK &&
+            std::atoi(version.c_str()) > kSchemaVersion)
+            return readOnlyFromNowOn("it was written by a newer version of the game (store version " + version +
+                                     ", this game knows " + std::to_string(kSchemaVersion) + ")");
         // Only now that the file is known to be ours may anything be written to it.
         std::string mode;
         if (!readOnly && (rc = exec("PRAGMA journal_mode=WAL", &mode)) != SQLITE_OK) {
-            if (isNoWriteCode(rc) && tables != "0") return readOnlyFromNowOn();
+            lastRc = rc;
+            if ((isNoWriteCode(rc) || isFullCode(rc, sqlite3_system_errno(db))) && tables != "0")
+                return readOnlyFromNowOn();
             return fail(rc, "cannot read the file");
         }
         if (!readOnly && mode != "wal")
@@ -298,9 +353,12 @@ struct SqlitePrefs::Impl {
         if (readOnly) return false;
         int rc = sqlite3_step(s);
         if (rc == SQLITE_DONE) return true;
-        report("could not " + std::string(what) + ": " + lastError());
+        lastWriteError = lastError();
+        report("could not " + std::string(what) + ": " + lastWriteError);
         return false;
     }
+    /// Why the last change was not kept.
+    std::string refusal() const { return readOnly ? "the store is read-only: " + readOnlyWhy : lastWriteError; }
 
     bool put(std::string_view key, int kind, const auto& bindValue) {
         sqlite3_stmt* s = set.s;
@@ -334,6 +392,13 @@ std::unique_ptr<SqlitePrefs> SqlitePrefs::open(const std::string& path, Log& log
             impl->report("cannot create the folder " + parent.string() + ": " + ec.message());
             return nullptr;
         }
+    }
+    // A store that does not exist yet is made in its folder: when that cannot be written, say so (not
+    // that the file cannot be opened).
+    if (const std::string folder = parent.empty() ? "." : parent.string();
+        !fs::exists(path, ec) && ::access(folder.c_str(), W_OK) != 0) {
+        impl->report("cannot create the store: its folder " + folder + " cannot be written: " + std::strerror(errno));
+        return nullptr;
     }
     std::string why;
     // SQLite gives up at once, without waiting, where two games setting up the same file would wait for
@@ -391,6 +456,7 @@ const std::string& SqlitePrefs::movedAsideTo() const {
 
 bool SqlitePrefs::hasKey(std::string_view key) const {
     if (impl_->session) return impl_->session->hasKey(key);
+    if (impl_->refused.hasKey(key)) return true;
     sqlite3_stmt* s = impl_->has.s;
     ResetOnExit r{s};
     return impl_->readRow(s, key);
@@ -398,6 +464,7 @@ bool SqlitePrefs::hasKey(std::string_view key) const {
 
 int32_t SqlitePrefs::getInt(std::string_view key) const {
     if (impl_->session) return impl_->session->getInt(key);
+    if (impl_->refused.hasKey(key)) return impl_->refused.getInt(key);
     sqlite3_stmt* s = impl_->get.s;
     ResetOnExit r{s};
     if (!impl_->readRow(s, key) || sqlite3_column_int(s, 0) != kKindInt) return 0;
@@ -408,6 +475,7 @@ int32_t SqlitePrefs::getInt(std::string_view key) const {
 
 float SqlitePrefs::getFloat(std::string_view key) const {
     if (impl_->session) return impl_->session->getFloat(key);
+    if (impl_->refused.hasKey(key)) return impl_->refused.getFloat(key);
     sqlite3_stmt* s = impl_->get.s;
     ResetOnExit r{s};
     if (!impl_->readRow(s, key) || sqlite3_column_int(s, 0) != kKindFloat) return 0.0f;
@@ -417,6 +485,7 @@ float SqlitePrefs::getFloat(std::string_view key) const {
 
 std::string SqlitePrefs::getString(std::string_view key) const {
     if (impl_->session) return impl_->session->getString(key);
+    if (impl_->refused.hasKey(key)) return impl_->refused.getString(key);
     sqlite3_stmt* s = impl_->get.s;
     ResetOnExit r{s};
     if (!impl_->readRow(s, key) || sqlite3_column_int(s, 0) != kKindString) return {};
@@ -425,38 +494,70 @@ std::string SqlitePrefs::getString(std::string_view key) const {
     return std::string(reinterpret_cast<const char*>(text), size_t(sqlite3_column_bytes(s, 1)));
 }
 
-// On a read-only store a change lasts for this run only: it is not kept, so the set reports false.
+// On a read-only store a change lasts for this run only: it is not kept, so the set reports false. A
+// change a writable store refuses lives on in `refused` for the rest of the run in the same way. Every
+// change is recorded as kept or not (Prefs::unsavedKeys).
+template <class SetInSession, class Put>
+bool SqlitePrefs::change(std::string_view key, SetInSession setIn, Put put) {
+    if (impl_->session) {
+        setIn(*impl_->session);
+        recordChange(key, false, impl_->refusal());
+        return false;
+    }
+    const bool kept = put();
+    if (kept)
+        impl_->refused.deleteKey(key);
+    else
+        setIn(impl_->refused);
+    recordChange(key, kept, kept ? "" : impl_->refusal());
+    return kept;
+}
+
 bool SqlitePrefs::setInt(std::string_view key, int32_t value) {
-    if (impl_->session) return impl_->session->setInt(key, value) && false;
-    return impl_->put(key, kKindInt, [&](sqlite3_stmt* s) { sqlite3_bind_int(s, 3, value); });
+    return change(key, [&](MemoryPrefs& m) { m.setInt(key, value); },
+                  [&] { return impl_->put(key, kKindInt, [&](sqlite3_stmt* s) { sqlite3_bind_int(s, 3, value); }); });
 }
 
 bool SqlitePrefs::setFloat(std::string_view key, float value) {
-    if (impl_->session) return impl_->session->setFloat(key, value) && false;
-    return impl_->put(key, kKindFloat, [&](sqlite3_stmt* s) {
-        if (std::isnan(value))
-            sqlite3_bind_null(s, 3);
-        else
-            sqlite3_bind_double(s, 3, double(value));
+    return change(key, [&](MemoryPrefs& m) { m.setFloat(key, value); }, [&] {
+        return impl_->put(key, kKindFloat, [&](sqlite3_stmt* s) {
+            if (std::isnan(value))
+                sqlite3_bind_null(s, 3);
+            else
+                sqlite3_bind_double(s, 3, double(value));
+        });
     });
 }
 
 bool SqlitePrefs::setString(std::string_view key, std::string_view value) {
-    if (impl_->session) return impl_->session->setString(key, value) && false;
-    return impl_->put(key, kKindString, [&](sqlite3_stmt* s) {
-        sqlite3_bind_text(s, 3, value.data(), int(value.size()), SQLITE_STATIC);
+    return change(key, [&](MemoryPrefs& m) { m.setString(key, value); }, [&] {
+        return impl_->put(key, kKindString, [&](sqlite3_stmt* s) {
+            sqlite3_bind_text(s, 3, value.data(), int(value.size()), SQLITE_STATIC);
+        });
     });
 }
 
 void SqlitePrefs::deleteKey(std::string_view key) {
-    if (impl_->session) return impl_->session->deleteKey(key);
+    if (impl_->session) {
+        impl_->session->deleteKey(key);
+        recordChange(key, false, impl_->refusal());
+        return;
+    }
+    impl_->refused.deleteKey(key);
     impl_->bindKey(impl_->del.s, key);
-    impl_->runWrite(impl_->del.s, "delete '" + std::string(key) + "'");
+    const bool kept = impl_->runWrite(impl_->del.s, "delete '" + std::string(key) + "'");
+    recordChange(key, kept, kept ? "" : impl_->refusal());
 }
 
 void SqlitePrefs::deleteAll() {
-    if (impl_->session) return impl_->session->deleteAll();
-    impl_->runWrite(impl_->delAll.s, "delete every key");
+    if (impl_->session) {
+        impl_->session->deleteAll();
+        recordChangeOfAll(false, impl_->refusal());
+        return;
+    }
+    impl_->refused.deleteAll();
+    const bool kept = impl_->runWrite(impl_->delAll.s, "delete every key");
+    recordChangeOfAll(kept, kept ? "" : impl_->refusal());
 }
 
 std::vector<Prefs::Entry> SqlitePrefs::entries() const {
@@ -491,6 +592,14 @@ std::vector<Prefs::Entry> SqlitePrefs::entries() const {
         out.push_back(std::move(e));
     }
     if (rc != SQLITE_DONE) impl_->report("could not list the store: " + impl_->lastError());
+    // What this run set but the store refused is what the run plays with.
+    for (Entry& e : impl_->refused.entries()) {
+        auto at = std::lower_bound(out.begin(), out.end(), e.key, [](const Entry& a, const std::string& k) { return a.key < k; });
+        if (at != out.end() && at->key == e.key)
+            *at = std::move(e);
+        else
+            out.insert(at, std::move(e));
+    }
     return out;
 }
 

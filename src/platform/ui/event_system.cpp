@@ -197,6 +197,31 @@ void StandaloneInputModule::processDrag(PointerState& s, const Pointer& p) {
     if (GameObject* target = s.dragging.get()) sendUiEvent(*target, e);
 }
 
+namespace {
+
+/// A key or d-pad button of the built-in "Horizontal" / "Vertical" axes pressed and let go again
+/// between two frame starts: the axes read held keys only, so such a tap would be lost. None when
+/// there was no such tap.
+MoveDirection quickTap(const Input& in) {
+    struct Tap {
+        KeyCode key;
+        MoveDirection dir;
+    };
+    static const Tap taps[] = {
+        {KeyCode::LeftArrow, MoveDirection::Left},  {KeyCode::RightArrow, MoveDirection::Right},
+        {KeyCode::UpArrow, MoveDirection::Up},      {KeyCode::DownArrow, MoveDirection::Down},
+        {KeyCode::A, MoveDirection::Left},          {KeyCode::D, MoveDirection::Right},
+        {KeyCode::W, MoveDirection::Up},            {KeyCode::S, MoveDirection::Down},
+        {joystickButton(1, 6), MoveDirection::Left}, {joystickButton(1, 7), MoveDirection::Right},
+        {joystickButton(1, 4), MoveDirection::Up},   {joystickButton(1, 5), MoveDirection::Down},
+    };
+    for (const Tap& t : taps)
+        if (in.getKeyDown(t.key) && !in.getKey(t.key)) return t.dir;
+    return MoveDirection::None;
+}
+
+}  // namespace
+
 void StandaloneInputModule::processNavigation(EventSystem& events) {
     const Input& in = inputOf(runtime());
     const double now = runtime().time().time();
@@ -208,12 +233,20 @@ void StandaloneInputModule::processNavigation(EventSystem& events) {
         else
             dir = y > 0.0f ? MoveDirection::Up : MoveDirection::Down;
     }
+    // A tap moves once and leaves nothing held behind.
+    const MoveDirection tap = dir == MoveDirection::None && horizontalAxis == "Horizontal" && verticalAxis == "Vertical"
+                                  ? quickTap(in)
+                                  : MoveDirection::None;
     // The repeat clock runs while navigation is off too, so switching it back on with a direction held
     // does not fire a move at once.
     bool move = false;
     constexpr double kSlack = 1e-9;  // game time is a sum of frame times
     if (dir == MoveDirection::None) {
         lastDirection_ = MoveDirection::None;
+        if (tap != MoveDirection::None) {
+            move = true;
+            dir = tap;
+        }
     } else if (dir != lastDirection_) {
         move = true;
         lastDirection_ = dir;

@@ -149,6 +149,35 @@ TEST(KeyState, TapBetweenFramesIsSeenOnce) {
     EXPECT_FALSE(r.in.getKeyUp(KeyCode::P));
 }
 
+TEST(KeyState, APressSinceTheLastFixedStepLastsUntilAStepHasRun) {
+    Rig r;
+    r.rt.loadSceneNow(r.rt.sceneList().add("Steps", [](Scene&) {}));
+    // Each component's step reads the flag; it clears once the step is over.
+    int stepsThatSawIt = 0;
+    struct Reader : Component {
+        int* seen = nullptr;
+        void onPhysicsStep() override {
+            if (inputOf(runtime()).getButtonDownSinceStep("Joystick1Button3")) ++*seen;
+        }
+    };
+    r.rt.createObject("Reader").addComponent<Reader>().seen = &stepsThatSawIt;
+    r.script.connectPad("pad");
+    r.frame();
+    r.script.tap(joystickButton(1, 3));
+    r.rt.frame(0.005);  // too short for a step
+    EXPECT_TRUE(r.in.getKeyDownSinceStep(joystickButton(1, 3)));
+    r.rt.frame(0.005);  // another frame without a step: still there
+    EXPECT_FALSE(r.in.getKeyDown(joystickButton(1, 3)));
+    EXPECT_TRUE(r.in.getKeyDownSinceStep(joystickButton(1, 3)));
+    r.rt.frame(0.05);  // two steps: the first sees it, the second no longer
+    EXPECT_EQ(stepsThatSawIt, 1);
+    EXPECT_FALSE(r.in.getKeyDownSinceStep(joystickButton(1, 3)));
+    r.script.tap(KeyCode::H);
+    r.frame();
+    r.in.resetInputAxes();
+    EXPECT_FALSE(r.in.getKeyDownSinceStep(KeyCode::H));
+}
+
 TEST(KeyState, ResetClearsTheRestOfTheFrameWithoutANewDown) {
     Rig r;
     r.script.press(KeyCode::Return);

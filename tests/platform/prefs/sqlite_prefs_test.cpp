@@ -373,3 +373,88 @@ TEST(SqlitePrefs, TheLocationFollowsOptionThenEnvironmentThenXdgThenHome) {
         EXPECT_EQ(pr::resolvePrefsPath(c.cli), c.want) << c.want;
     }
 }
+
+// A full disk: the file-size limit of a child process makes every write fail as on a full disk.
+TEST(SqlitePrefs, AFullDiskRefusesChangesSaysWhichAndTheStoreStaysReadable) {
+    TempDir d;
+    const std::string path = d.file("prefs.sqlite");
+    const std::string problem = prefstest::inChild([&]() -> std::string {
+        RecordingLog log;
+        auto s = pr::SqlitePrefs::open(path, log.log);
+        if (!s || !s->setInt("coins", 250) || !s->setString("name", "ANA")) return "could not make the store";
+        std::string out;
+        if (!s->unsavedKeys().empty()) out += "kept changes listed as unsaved; ";
+        prefstest::fillTheDisk();
+        if (s->setInt("coins", 300)) out += "a change on a full disk said it was kept; ";
+        if (s->setString("lead", std::string(5000, 'x'))) out += "a long change on a full disk said it was kept; ";
+        if (s->unsavedKeys() != std::vector<std::string>{"coins", "lead"}) out += "unsaved keys wrong; ";
+        if (s->lastRefusal().empty()) out += "no reason for the refusal; ";
+        // The run plays on with what it set; the file keeps what was stored before.
+        if (s->getInt("coins") != 300 || s->getString("name") != "ANA") out += "the run does not see its values; ";
+        if (s->entries().size() != 3) out += "the listing misses the run's values; ";
+        // Another reader (the prefs command) on the same full disk reads the intact store.
+        RecordingLog other;
+        auto reader = pr::SqlitePrefs::open(path, other.log);
+        if (!reader) out += "the intact store did not open: " + other.all();
+        if (reader && (reader->getInt("coins") != 250 || reader->entries().size() != 2))
+            out += "the intact store does not read back; ";
+        if (other.all().find("cannot read the file") != std::string::npos) out += "said: " + other.all();
+        reader.reset();
+        // Room again: the next change is kept and leaves the list.
+        struct rlimit lim;
+        ::getrlimit(RLIMIT_FSIZE, &lim);
+        lim.rlim_cur = lim.rlim_max;
+        ::setrlimit(RLIMIT_FSIZE, &lim);
+        if (!s->setInt("coins", 300)) out += "no change kept once there is room; ";
+        if (s->unsavedKeys() != std::vector<std::string>{"lead"}) out += "a kept key is still listed; ";
+        return out;
+    });
+    EXPECT_EQ(problem, "");
+}
+
+TEST(SqlitePrefs, AStoreOfANewerGameOpensReadOnlyWithOneLineAndIsNeverWritten) {
+    TempDir d;
+    const std::string path = d.file("prefs.sqlite");
+    {
+        pr::Log quiet;
+        auto s = pr::SqlitePrefs::open(path, quiet);
+        ASSERT_TRUE(s && s->setInt("coins", 250));
+    }
+    sqlite3* db = nullptr;
+    ASSERT_EQ(sqlite3_open(path.c_str(), &db), SQLITE_OK);
+    ASSERT_EQ(sqlite3_exec(db, "PRAGMA user_version=2", nullptr, nullptr, nullptr), SQLITE_OK);
+    sqlite3_close(db);
+    const std::string before = readFile(path);
+    RecordingLog log;
+    {
+        auto s = pr::SqlitePrefs::open(path, log.log);
+        ASSERT_TRUE(s);
+        EXPECT_EQ(s->getInt("coins"), 250);
+        EXPECT_NE(s->readOnlyReason().find("newer version of the game"), std::string::npos) << s->readOnlyReason();
+        EXPECT_FALSE(s->setInt("coins", 1));
+        EXPECT_EQ(s->unsavedKeys(), std::vector<std::string>{"coins"});
+        s->deleteAll();
+    }
+    ASSERT_EQ(log.lines.size(), 1u) << log.all();
+    EXPECT_NE(log.lines[0].find("opened read-only"), std::string::npos) << log.all();
+    EXPECT_EQ(readFile(path), before);
+}
+
+TEST(SqlitePrefs, ANewStoreInAFolderThatCannotBeWrittenNamesTheFolder) {
+    TempDir d;
+    const fs::path folder = d.path / "locked";
+    fs::create_directory(folder);
+    ::chmod(folder.c_str(), 0555);
+    const std::string problem = prefstest::asUnprivilegedUser(d.path, [&]() -> std::string {
+        RecordingLog log;
+        auto s = pr::SqlitePrefs::open((folder / "prefs.sqlite").string(), log.log);
+        std::string out;
+        if (s) out += "opened; ";
+        if (log.lines.size() != 1 || log.lines[0].find("its folder " + folder.string() + " cannot be written") ==
+                                         std::string::npos)
+            out += "said: " + log.all();
+        return out;
+    });
+    ::chmod(folder.c_str(), 0755);
+    EXPECT_EQ(problem, "");
+}

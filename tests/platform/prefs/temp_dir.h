@@ -3,6 +3,8 @@
 
 #include <gtest/gtest.h>
 
+#include <signal.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -73,6 +75,39 @@ inline std::string asUnprivilegedUser(const std::filesystem::path& dir, const st
     ::waitpid(child, &status, 0);
     if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) out += " (the child did not end normally)";
     return out;
+}
+
+/// Runs `check` in a child process and returns what it returns (empty when nothing went wrong), so that
+/// what the check does to the process (a full disk, below) ends with it.
+inline std::string inChild(const std::function<std::string()>& check) {
+    int pipeFd[2];
+    if (::pipe(pipeFd) != 0) return "no pipe";
+    const pid_t child = ::fork();
+    if (child == 0) {
+        ::close(pipeFd[0]);
+        const std::string problem = check();
+        if (::write(pipeFd[1], problem.data(), problem.size()) < 0) {}
+        ::_exit(0);
+    }
+    ::close(pipeFd[1]);
+    std::string out;
+    char buf[512];
+    for (ssize_t n; (n = ::read(pipeFd[0], buf, sizeof buf)) > 0;) out.append(buf, size_t(n));
+    ::close(pipeFd[0]);
+    int status = 0;
+    ::waitpid(child, &status, 0);
+    if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) out += " (the child did not end normally)";
+    return out;
+}
+
+/// From now on this process finds the disk full: no write to any file goes through (the process's
+/// file-size limit, set to 0, makes every write fail as a full disk does). Only for inChild checks.
+inline void fillTheDisk() {
+    ::signal(SIGXFSZ, SIG_IGN);
+    struct rlimit lim;
+    ::getrlimit(RLIMIT_FSIZE, &lim);
+    lim.rlim_cur = 0;
+    ::setrlimit(RLIMIT_FSIZE, &lim);
 }
 
 }  // namespace prefstest
