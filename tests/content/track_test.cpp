@@ -388,7 +388,7 @@ TEST(Tracks, ACarOnTheBankBesideARaisedRoadDrivesBackUpOntoIt) {
             const Vec3 along = glm::normalize(route->GetRoutePoint(d).direction * Vec3(1, 0, 1));
             for (float side : {-1.0f, 1.0f}) {
                 const Vec3 out = glm::cross(kVecUp, along) * side;
-                const auto bank = w->under(at + out * (0.5f * 2.8f + 0.14f + 1.2f) + Vec3(0, 1.0f, 0));
+                const auto bank = w->under(at + out * (0.5f * 2.8f + 0.14f + 0.9f) + Vec3(0, 1.0f, 0));
                 if (!bank || !bank->gameObject->compareTag("Grass")) continue;  // another road, a wall: not a bank
                 if (at.y - bank->point.y < 0.3f) continue;                      // not below the road's edge
                 SCOPED_TRACE(testing::Message() << def.file << ", route distance " << d << ", side " << side);
