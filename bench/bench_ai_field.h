@@ -3,7 +3,10 @@
 // rules: every car, slot 1 included, is driven by the computer; the cars are created on the grid markers
 // (and, beyond eight, on extra places along the route), held for a short while and then released.
 
+#include <stdlib.h>
+
 #include <algorithm>
+#include <filesystem>
 #include <functional>
 #include <memory>
 #include <string>
@@ -39,8 +42,22 @@ struct Data {
     }
 };
 
-/// Cars on a track, all computer-driven.
+/// A fresh folder for a field's preference store (the game's SQLite store), removed afterwards.
+struct StoreDir {
+    std::string path;
+    StoreDir() {
+        std::string tmpl = "/tmp/pocketrace-bench-field-XXXXXX";
+        if (mkdtemp(tmpl.data())) path = tmpl;
+    }
+    ~StoreDir() {
+        std::error_code ec;
+        std::filesystem::remove_all(path, ec);
+    }
+};
+
+/// Cars on a track, all computer-driven, on the game's own preference store.
 struct Field {
+    StoreDir storeDir;
     pr::Runtime rt;
     std::vector<CarController*> cars;
     std::vector<CarPathFollow*> followers;
@@ -54,6 +71,8 @@ struct Field {
         pr::inputOf(rt);
         rt.log().setEnabled(false);
         rt.random().setSeed(seed);
+        if (std::shared_ptr<pr::Prefs> store{pr::SqlitePrefs::open(storeDir.path + "/prefs.sqlite", rt.log())})
+            rt.setService<pr::Prefs>(store);
         pr::Prefs& prefs = pr::prefsOf(rt);
         InputsNoData(prefs, rt.log());
         prefs.setString(keys::Which_GameMode, keys::Arcade);

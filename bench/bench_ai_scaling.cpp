@@ -1,12 +1,15 @@
 // Cost of the computer drivers: the AI and driving step together (every car's CarController and CarAI
 // physics-step callbacks) per car, with 4, 8, 16, 64 and 256 computer cars on the longest track, and the
 // growth exponents of the totals (1 = linear in the number of cars): the whole frame (world step, path
-// trackers, effects and routines included) beside its floor, Bullet's own stepSimulation and rayTest
-// timed inside the same frames (its growth is that of the contacts of packed cars and the broadphase;
-// the probe casts each of the game's rays a second time through Bullet's own rayTest, and that detour
-// is left out of the game's figures).
+// trackers, effects and routines included) beside its floor, the least work the same frames need:
+// Bullet's own part of stepSimulation (the game's hooks inside it timed and taken off) plus the game's
+// own ray walk for the game's rays, both timed inside the same frames (goal: frame <= 1.3 x floor).
+// Beside it, as a peer, Bullet's own rayTest for the same rays (the probe casts each of the game's rays a
+// second time that way; that detour is left out of the game's figures), and the growth of the game's
+// rays against Bullet's (goal: the game's ray exponent no larger than Bullet's).
 // Also printed: ray casts and contact manifolds per car per step, and heap allocations (every call of the
-// malloc family) per step and per frame in the timed part after warm-up. Figures only; nothing asserted.
+// malloc family) per step from the first step after the cars are released (goal 0) and per frame in the
+// timed part.
 //
 //   bench_ai_scaling [--seconds S] [--cars N]   (simulated seconds measured per field, default 10; one
 //                                               field of N cars instead of 4 to 256)
@@ -25,7 +28,8 @@ struct Figures {
     int cars = 0;
     double stepPerCarUs = 0.0, framePerCarUs = 0.0, raysPerCar = 0.0, allocationsPerStep = 0.0;
     double floorPerCarUs = 0.0, allocationsPerFrame = 0.0, manifoldsPerCar = 0.0;
-    double gameRaysPerCarUs = 0.0, bulletRaysPerCarUs = 0.0, stepPhysicsPerCarUs = 0.0;
+    double gameRaysPerCarUs = 0.0, bulletRaysPerCarUs = 0.0, stepPhysicsPerCarUs = 0.0, hooksPerCarUs = 0.0;
+    double peerPerCarUs = 0.0, allocationsPerStepFromRelease = 0.0, gameNsPerRay = 0.0, bulletNsPerRay = 0.0;
 };
 
 Figures measure(const aibench::Data& data, const content::TrackDef& def, int cars, double seconds) {
@@ -41,8 +45,12 @@ Figures measure(const aibench::Data& data, const content::TrackDef& def, int car
     for (int i = 0; i < 50; ++i)
         field.frame();
     field.release();
+    // BENCHALLOC_TRAP set: every allocation from the release on calls benchalloc_trapped (for a debugger).
+    bracket.trapAll = benchalloc::trap = std::getenv("BENCHALLOC_TRAP") != nullptr;
+    const long allocRelease = benchalloc::now();
+    const uint64_t stepsRelease = field.rt.time().stepCount();
     for (int i = 0; i < 150; ++i)
-        field.frame();  // warm-up: every car under way, every pool grown
+        field.frame();  // under way before the timing starts
     bracket.measuring = true;
     probe = pr::PhysicsProbe{};
     const int frames = int(seconds / 0.02);
@@ -57,6 +65,9 @@ Figures measure(const aibench::Data& data, const content::TrackDef& def, int car
     }
     const double wall = since(t0) - probe.detourSeconds;  // without the probe's second, Bullet-only casts
     const long frameAllocs = benchalloc::now() - alloc0;
+    bracket.trapAll = benchalloc::trap = false;
+    const long fromRelease = benchalloc::now() - allocRelease;
+    const uint64_t stepsFromRelease = field.rt.time().stepCount() - stepsRelease;
     Figures f;
     f.cars = cars;
     f.stepPerCarUs = bracket.seconds / double(bracket.steps) / cars * 1e6;
@@ -64,7 +75,12 @@ Figures measure(const aibench::Data& data, const content::TrackDef& def, int car
     f.raysPerCar = double(rays) / frames / cars;
     f.allocationsPerStep = double(bracket.allocations) / double(bracket.steps);
     f.allocationsPerFrame = double(frameAllocs) / frames;
-    f.floorPerCarUs = (probe.stepSeconds + probe.bulletRaySeconds) / frames / cars * 1e6;
+    f.floorPerCarUs = (probe.stepSeconds - probe.hookSeconds + probe.raySeconds) / frames / cars * 1e6;
+    f.peerPerCarUs = (probe.stepSeconds + probe.bulletRaySeconds) / frames / cars * 1e6;
+    f.hooksPerCarUs = probe.hookSeconds / frames / cars * 1e6;
+    f.allocationsPerStepFromRelease = stepsFromRelease ? double(fromRelease) / double(stepsFromRelease) : 0.0;
+    f.gameNsPerRay = probe.rays ? probe.raySeconds / double(probe.rays) * 1e9 : 0.0;
+    f.bulletNsPerRay = probe.rays ? probe.bulletRaySeconds / double(probe.rays) * 1e9 : 0.0;
     f.manifoldsPerCar = double(manifolds) / frames / cars;
     f.gameRaysPerCarUs = probe.raySeconds / frames / cars * 1e6;
     f.bulletRaysPerCarUs = probe.bulletRaySeconds / frames / cars * 1e6;
@@ -95,18 +111,31 @@ int main(int argc, char** argv) {
     }
     std::printf("AI and driving step on %s (route %.0f units), %.0f simulated s per field, Medium\n\n",
                 longest->sceneName.c_str(), length, seconds);
-    std::printf("floor: Bullet's stepSimulation + Bullet's rayTest for the game's rays, timed inside the frames\n\n");
-    std::printf("%6s %16s %14s %14s %7s | %10s %10s %10s | %14s %15s %12s %13s\n", "cars", "AI+drive us/car",
-                "frame us/car", "floor us/car", "ratio", "rays us", "bullet us", "step us", "rays/car/step",
-                "contacts/car", "allocs/step", "allocs/frame");
+    std::printf("floor: Bullet's own part of stepSimulation (the game's hooks taken off) + the game's ray walk for\n"
+                "       the game's rays, timed inside the frames; goal frame <= 1.3 x floor\n"
+                "peer:  Bullet's whole stepSimulation + Bullet's own rayTest for the same rays\n\n");
+    std::printf("%6s %16s %14s %14s %7s %4s | %10s %10s %10s %9s | %10s %9s %9s | %14s %13s %12s %4s %13s\n", "cars",
+                "AI+drive us/car", "frame us/car", "floor us/car", "ratio", "goal", "rays us", "step us", "hooks us",
+                "ns/ray", "peer us", "bullet us", "ns/ray", "rays/car/step", "contacts/car", "allocs/step", "goal",
+                "allocs/frame");
     std::vector<Figures> all;
+    bool allOk = true;
+    auto verdict = [&allOk](bool ok) {
+        allOk = allOk && ok;
+        return ok ? "ok" : "MISS";
+    };
     for (int n : fields) {
         const Figures f = measure(data, *longest, n, seconds);
         all.push_back(f);
-        std::printf("%6d %16.2f %14.2f %14.2f %7.2f | %10.2f %10.2f %10.2f | %14.2f %15.2f %12.3f %13.3f\n", f.cars,
-                    f.stepPerCarUs, f.framePerCarUs, f.floorPerCarUs, f.framePerCarUs / f.floorPerCarUs,
-                    f.gameRaysPerCarUs, f.bulletRaysPerCarUs, f.stepPhysicsPerCarUs, f.raysPerCar,
-                    f.manifoldsPerCar, f.allocationsPerStep, f.allocationsPerFrame);
+        const double ratio = f.framePerCarUs / f.floorPerCarUs;
+        std::printf("%6d %16.2f %14.2f %14.2f %7.2f %4s | %10.2f %10.2f %10.2f %9.0f | %10.2f %9.2f %9.0f | %14.2f "
+                    "%13.2f %12.3f %4s %13.3f\n",
+                    f.cars, f.stepPerCarUs, f.framePerCarUs, f.floorPerCarUs, ratio, verdict(ratio <= 1.3),
+                    f.gameRaysPerCarUs, f.stepPhysicsPerCarUs - f.hooksPerCarUs, f.hooksPerCarUs, f.gameNsPerRay,
+                    f.peerPerCarUs, f.bulletRaysPerCarUs, f.bulletNsPerRay, f.raysPerCar, f.manifoldsPerCar,
+                    f.allocationsPerStepFromRelease, verdict(f.allocationsPerStepFromRelease == 0.0),
+                    f.allocationsPerFrame);
+        std::fflush(stdout);
     }
     // Growth of the total cost T(n) = n × per-car cost: least-squares slope of log T against log n.
     auto exponent = [&](double Figures::*per) {
@@ -117,13 +146,23 @@ int main(int argc, char** argv) {
         }
         return growthExponent(x, y);
     };
-    std::printf("\ngrowth exponent of the total, 4 to 256 cars (1 = linear): whole frame %.3f, its floor %.3f "
-                "(Bullet's step and rays: contacts of packed cars, the broadphase), AI+drive %.3f\n",
-                exponent(&Figures::framePerCarUs), exponent(&Figures::floorPerCarUs),
-                exponent(&Figures::stepPerCarUs));
-    std::printf("rays us: the game's own ray casts per car and frame; bullet us and step us: the floor's rays and "
-                "Bullet's step\n");
-    std::printf("contacts/car: Bullet's contact manifolds per car after each step; allocs: every call of the malloc "
-                "family, in the cars' callbacks (per step) and in whole frames\n");
+    if (all.size() > 1) {
+        const double frameExp = exponent(&Figures::framePerCarUs), floorExp = exponent(&Figures::floorPerCarUs);
+        const double gameRayExp = exponent(&Figures::gameRaysPerCarUs), bulletRayExp = exponent(&Figures::bulletRaysPerCarUs);
+        std::printf("\ngrowth exponents of the totals, %d to %d cars (1 = linear):\n", all.front().cars, all.back().cars);
+        std::printf("  the game's rays   %.3f   goal <= Bullet's rayTest for the same rays %.3f   %s\n", gameRayExp,
+                    bulletRayExp, verdict(gameRayExp <= bulletRayExp));
+        std::printf("  whole frame       %.3f   goal <= its floor's %.3f                          %s\n", frameExp,
+                    floorExp, verdict(frameExp <= floorExp));
+        std::printf("  AI+drive          %.3f   (no goal: the cars' callbacks, rays included)\n",
+                    exponent(&Figures::stepPerCarUs));
+    }
+    std::printf("\nrays us: the game's own ray casts per car and frame (ns/ray: per ray); step us: Bullet's own part of\n"
+                "the step; hooks us: the game's hooks inside it; peer us: Bullet's whole step + bullet us, Bullet's\n"
+                "own rayTest for the same rays\n");
+    std::printf("contacts/car: Bullet's contact manifolds per car after each step; allocs/step: every call of the\n"
+                "malloc family from the first step after the release to the end, per step (goal 0); allocs/frame:\n"
+                "in the timed frames\n");
+    std::printf("\n%s\n", allOk ? "all ok" : "some MISS");
     return 0;
 }

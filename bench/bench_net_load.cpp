@@ -3,10 +3,14 @@
 // second, while both keep incrementing a shared counter (compare and set, conflicts resolved to the
 // remote value + 1, as the online race does) and each writes a string of its own.
 // Reports the service's CPU and memory, bytes per car per snapshot, property write times and
-// whether any write was lost or misapplied.
+// whether any write was lost or misapplied, each goal beside its figure with "ok" or "MISS".
+// With --servers 2 two service processes share one Redis (a private redis-server on a unix socket
+// unless --redis names one): each room's owner checks in on one, its guest on the other.
 //
-//   bench_net_load [--rooms N] [--seconds S] [--server PATH] [--redis URL]   (defaults: 200 rooms, 60 s,
-//                                                                            the in-memory registry)
+//   bench_net_load [--rooms N] [--seconds S] [--servers 1|2] [--server PATH] [--redis URL]
+//                  (defaults: 200 rooms, 60 s, one server, the in-memory registry)
+//   e.g. bench_net_load --rooms 1000 --seconds 30          the 1000-room run
+//        bench_net_load --rooms 500 --servers 2 --seconds 30   two servers over one Redis
 
 #include <fcntl.h>
 #include <poll.h>
@@ -54,11 +58,16 @@ struct ServerProcess {
             dup2(fds[1], 1);
             dup2(fds[1], 2);
             close(fds[0]);
-            if (redis.empty())
-                execl(program.c_str(), program.c_str(), "--port", "0", static_cast<char*>(nullptr));
-            else
-                execl(program.c_str(), program.c_str(), "--port", "0", "--redis", redis.c_str(),
-                      static_cast<char*>(nullptr));
+            // Every simulated player comes from this one address: lift the per-address limits.
+            std::vector<const char*> argv{program.c_str(), "--port", "0", "--reserved-connections", "0",
+                                          "--max-connections-per-address", "20000",
+                                          "--max-check-ins-per-address", "20000", "--check-in-rate", "100000"};
+            if (!redis.empty()) {
+                argv.push_back("--redis");
+                argv.push_back(redis.c_str());
+            }
+            argv.push_back(nullptr);
+            execv(program.c_str(), const_cast<char* const*>(argv.data()));
             _exit(127);
         }
         close(fds[1]);
@@ -165,13 +174,73 @@ struct Driver {
     double nextWrite = 0;
 };
 
-bool pump(std::vector<Driver>& drivers, const std::function<bool()>& done, double limit,
-          ServerProcess& server) {
+/// The service processes of a run.
+struct Fleet {
+    std::vector<std::unique_ptr<ServerProcess>> list;
+    std::string output, tail;  // of the first one
+    void drain() {
+        for (auto& p : list) p->drain();
+        if (!list.empty()) output = list[0]->output, tail = list[0]->tail;
+    }
+    double cpuSeconds() const {
+        double sum = 0;
+        for (auto& p : list) sum += p->cpuSeconds();
+        return sum;
+    }
+    double memoryMiB(const std::string& key) const {
+        double sum = 0;
+        for (auto& p : list) sum += p->memoryMiB(key);
+        return sum;
+    }
+    int stop() {
+        int worst = 0;
+        for (auto& p : list)
+            if (int code = p->stop(); code != 0) worst = code;
+        drain();
+        return worst;
+    }
+};
+
+/// A redis-server of the run's own on a unix socket in a temporary folder.
+struct PrivateRedis {
+    pid_t pid = -1;
+    std::string dir, socket;
+    bool start() {
+        const char* program = access("/usr/bin/redis-server", X_OK) == 0 ? "/usr/bin/redis-server" : nullptr;
+        if (!program) return false;
+        char tmpl[] = "/tmp/bench-net-redis-XXXXXX";
+        if (!mkdtemp(tmpl)) return false;
+        dir = tmpl;
+        socket = dir + "/redis.sock";
+        pid = fork();
+        if (pid == 0) {
+            int null = open("/dev/null", O_WRONLY);
+            dup2(null, 1);
+            dup2(null, 2);
+            execl(program, program, "--port", "0", "--unixsocket", socket.c_str(), "--save", "", "--appendonly",
+                  "no", "--dir", dir.c_str(), static_cast<char*>(nullptr));
+            _exit(127);
+        }
+        for (int i = 0; i < 400 && access(socket.c_str(), F_OK) != 0; ++i)
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        return access(socket.c_str(), F_OK) == 0;
+    }
+    ~PrivateRedis() {
+        if (pid > 0) {
+            kill(pid, SIGTERM);
+            waitpid(pid, nullptr, 0);
+        }
+        if (!socket.empty()) unlink(socket.c_str());
+        if (!dir.empty()) rmdir(dir.c_str());
+    }
+};
+
+bool pump(std::vector<Driver>& drivers, const std::function<bool()>& done, double limit, Fleet& server) {
     double start = nowSeconds();
     while (!done()) {
         double now = nowSeconds();
         for (auto& d : drivers)
-            d.client->poll(now);
+            if (d.client) d.client->poll(now);
         server.drain();
         if (now - start > limit) return false;
         std::this_thread::sleep_for(std::chrono::microseconds(500));
@@ -184,9 +253,10 @@ bool all(std::vector<Driver>& drivers, F f) {
     return std::all_of(drivers.begin(), drivers.end(), f);
 }
 
-int fail(const std::string& what, ServerProcess& server) {
-    std::fprintf(stderr, "bench_net_load: %s\n--- server log (start) ---\n%s\n", what.c_str(),
-                 server.output.c_str());
+int fail(const std::string& what, Fleet& server) {
+    server.drain();
+    std::fprintf(stderr, "bench_net_load: %s\n--- server log (start) ---\n%s\n--- server log (end) ---\n%s\n",
+                 what.c_str(), server.output.c_str(), server.tail.substr(server.tail.size() > 4000 ? server.tail.size() - 4000 : 0).c_str());
     return 1;
 }
 
@@ -197,6 +267,7 @@ int main(int argc, char** argv) {
     double seconds = 60;
     std::string program = POCKETRACE_SERVER_BINARY;
     std::string redis;
+    int servers = 1;
     for (int i = 1; i < argc; ++i) {
         std::string a = argv[i];
         std::string v = i + 1 < argc ? argv[i + 1] : "";
@@ -208,8 +279,11 @@ int main(int argc, char** argv) {
             program = v, ++i;
         else if (a == "--redis" && i + 1 < argc)
             redis = v, ++i;
+        else if (a == "--servers" && i + 1 < argc)
+            servers = std::clamp(std::stoi(v), 1, 2), ++i;
         else {
-            std::printf("usage: bench_net_load [--rooms N] [--seconds S] [--server PATH] [--redis URL]\n");
+            std::printf(
+                "usage: bench_net_load [--rooms N] [--seconds S] [--servers 1|2] [--server PATH] [--redis URL]\n");
             return a == "--help" ? 0 : 2;
         }
     }
@@ -218,28 +292,46 @@ int main(int argc, char** argv) {
     files.rlim_cur = std::min<rlim_t>(files.rlim_max, std::max<rlim_t>(files.rlim_cur, 2 * rooms + 256));
     setrlimit(RLIMIT_NOFILE, &files);
 
-    ServerProcess server;
-    if (!server.start(program, redis)) return fail("the server did not start (" + program + ")", server);
-    ClientSettings settings;
-    settings.port = server.port;
-    settings.connectTimeout = 10.0;
+    PrivateRedis privateRedis;
+    Fleet server;
+    if (servers > 1 && redis.empty()) {
+        if (!privateRedis.start()) return fail("two servers need Redis: redis-server did not start", server);
+        redis = "unix:" + privateRedis.socket;
+    }
+    std::vector<ClientSettings> at;
+    for (int k = 0; k < servers; ++k) {
+        server.list.push_back(std::make_unique<ServerProcess>());
+        if (!server.list.back()->start(program, redis))
+            return fail("the server did not start (" + program + ")", server);
+        ClientSettings settings;
+        settings.port = server.list.back()->port;
+        settings.connectTimeout = 10.0;
+        at.push_back(settings);
+    }
 
     std::vector<Driver> drivers(static_cast<size_t>(2 * rooms));
-    for (size_t i = 0; i < drivers.size(); ++i) {
-        Driver& d = drivers[i];
-        d.index = static_cast<int>(i);
-        d.id = "bench-" + std::to_string(i);
-        d.ownProperty = i % 2 ? "Guest" : "Owner";
-        d.client = makeEnetClient(settings);
-        d.client->checkIn(d.id, [&d](bool ok, const std::string& e) {
-            if (!ok) std::fprintf(stderr, "check-in of %s failed: %s\n", d.id.c_str(), e.c_str());
-            d.checkedIn = ok;
-        });
-    }
     double t0 = nowSeconds();
-    if (!pump(
-            drivers, [&] { return all(drivers, [](auto& d) { return d.checkedIn; }); }, 60, server))
-        return fail("not every client checked in", server);
+    // Players arrive a hundred at a time (a thousand rooms' worth at once would only measure the
+    // kernel's socket buffers), each batch checked in before the next connects.
+    for (size_t first = 0; first < drivers.size(); first += 100) {
+        const size_t last = std::min(drivers.size(), first + 100);
+        for (size_t i = first; i < last; ++i) {
+            Driver& d = drivers[i];
+            d.index = static_cast<int>(i);
+            d.id = "bench-" + std::to_string(i);
+            d.ownProperty = i % 2 ? "Guest" : "Owner";
+            // With two servers each room's owner checks in on one and its guest on the other, taking turns.
+            d.client = makeEnetClient(at[(i / 2 + i % 2) % at.size()]);
+            d.client->checkIn(d.id, [&d](bool ok, const std::string& e) {
+                if (!ok) std::fprintf(stderr, "check-in of %s failed: %s\n", d.id.c_str(), e.c_str());
+                d.checkedIn = ok;
+            });
+        }
+        if (!pump(
+                drivers, [&] { return std::all_of(drivers.begin() + first, drivers.begin() + last, [](auto& d) { return d.checkedIn; }); },
+                60, server))
+            return fail("not every client checked in", server);
+    }
     // Pairs join one after the other, so that each pair shares a room.
     for (size_t i = 0; i < drivers.size(); ++i) {
         Driver& d = drivers[i];
@@ -262,7 +354,11 @@ int main(int argc, char** argv) {
     if (!pump(
             drivers, [&] { return all(drivers, [](auto& d) { return d.ready; }); }, 60, server))
         return fail("not every room became ready", server);
-    for (auto& d : drivers) {
+    // A hundred players (fifty rooms) connect to the game server at a time.
+    for (size_t first = 0; first < drivers.size(); first += 100) {
+    const size_t last = std::min(drivers.size(), first + 100);
+    for (size_t i = first; i < last; ++i) {
+        Driver& d = drivers[i];
         Driver* self = &d;
         d.client->declareProperty("Counter", intValue(0));
         d.client->declareProperty(d.ownProperty, textValue(""));
@@ -286,9 +382,14 @@ int main(int argc, char** argv) {
         });
     }
     if (!pump(
-            drivers, [&] { return all(drivers, [](auto& d) { return d.carsSeen == 2 && d.car >= 0; }); }, 60,
-            server))
+            drivers,
+            [&] {
+                return std::all_of(drivers.begin() + first, drivers.begin() + last,
+                                   [](auto& d) { return d.carsSeen == 2 && d.car >= 0; });
+            },
+            60, server))
         return fail("not every car was spawned", server);
+    }
     double setupSeconds = nowSeconds() - t0;
 
     // ---- Drive ----
@@ -381,8 +482,8 @@ int main(int argc, char** argv) {
     int exitCode = server.stop();
 
     std::string registry = redis.empty() ? "in-memory registry" : "Redis at " + redis;
-    std::printf("pocketrace-server load: %d rooms x 2 clients, %.1f s driving (set-up %.1f s), %s\n", rooms,
-                driven, setupSeconds, registry.c_str());
+    std::printf("pocketrace-server load: %d rooms x 2 clients on %d server%s, %.1f s driving (set-up %.1f s), %s\n",
+                rooms, servers, servers > 1 ? "s" : "", driven, setupSeconds, registry.c_str());
     std::printf("  server CPU             %.1f%% of one core (%.2f s)\n", 100.0 * cpu / driven, cpu);
     std::printf("  server memory          %.1f MiB resident, %.1f MiB peak\n", rss, peak);
     std::printf("  snapshots              %.0f car updates/s received, %.2f bytes per car per snapshot\n",
@@ -399,5 +500,20 @@ int main(int argc, char** argv) {
                 static_cast<unsigned long long>(outOfOrder), static_cast<unsigned long long>(malformed),
                 static_cast<double>(loops) / driven);
     std::printf("  server exit code       %d\n", exitCode);
+    // The goals, each beside its figure.
+    const double p99 = pct(0.99), perRoom = 100.0 * cpu / driven / rooms;
+    auto goal = [](const char* what, const std::string& figure, const char* target, bool met) {
+        std::printf("  goal %-34s %-14s %-16s %s\n", what, figure.c_str(), target, met ? "ok" : "MISS");
+    };
+    char text[64];
+    std::printf("goals (%d rooms):\n", rooms);
+    std::snprintf(text, sizeof text, "%.2f ms", p99);
+    goal("write round trip p99", text, "<= 50 ms", p99 <= 50.0);
+    std::snprintf(text, sizeof text, "%ld", lost + misapplied);
+    goal("lost or misapplied writes", text, "0", lost + misapplied == 0);
+    std::snprintf(text, sizeof text, "%.3f%%", perRoom);
+    goal("server CPU per room (of one core)", text, "<= 0.100%", perRoom <= 0.1);
+    std::snprintf(text, sizeof text, "%ld", pending);
+    goal("writes left unconfirmed", text, "0", pending == 0);
     return lost == 0 && misapplied == 0 && pending == 0 && exitCode == 0 ? 0 : 1;
 }

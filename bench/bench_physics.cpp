@@ -3,7 +3,7 @@
 //   - one world step with 4 to 1024 awake boxes resting on that road, and how it grows;
 //   - a car-like step (9 rays and 4 spring forces per box, then the step) with 256 cars of one box, and
 //     of a box and two capsules;
-//   - heap allocations per step after warm-up (operator new and Bullet's allocator are both counted).
+//   - heap allocations per step after warm-up (every call of the malloc family: alloc_counter.h).
 // At the end a table prints each of our figures as a ratio to its floor.
 
 #include <benchmark/benchmark.h>
@@ -21,77 +21,9 @@
 
 #include "platform/physics/physics.h"
 
-// ---------------------------------------------------------------------------------------------------
-// Allocation counting
-
-namespace {
-std::atomic<long long> gAllocations{0};
-void* countedAlloc(std::size_t n) {
-    gAllocations.fetch_add(1, std::memory_order_relaxed);
-    void* p = std::malloc(n ? n : 1);
-    if (!p) throw std::bad_alloc();
-    return p;
-}
-void* countedAlignedAlloc(std::size_t n, std::size_t align) {
-    gAllocations.fetch_add(1, std::memory_order_relaxed);
-    void* p = nullptr;
-    if (posix_memalign(&p, align < sizeof(void*) ? sizeof(void*) : align, n ? n : 1) != 0)
-        throw std::bad_alloc();
-    return p;
-}
-void* bulletAlloc(size_t n) {
-    gAllocations.fetch_add(1, std::memory_order_relaxed);
-    return std::malloc(n);
-}
-void bulletFree(void* p) {
-    std::free(p);
-}
-}  // namespace
-
-void* operator new(std::size_t n) {
-    return countedAlloc(n);
-}
-void* operator new[](std::size_t n) {
-    return countedAlloc(n);
-}
-void* operator new(std::size_t n, const std::nothrow_t&) noexcept {
-    gAllocations.fetch_add(1, std::memory_order_relaxed);
-    return std::malloc(n ? n : 1);
-}
-void* operator new[](std::size_t n, const std::nothrow_t&) noexcept {
-    gAllocations.fetch_add(1, std::memory_order_relaxed);
-    return std::malloc(n ? n : 1);
-}
-void* operator new(std::size_t n, std::align_val_t a) {
-    return countedAlignedAlloc(n, std::size_t(a));
-}
-void* operator new[](std::size_t n, std::align_val_t a) {
-    return countedAlignedAlloc(n, std::size_t(a));
-}
-void operator delete(void* p) noexcept {
-    std::free(p);
-}
-void operator delete[](void* p) noexcept {
-    std::free(p);
-}
-void operator delete(void* p, std::size_t) noexcept {
-    std::free(p);
-}
-void operator delete[](void* p, std::size_t) noexcept {
-    std::free(p);
-}
-void operator delete(void* p, std::align_val_t) noexcept {
-    std::free(p);
-}
-void operator delete[](void* p, std::align_val_t) noexcept {
-    std::free(p);
-}
-void operator delete(void* p, std::size_t, std::align_val_t) noexcept {
-    std::free(p);
-}
-void operator delete[](void* p, std::size_t, std::align_val_t) noexcept {
-    std::free(p);
-}
+// Allocations: alloc_counter.h counts every call of the malloc family, so operator new, the C++ library
+// and Bullet (through the game's own Bullet allocator, which the physics layer installs) all count.
+#include "alloc_counter.h"
 
 namespace {
 
@@ -287,7 +219,7 @@ void BM_RaycastOurs(benchmark::State& state) {
     OurWorld w(int(state.range(0)));
     const std::vector<Ray> rays = raysOf(w);
     size_t i = 0, hits = 0;
-    const long long before = gAllocations.load();
+    const long before = benchalloc::now();
     for (auto _ : state) {
         const Ray& r = rays[i];
         i = i + 1 == rays.size() ? 0 : i + 1;
@@ -297,7 +229,7 @@ void BM_RaycastOurs(benchmark::State& state) {
     }
     state.SetItemsProcessed(int64_t(state.iterations()));
     state.counters["hit_share"] = double(hits) / double(state.iterations());
-    state.counters["allocs_per_step"] = double(gAllocations.load() - before) / double(state.iterations());
+    state.counters["allocs_per_step"] = double(benchalloc::now() - before) / double(state.iterations());
 }
 BENCHMARK(BM_RaycastOurs)->Arg(4)->Arg(256);
 
@@ -330,10 +262,10 @@ void BM_StepOurs(benchmark::State& state) {
     OurWorld w(n);
     for (int i = 0; i < 20; ++i)
         w.rt.frame(kDt);  // warm-up
-    const long long before = gAllocations.load();
+    const long before = benchalloc::now();
     for (auto _ : state)
         w.rt.frame(kDt);  // one frame = one fixed step
-    state.counters["allocs_per_step"] = double(gAllocations.load() - before) / double(state.iterations());
+    state.counters["allocs_per_step"] = double(benchalloc::now() - before) / double(state.iterations());
     state.counters["us_per_body"] = benchmark::Counter(
         double(n), benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
 }
@@ -344,10 +276,10 @@ void BM_StepBullet(benchmark::State& state) {
     BulletWorld b(n);
     for (int i = 0; i < 20; ++i)
         b.world.stepSimulation(kDt, 0, kDt);
-    const long long before = gAllocations.load();
+    const long before = benchalloc::now();
     for (auto _ : state)
         b.world.stepSimulation(kDt, 0, kDt);
-    state.counters["allocs_per_step"] = double(gAllocations.load() - before) / double(state.iterations());
+    state.counters["allocs_per_step"] = double(benchalloc::now() - before) / double(state.iterations());
     state.counters["us_per_body"] = benchmark::Counter(
         double(n), benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
 }
@@ -376,10 +308,10 @@ void BM_CarStepOurs(benchmark::State& state) {
     };
     for (int i = 0; i < 50; ++i)
         drive();  // warm-up
-    const long long before = gAllocations.load();
+    const long before = benchalloc::now();
     for (auto _ : state)
         drive();
-    state.counters["allocs_per_step"] = double(gAllocations.load() - before) / double(state.iterations());
+    state.counters["allocs_per_step"] = double(benchalloc::now() - before) / double(state.iterations());
 }
 BENCHMARK(BM_CarStepOurs)->Args({256, 0})->Args({256, 1})->Unit(benchmark::kMicrosecond);
 
@@ -417,10 +349,10 @@ void BM_CarStepBullet(benchmark::State& state) {
     };
     for (int i = 0; i < 50; ++i)
         drive();
-    const long long before = gAllocations.load();
+    const long before = benchalloc::now();
     for (auto _ : state)
         drive();
-    state.counters["allocs_per_step"] = double(gAllocations.load() - before) / double(state.iterations());
+    state.counters["allocs_per_step"] = double(benchalloc::now() - before) / double(state.iterations());
 }
 BENCHMARK(BM_CarStepBullet)->Args({256, 0})->Args({256, 1})->Unit(benchmark::kMicrosecond);
 
@@ -483,7 +415,6 @@ class RatioReporter : public benchmark::ConsoleReporter {
 }  // namespace
 
 int main(int argc, char** argv) {
-    btAlignedAllocSetCustom(&bulletAlloc, &bulletFree);  // Bullet's own allocations count too
     benchmark::Initialize(&argc, argv);
     if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
     RatioReporter reporter;

@@ -11,6 +11,7 @@
 #include <filesystem>
 #include <map>
 #include <string>
+#include <vector>
 
 #include "platform/core/log.h"
 #include "alloc_counter.h"
@@ -111,7 +112,8 @@ void BareSelect(benchmark::State& state) {
     state.counters["allocs_per_op"] = double(benchalloc::now() - alloc0) / double(state.iterations());
 }
 
-// Interleaved repetitions, compared by their medians, keep a busy machine's noise out of the ratio.
+// Repetitions interleaved in random order (main() turns that on), compared by their medians, keep a
+// busy machine's noise out of the ratio.
 BENCHMARK(StoreSet)->Repetitions(5)->ReportAggregatesOnly(true);
 BENCHMARK(BareUpsert)->Repetitions(5)->ReportAggregatesOnly(true);
 BENCHMARK(StoreGet)->Repetitions(5)->ReportAggregatesOnly(true);
@@ -132,18 +134,24 @@ class RatioReporter : public benchmark::ConsoleReporter {
 }  // namespace
 
 int main(int argc, char** argv) {
-    benchmark::Initialize(&argc, argv);
+    // The repetitions of all four run interleaved, in random order, unless the command line says otherwise.
+    std::vector<char*> args(argv, argv + argc);
+    std::string interleave = "--benchmark_enable_random_interleaving=true";
+    args.insert(args.begin() + 1, interleave.data());
+    int count = int(args.size());
+    benchmark::Initialize(&count, args.data());
     RatioReporter reporter;
     benchmark::RunSpecifiedBenchmarks(&reporter);
-    auto ratio = [&](const char* what, const char* ours, const char* floor, const char* contains) {
+    auto ratio = [&](const char* what, const char* ours, const char* floor, double goal, const char* contains) {
         if (!reporter.ns.count(ours) || !reporter.ns.count(floor)) return;
         double a = reporter.ns[ours], b = reporter.ns[floor];
-        std::printf("%s: store %.0f ns, bare SQLite %.0f ns, ratio %.2f (medians)\n    floor: %s\n", what, a, b,
-                    b > 0 ? a / b : 0.0, contains);
+        const double r = b > 0 ? a / b : 0.0;
+        std::printf("%s: store %.0f ns, bare SQLite %.0f ns, ratio %.2f (medians), goal <= %.1f %s\n    floor: %s\n",
+                    what, a, b, r, goal, b > 0 && r <= goal ? "ok" : "MISS", contains);
     };
-    ratio("set (synchronous commit)", "StoreSet", "BareUpsert",
+    ratio("set (synchronous commit)", "StoreSet", "BareUpsert", 1.2,
           "one prepared upsert of the same key and int value on the same file settings (WAL, synchronous=FULL)");
-    ratio("get", "StoreGet", "BareSelect",
+    ratio("get", "StoreGet", "BareSelect", 1.2,
           "one prepared select of the same key, which exists, reading its kind and value as ints");
     benchmark::Shutdown();
     return 0;

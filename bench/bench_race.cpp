@@ -1,27 +1,33 @@
-// A whole headless race: three laps, eight cars (one test driver, seven computer cars), on each track.
+// A whole headless race: three laps, eight cars (one test driver, seven computer cars), on each track,
+// on the game's own preference store (a fresh SQLite file) and with the sounds a headless race has.
 //
 // Prints the simulated seconds per wall second, heap allocations (every call of the malloc family) per
-// step while racing and in all after the finish, and the race's cost against its floor. The floor is Bullet's own work inside the real race:
-// btDiscreteDynamicsWorld::stepSimulation and btCollisionWorld::rayTest for every ray the game casts
-// (with our filter callbacks), each timed where it happens: the probe casts every ray a second time that
-// way right after the game's own cast, and leaves the detour out of the race's wall time. The ratio is
-// wall / floor; "rays %" is the game's own ray casts, "differ" the rays whose nearest hit differed from
-// Bullet's.
+// step from the first step after the countdown to the finish and in all after the finish, and the race's
+// cost against its floor. The floor is the least work a race of this world needs, timed where it happens
+// inside the real race: Bullet's own part of stepSimulation (the game's hooks inside it, the broadphase
+// pair filter and the contact material callback, are timed separately and taken off) plus the game's
+// own ray walk for every ray the race casts. Goal: wall ≤ 1.3 × floor. Beside it, as a peer figure, the
+// race against Bullet's step and Bullet's own btCollisionWorld::rayTest for the same rays (the probe
+// casts every ray a second time that way right after the game's own cast, and leaves the detour out of
+// the race's wall time); "differ" counts the rays whose nearest hit differed from Bullet's.
 //
 // Then the cost per ray, in the same run: every 200th step the rays the cars and drivers cast in that
 // step are recorded and, before the world moves, cast again many times over through the game's own
 // PhysicsWorld::raycast (same filters) and as bare Bullet rays of the same origins and lengths
-// (ClosestRayResultCallback, no filter) against a world holding only the track's road meshes. The time
-// of these replays is left out of the race's wall time.
+// (ClosestRayResultCallback, no filter) against a world holding only the track's road meshes (goal: the
+// game's mean ≤ 1.5 × the bare one). The time of these replays is left out of the race's wall time.
 //
 // It also counts the skid marks alive (at the end and at most at once) and the impact bursts thrown, and
 // ends with a long race (20 laps) on the first track, whose skid-mark count must stay as bounded as a
 // short race's.
 #include <btBulletCollisionCommon.h>
 
+#include <stdlib.h>
+
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <filesystem>
 #include <memory>
 #include <string>
 
@@ -116,7 +122,7 @@ struct Tally {
     long steps = 0;
     double replaySeconds = 0.0;  // left out of the wall time
     long replayAllocations = 0;  // left out of the race's allocations
-    long allocationsAtWarm = -1, allocationsLast = 0, stepsCounted = 0;
+    long allocationsAtWarm = -1, allocationsLast = 0, stepsCounted = 0;  // from the first step after the countdown
     long allocationsAtFinish = -1, stepsToFinish = 0;  // the race itself, without the finish's pages
     double gameRaySeconds = 0.0, bareRaySeconds = 0.0;
     long replayedRays = 0;
@@ -198,9 +204,12 @@ class StepBegin : public pr::System {
             t_.peakMarks = std::max(t_.peakMarks, marksAlive(*t_.rt));
             t_.replayAllocations += benchalloc::now() - a0;  // (none expected; kept out all the same)
         }
-        // Allocations per step from the 100th step on (the race is loaded and under way).
-        if (t_.steps == 100) t_.allocationsAtWarm = benchalloc::now() - t_.replayAllocations;
-        if (t_.steps > 100) {
+        // Allocations per step from the first step after the countdown on.
+        if (t_.allocationsAtWarm < 0) {
+            const Game_Manager* gm = Game_Manager::instance(*t_.rt);
+            const CarController* first = gm && gm->b_initDone && !gm->list_Cars.empty() ? gm->list_Cars[0].get() : nullptr;
+            if (first && !first->b_CountdownActivate) t_.allocationsAtWarm = benchalloc::now() - t_.replayAllocations;
+        } else {
             t_.allocationsLast = benchalloc::now() - t_.replayAllocations;
             ++t_.stepsCounted;
             const Game_Manager* gm = Game_Manager::instance(*t_.rt);
@@ -217,23 +226,51 @@ class StepBegin : public pr::System {
 
 }  // namespace
 
+const char* verdict(bool ok) {
+    return ok ? "ok" : "MISS";
+}
+
 int main(int argc, char** argv) {
     std::vector<std::string> tracks = app::trackSceneNames();
-    if (argc > 1) tracks = {argv[1]};
+    if (argc > 1) {
+        if (!app::isTrackScene(argv[1])) {
+            std::fprintf(stderr, "bench_race: unknown track '%s'; the tracks are:", argv[1]);
+            for (const std::string& t : tracks) std::fprintf(stderr, " %s", t.c_str());
+            std::fprintf(stderr, "\n");
+            return 2;
+        }
+        tracks = {argv[1]};
+    }
     if (tracks.empty()) {
         std::fprintf(stderr, "bench_race: no tracks\n");
         return 1;
     }
-    std::printf("whole headless race: 3 laps, 8 cars (1 test driver, 7 computer cars), difficulty 1, seed 1\n");
-    std::printf("floor: Bullet's stepSimulation + Bullet's rayTest for every ray of the race, timed inside it\n");
-    std::printf("       (each ray cast a second time through Bullet's rayTest, left out of the wall time)\n\n");
-    std::printf("%-14s %4s %7s %7s %8s %9s %9s %6s | %7s %7s %7s | %6s | %9s %9s %6s %7s | %s\n", "track",
-                "laps", "sim s", "wall s", "sim/wall", "allocs/st", "rays", "differ", "step %", "rays %", "floor %",
-                "wall/floor", "game ns/ray", "bare ns/ray", "ratio", "length", "marks end/peak, bursts");
-    auto race = [](const std::string& track, int laps) {
+    char storeDir[] = "/tmp/pocketrace-bench-race-XXXXXX";
+    if (!mkdtemp(storeDir)) {
+        std::perror("bench_race: mkdtemp");
+        return 1;
+    }
+    std::printf("whole headless race: 3 laps, 8 cars (1 test driver, 7 computer cars), difficulty 1, seed 1,\n"
+                "on the game's SQLite preference store (a fresh file per race)\n");
+    std::printf("floor: Bullet's own part of stepSimulation (the game's hooks in it taken off) + the game's ray walk\n"
+                "       for every ray of the race, both timed inside it; goal wall <= 1.3 x floor\n");
+    std::printf("peer:  Bullet's whole stepSimulation + Bullet's own rayTest for the same rays (each ray cast a\n"
+                "       second time that way, left out of the wall time)\n\n");
+    std::printf("%-14s %4s %7s %7s %8s %9s %4s | %7s %7s %7s %7s | %10s %4s | %9s %9s %6s | %9s %9s %6s %4s %7s | %s\n",
+                "track", "laps", "sim s", "wall s", "sim/wall", "allocs/st", "goal", "bullet%", "hooks%", "rays%",
+                "floor%", "wall/floor", "goal", "bullet rt%", "wall/peer", "differ", "game ns", "bare ns", "ratio",
+                "goal", "length", "marks end/peak, bursts");
+    bool allOk = true;
+    auto race = [&](const std::string& track, int laps) {
         pr::Runtime rt(app::makeSceneList());
         rt.log().setEnabled(false);
-        rt.setService<pr::Prefs>(std::make_shared<pr::MemoryPrefs>());
+        const std::filesystem::path store = std::filesystem::path(storeDir) / (track + std::to_string(laps) + ".sqlite");
+        std::shared_ptr<pr::Prefs> prefs(pr::SqlitePrefs::open(store.string(), rt.log()));
+        if (!prefs) {
+            std::fprintf(stderr, "bench_race: no store at %s\n", store.c_str());
+            std::exit(1);
+        }
+        rt.setService<pr::Prefs>(prefs);
         Tally tally;
         tally.rt = &rt;
         tally.recorded.reserve(4096);
@@ -263,17 +300,23 @@ int main(int argc, char** argv) {
         const long afterFinish = finishSeen ? tally.allocationsLast - tally.allocationsAtFinish : 0;
         const double wall = r.wallSeconds - tally.replaySeconds - tally.probe.detourSeconds;
         const pr::PhysicsProbe& p = tally.probe;
-        const double floor = p.stepSeconds + p.bulletRaySeconds;
+        const double bulletStep = p.stepSeconds - p.hookSeconds;
+        const double floor = bulletStep + p.raySeconds;
+        const double peer = p.stepSeconds + p.bulletRaySeconds;
         const double gameNs = tally.replayedRays ? 1e9 * tally.gameRaySeconds / double(tally.replayedRays) : 0.0;
         const double bareNs = tally.replayedRays ? 1e9 * tally.bareRaySeconds / double(tally.replayedRays) : 0.0;
-        std::printf("%-14s %4d %7.1f %7.2f %8.1f %9.3f %9ld %6ld | %6.1f%% %6.1f%% %6.1f%% | %10.2f | %11.0f %11.0f "
-                    "%6.2f %7.3f | %zu/%zu, %d%s\n",
-                    track.c_str(), laps, r.simulatedSeconds, wall, r.simulatedSeconds / wall,
-                    allocsPerStep, p.rays, p.raysDiffering, 100.0 * p.stepSeconds / wall,
-                    100.0 * p.raySeconds / wall, 100.0 * floor / wall, wall / floor, gameNs, bareNs,
-                    bareNs > 0 ? gameNs / bareNs : 0.0,
-                    p.rays ? p.rayLength / double(p.rays) : 0.0, marksAlive(rt), tally.peakMarks, burstsThrown(rt),
-                    r.finished ? "" : "  (race did not finish)");
+        const bool allocOk = r.finished && tally.allocationsAtWarm >= 0 && racingAllocations == 0;
+        const bool floorOk = r.finished && floor > 0.0 && wall <= 1.3 * floor;
+        const bool rayOk = bareNs > 0.0 && gameNs <= 1.5 * bareNs;
+        allOk = allOk && allocOk && floorOk && rayOk;
+        std::printf("%-14s %4d %7.1f %7.2f %8.1f %9.3f %4s | %6.1f%% %6.1f%% %6.1f%% %6.1f%% | %10.2f %4s | %9.1f%% %9.2f "
+                    "%6ld | %9.0f %9.0f %6.2f %4s %7.3f | %zu/%zu, %d%s\n",
+                    track.c_str(), laps, r.simulatedSeconds, wall, r.simulatedSeconds / wall, allocsPerStep,
+                    verdict(allocOk), 100.0 * bulletStep / wall, 100.0 * p.hookSeconds / wall,
+                    100.0 * p.raySeconds / wall, 100.0 * floor / wall, wall / floor, verdict(floorOk),
+                    100.0 * p.bulletRaySeconds / wall, wall / peer, p.raysDiffering, gameNs, bareNs,
+                    bareNs > 0 ? gameNs / bareNs : 0.0, verdict(rayOk), p.rays ? p.rayLength / double(p.rays) : 0.0,
+                    marksAlive(rt), tally.peakMarks, burstsThrown(rt), r.finished ? "" : "  (race did not finish)");
         std::printf("    allocations after the finish (finish page, results board, rewards): %ld in %ld steps\n",
                     afterFinish, tally.stepsCounted - racingSteps);
         std::sort(tally.kinds.begin(), tally.kinds.end(), [](auto& a, auto& b) { return a.length < b.length; });
@@ -286,9 +329,15 @@ int main(int argc, char** argv) {
     for (const std::string& track : tracks)
         race(track, 3);
     race(tracks.front(), 20);
-    std::printf("\nallocs/st: heap allocations per physics step (and the frames between) from the 100th step to the finish\n"
-                "game ns/ray: the game's PhysicsWorld::raycast on the race's world with the game's filters;\n"
-                "bare ns/ray: a plain Bullet ray of the same origin and length against the road meshes alone;\n"
-                "ratio = game / bare (target at most 1.5); length: mean ray length in the race\n");
+    std::printf("\nallocs/st: heap allocations per physics step (and the frames between) from the first step after\n"
+                "the countdown to the finish (goal 0); bullet%%: Bullet's own part of the step; hooks%%: the game's\n"
+                "hooks inside the step; rays%%: the game's ray walk; wall/peer: the race against Bullet's whole step\n"
+                "and Bullet's own rayTest (bullet rt%%) for the same rays\n"
+                "game ns: the game's PhysicsWorld::raycast on the race's world with the game's filters;\n"
+                "bare ns: a plain Bullet ray of the same origin and length against the road meshes alone;\n"
+                "ratio = game / bare (goal at most 1.5); length: mean ray length in the race\n");
+    std::printf("\n%s\n", allOk ? "all ok" : "some MISS");
+    std::error_code ec;
+    std::filesystem::remove_all(storeDir, ec);
     return 0;
 }

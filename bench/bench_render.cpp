@@ -23,24 +23,9 @@
 
 using namespace pr;
 
-// Every allocation of the program is counted, so a frame's allocations show as a counter.
-namespace {
-std::atomic<long> gAllocations{0};
-}
-// The replacement pair below is malloc/free on purpose; GCC cannot see that the two go together.
-#pragma GCC diagnostic push
-#pragma GCC diagnostic ignored "-Wmismatched-new-delete"
-void* operator new(size_t n) {
-    ++gAllocations;
-    if (void* p = std::malloc(n ? n : 1)) return p;
-    throw std::bad_alloc();
-}
-void operator delete(void* p) noexcept {
-    std::free(p);
-}
-void operator delete(void* p, size_t) noexcept {
-    std::free(p);
-}
+// Every allocation of the program is counted (the whole malloc family: alloc_counter.h, so the C++
+// library, the GL driver and SDL count too), so a frame's allocations show as a counter.
+#include "alloc_counter.h"
 
 namespace {
 
@@ -140,10 +125,10 @@ void run(benchmark::State& state, int boxes, int viewports, bool merged) {
     scene.boxes(boxes, merged);
     for (int i = 0; i < 3; ++i)
         scene.rt->frame(1.0 / 60.0);  // uploads and warm-up
-    long allocs = gAllocations;
+    long allocs = benchalloc::now();
     for (auto _ : state)
         scene.rt->frame(1.0 / 60.0);
-    allocs = gAllocations - allocs;
+    allocs = benchalloc::now() - allocs;
     const RenderStats& st = scene.renderer->stats();
     state.counters["allocs_per_frame"] = double(allocs) / double(std::max<int64_t>(state.iterations(), 1));
     state.counters["draw_calls"] = st.drawCalls;
@@ -177,10 +162,10 @@ void BM_TextBarsAndParticles2Views(benchmark::State& state) {
     });
     for (int i = 0; i < 30; ++i)
         scene.rt->frame(1.0 / 60.0);
-    long allocs = gAllocations;
+    long allocs = benchalloc::now();
     for (auto _ : state)
         scene.rt->frame(1.0 / 60.0);
-    allocs = gAllocations - allocs;
+    allocs = benchalloc::now() - allocs;
     const RenderStats& st = scene.renderer->stats();
     state.counters["allocs_per_frame"] = double(allocs) / double(std::max<int64_t>(state.iterations(), 1));
     state.counters["draw_calls"] = st.drawCalls;

@@ -285,15 +285,16 @@ void printDrawCallSources(const RaceConfig& c, const RaceFigures& f) {
 // it writes one byte to the pipe once its first frame is drawn and finished, and the parent times from
 // just before the fork to that byte.
 
-/// The game's own start (as the program's window run does it) up to the menu's first drawn frame.
-int startupMenu(int fd, const char* prefsPath) {
+/// The game's own start (as the program's window run does it) up to the first drawn frame of `scene`
+/// (empty: the first scene, the boot screen).
+int startupScene(int fd, const char* prefsPath, const char* scene) {
     pr::WindowOptions wo;
     wo.maxFps = 0;  // the frame cap would only add a wait
     std::string error;
     std::unique_ptr<pr::Window> window = pr::Window::open(wo, error);
     if (!window) return 2;
     app::Options o;
-    o.scene = "Menu";
+    o.scene = scene;
     o.prefsPath = prefsPath;
     pr::Runtime rt(app::makeSceneList());
     app::setUpRuntime(rt, o);
@@ -374,7 +375,8 @@ double median(std::vector<double> v) {
 int main(int argc, char** argv) {
     if (argc >= 4 && std::strcmp(argv[1], "--startup-child") == 0) {
         const int fd = std::atoi(argv[3]);
-        if (std::strcmp(argv[2], "menu") == 0) return startupMenu(fd, argc >= 5 ? argv[4] : "");
+        if (std::strcmp(argv[2], "menu") == 0) return startupScene(fd, argc >= 5 ? argv[4] : "", "Menu");
+        if (std::strcmp(argv[2], "boot") == 0) return startupScene(fd, argc >= 5 ? argv[4] : "", "");
         return startupEmpty(fd);
     }
     int frames = 600;
@@ -436,27 +438,30 @@ int main(int argc, char** argv) {
     // Start-up: alternate the two kinds of child, take the median of each.
     const std::filesystem::path prefs =
         std::filesystem::temp_directory_path() / ("bench_window_" + std::to_string(getpid()) + ".sqlite");
-    std::vector<double> menu, empty;
+    std::vector<double> menu, boot, empty;
     for (int i = 0; i < startupRuns; ++i) {
         const double e = timeStartup(argv[0], "empty", prefs.string());
         const double m = timeStartup(argv[0], "menu", prefs.string());
+        const double b = timeStartup(argv[0], "boot", prefs.string());
         if (e > 0) empty.push_back(e);
         if (m > 0) menu.push_back(m);
+        if (b > 0) boot.push_back(b);
     }
     std::error_code ec;
     for (const char* suffix : {"", "-wal", "-shm"})
         std::filesystem::remove(prefs.string() + suffix, ec);
     std::printf("\nstart-up to the first drawn frame (median of %d fresh processes each)\n", startupRuns);
-    if (menu.empty() || empty.empty()) {
+    if (menu.empty() || empty.empty() || boot.empty()) {
         std::printf("  could not be measured (a child failed)\n");
         return 1;
     }
-    std::printf("  floor: a plain SDL2 window with an OpenGL 3.3 context, one cleared frame: %7.1f ms\n",
+    std::printf("  floor: a plain SDL2 window with an OpenGL 3.3 context, one cleared frame: %7.1f ms\n"
+                "         (SDL_Init, window, GL context, clear, swap, glFinish)\n",
                 1000.0 * median(empty));
-    std::printf("  the game up to the menu's first frame:                                %7.1f ms\n",
-                1000.0 * median(menu));
-    const double ratio = median(menu) / median(empty);
-    std::printf("  ratio: %.2f (target at most 3: %s); floor: SDL_Init, window, GL context, clear, swap, glFinish\n",
-                ratio, ratio <= 3.0 ? "met" : "NOT met");
+    const double menuRatio = median(menu) / median(empty), bootRatio = median(boot) / median(empty);
+    std::printf("  the game up to the menu's first frame:        %7.1f ms  ratio %.2f  goal <= 3.0  %s\n",
+                1000.0 * median(menu), menuRatio, menuRatio <= 3.0 ? "ok" : "MISS");
+    std::printf("  the game up to the boot screen's first frame: %7.1f ms  ratio %.2f  goal <= 1.5  %s\n",
+                1000.0 * median(boot), bootRatio, bootRatio <= 1.5 ? "ok" : "MISS");
     return 0;
 }

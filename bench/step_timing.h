@@ -29,6 +29,7 @@ struct Bracket {
     long allocations = 0, allocationsAtStart = 0;
     long steps = 0;
     bool measuring = false;
+    bool trapAll = false;  ///< keep benchalloc::trap on outside the bracket too (a whole stretch of frames)
 };
 
 class OpenProbe : public pr::Component {
@@ -36,7 +37,7 @@ class OpenProbe : public pr::Component {
     Bracket* b = nullptr;
     void onPhysicsStep() override {
         b->allocationsAtStart = benchalloc::now();
-        benchalloc::trap = b->measuring;
+        benchalloc::trap = b->measuring || b->trapAll;
         b->detourAtStart = b->probe ? b->probe->detourSeconds : 0.0;
         b->start = Clock::now();
     }
@@ -47,7 +48,7 @@ class CloseProbe : public pr::Component {
     Bracket* b = nullptr;
     void onPhysicsStep() override {
         const double s = since(b->start);
-        benchalloc::trap = false;
+        benchalloc::trap = b->trapAll;
         if (!b->measuring) return;
         b->seconds += s - (b->probe ? b->probe->detourSeconds - b->detourAtStart : 0.0);
         b->allocations += benchalloc::now() - b->allocationsAtStart;

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <utility>
 
 #include "server.h"
 
@@ -13,61 +14,70 @@ namespace {
 
 constexpr size_t kMaxIdentitiesPerPlayer = 16;
 
-std::string hexOf(const Token& t) {
-    static const char* hex = "0123456789abcdef";
-    std::string out;
-    for (uint8_t b : t) {
-        out += hex[b >> 4];
-        out += hex[b & 15];
-    }
-    return out;
-}
-
-bool sameText(const std::string& a, const std::string& b) {
-    unsigned diff = a.size() == b.size() ? 0u : 1u;
-    for (size_t i = 0; i < std::min(a.size(), b.size()); ++i)
-        diff |= static_cast<unsigned>(a[i] ^ b[i]);
-    return diff == 0;
-}
-
 }  // namespace
 
 void Server::onGameHello(Connection& c, const GameHello& m) {
-    GameWelcome welcome;
-    auto refuse = [&](std::string error) {
-        log_("game connection #" + std::to_string(c.serial) + " for " + m.playerId + " refused: " + error);
+    auto refuse = [this](Connection& c, const std::string& player, std::string error) {
+        log_("game connection #" + std::to_string(c.serial) + " for " + player + " refused: " + error);
         ++stats_.dropped[static_cast<size_t>(Drop::NotAllowed)];
+        GameWelcome welcome;
         welcome.error = std::move(error);
         send(c, welcome, Channel::Game);
         close(c);
     };
     if (m.version != kProtocolVersion)
-        return refuse("this service speaks protocol " + std::to_string(kProtocolVersion));
-    auto holder = registry_->playerHolder(m.playerId);
-    if (!holder || !sameText(*holder, hexOf(m.token))) return refuse("not checked in");
-    auto room = registry_->room(m.roomId);
-    if (!room || !room->hasSeat(m.playerId)) return refuse("not a player of room " + m.roomId);
-    if (room->state != RoomState::Started || room->gameServer != gameAddress_)
-        return refuse("room " + m.roomId + " does not run on this game server");
-    GameRoom& g = rooms_[room->id];
-    if (g.id.empty()) {
-        g.id = room->id;
-        g.host = room->owner;
-    }
-    for (Connection* other : g.members)
-        if (other->player == m.playerId) close(*other);  // a reconnect replaces the old connection
-    c.kind = Kind::Game;
-    c.player = m.playerId;
-    c.roomId = room->id;
-    g.members.push_back(&c);
-    welcome.ok = true;
-    welcome.hostId = g.host;
-    send(c, welcome, Channel::Game);
-    for (auto& [id, ident] : g.identities)
-        send(c, Spawned{id, ident.owner, ident.templateIndex, ident.spawnPoint}, Channel::Game);
-    send(c, SyncDone{}, Channel::Game);
-    log_(c.player + " connected to the game server of " + g.id + " (" + std::to_string(g.members.size()) +
-         " there)");
+        return refuse(c, m.playerId, "this service speaks protocol " + std::to_string(kProtocolVersion));
+    struct Found {
+        std::optional<std::string> holder;
+        std::optional<RoomRecord> room;
+        bool healthy = true;
+    };
+    c.awaiting = true;
+    async(
+        m.roomId,
+        [player = m.playerId, roomId = m.roomId](Registry& reg) {
+            Found f;
+            f.holder = reg.playerHolder(player);
+            f.room = reg.room(roomId);
+            f.healthy = reg.healthy();
+            return f;
+        },
+        [this, serial = c.serial, m, refuse](Found f) {
+            Connection* cp = connectionOf(serial);
+            if (!cp || cp->closing) return;
+            Connection& c = *cp;
+            c.awaiting = false;
+            if (!f.healthy) return refuse(c, m.playerId, "the service cannot reach its registry: try again shortly");
+            const std::string token = tokenHex(m.token);
+            if (!f.holder || !sameSecret(*f.holder, token)) return refuse(c, m.playerId, "not checked in");
+            const Seat* seat = f.room ? f.room->seatOf(m.playerId) : nullptr;
+            if (!seat || !(seat->holder.empty() || sameSecret(seat->holder, token)))
+                return refuse(c, m.playerId, "not a player of room " + m.roomId);
+            const RoomRecord& room = *f.room;
+            if (room.state != RoomState::Started || room.gameServer != gameAddress_)
+                return refuse(c, m.playerId, "room " + m.roomId + " does not run on this game server");
+            GameRoom& g = rooms_[room.id];
+            if (g.id.empty()) {
+                g.id = room.id;
+                g.host = room.owner;
+            }
+            for (Connection* other : g.members)
+                if (other->player == m.playerId) close(*other);  // a reconnect replaces the old connection
+            c.kind = Kind::Game;
+            c.player = m.playerId;
+            c.roomId = room.id;
+            g.members.push_back(&c);
+            GameWelcome welcome;
+            welcome.ok = true;
+            welcome.hostId = g.host;
+            send(c, welcome, Channel::Game);
+            for (auto& [id, ident] : g.identities)
+                send(c, Spawned{id, ident.owner, ident.templateIndex, ident.spawnPoint}, Channel::Game);
+            send(c, SyncDone{}, Channel::Game);
+            log_(c.player + " connected to the game server of " + g.id + " (" + std::to_string(g.members.size()) +
+                 " there)");
+            for (auto& [held, channel] : std::exchange(c.held, {})) handle(c, held, channel);
+        });
 }
 
 void Server::handleGame(Connection& c, Message& m, uint8_t) {
@@ -92,9 +102,17 @@ void Server::handleGame(Connection& c, Message& m, uint8_t) {
     }
     if (std::holds_alternative<FinishedSetup>(m)) return broadcast(room, PlayerFinishedSetup{c.player});
     if (auto* d = std::get_if<DeclareProperty>(&m)) {
-        auto rec = registry_->declareProperty(room.id, d->name, d->initial);
-        if (!rec) return reject(c, Drop::NotAllowed, "property \"" + d->name + "\" cannot be declared");
-        return send(c, PropertyUpdate{d->name, rec->value, rec->version, true, ""}, Channel::Game);
+        return async(
+            room.id,
+            [this, roomId = room.id, name = d->name, initial = d->initial](Registry& reg) {
+                return patiently(reg, [&] { return reg.declareProperty(roomId, name, initial); });
+            },
+            [this, serial = c.serial, name = d->name](std::optional<PropertyRecord> rec) {
+                Connection* cp = connectionOf(serial);
+                if (!cp || cp->closing) return;
+                if (!rec) return reject(*cp, Drop::NotAllowed, "property \"" + name + "\" cannot be declared");
+                send(*cp, PropertyUpdate{name, rec->value, rec->version, true, ""}, Channel::Game);
+            });
     }
     if (auto* w = std::get_if<WriteProperty>(&m)) return onWrite(c, *w);
     if (auto* i = std::get_if<SetInterest>(&m)) {
@@ -108,29 +126,48 @@ void Server::handleGame(Connection& c, Message& m, uint8_t) {
 }
 
 void Server::onWrite(Connection& c, const WriteProperty& m) {
-    GameRoom& room = rooms_[c.roomId];
-    double started = now();
-    WriteOutcome out = registry_->writeProperty(room.id, m.name, m.value, m.basedOnVersion);
-    auto micros = static_cast<float>((now() - started) * 1e6);
-    // Keep a uniform sample of at most 100000 write times for the summary at shutdown.
-    if (writeMicros_.size() < 100000)
-        writeMicros_.push_back(micros);
-    else if (size_t slot = rng_() % (writeCount_ + 1); slot < writeMicros_.size())
-        writeMicros_[slot] = micros;
-    ++writeCount_;
-    switch (out.result) {
-        case WriteOutcome::Result::Applied:
-            ++stats_.propertyWrites;
-            return broadcast(room,
-                             PropertyUpdate{m.name, out.current.value, out.current.version, false, c.player});
-        case WriteOutcome::Result::Conflict:
-            ++stats_.propertyConflicts;
-            return send(c, PropertyConflict{m.name, out.current.value, out.current.version}, Channel::Game);
-        case WriteOutcome::Result::WrongKind:
-            return reject(c, Drop::NotAllowed, "write of the wrong kind to \"" + m.name + "\"");
-        default:
-            return reject(c, Drop::NotAllowed, "write to undeclared property \"" + m.name + "\"");
-    }
+    struct Timed {
+        WriteOutcome out;
+        float micros = 0;
+    };
+    async(
+        c.roomId,
+        [this, roomId = c.roomId, m](Registry& reg) {
+            const double started = now();
+            Timed t;
+            // A registry that cannot be reached is waited for a while: the race goes on meanwhile,
+            // and the write lands once it is back.
+            t.out = patiently(reg, [&] { return reg.writeProperty(roomId, m.name, m.value, m.basedOnVersion); });
+            t.micros = static_cast<float>((now() - started) * 1e6);
+            return t;
+        },
+        [this, serial = c.serial, roomId = c.roomId, m](Timed t) {
+            // Keep a uniform sample of at most 100000 write times for the summary at shutdown.
+            if (writeMicros_.size() < 100000)
+                writeMicros_.push_back(t.micros);
+            else if (size_t slot = rng_() % (writeCount_ + 1); slot < writeMicros_.size())
+                writeMicros_[slot] = t.micros;
+            ++writeCount_;
+            Connection* cp = connectionOf(serial);
+            auto room = rooms_.find(roomId);
+            switch (t.out.result) {
+                case WriteOutcome::Result::Applied:
+                    ++stats_.propertyWrites;
+                    if (room != rooms_.end())
+                        broadcast(room->second, PropertyUpdate{m.name, t.out.current.value, t.out.current.version,
+                                                               false, cp ? cp->player : std::string()});
+                    return;
+                case WriteOutcome::Result::Conflict:
+                    ++stats_.propertyConflicts;
+                    if (cp) send(*cp, PropertyConflict{m.name, t.out.current.value, t.out.current.version}, Channel::Game);
+                    return;
+                case WriteOutcome::Result::WrongKind:
+                    if (cp) reject(*cp, Drop::NotAllowed, "write of the wrong kind to \"" + m.name + "\"");
+                    return;
+                default:
+                    if (cp) reject(*cp, Drop::NotAllowed, "write to undeclared property \"" + m.name + "\"");
+            }
+        });
 }
 
 void Server::onTransform(Connection& c, const TransformUpdate& m) {
@@ -207,18 +244,38 @@ void Server::sendSnapshots() {
 
 void Server::syncRooms() {
     // The registry is the truth about a room: follow an owner change or a closed room, wherever the
-    // lobby that caused it runs.
-    for (auto& [id, room] : rooms_) {
-        auto rec = registry_->room(id);
-        if (!rec) {
-            for (Connection* c : room.members)
-                close(*c);
-            continue;
-        }
-        for (Connection* c : room.members)
-            if (!rec->hasSeat(c->player)) close(*c);
-        hostLeft(id, rec->owner);
-    }
+    // lobby that caused it runs. A registry that cannot be reached says nothing: races run on.
+    std::vector<std::string> ids;
+    for (auto& [id, room] : rooms_) ids.push_back(id);
+    if (ids.empty()) return;
+    syncBusy_ = true;
+    async(
+        "sync",
+        [ids = std::move(ids)](Registry& reg) {
+            std::vector<std::pair<std::string, std::optional<RoomRecord>>> found;
+            for (auto& id : ids) {
+                auto rec = reg.room(id);
+                if (!reg.healthy()) return std::make_pair(found, false);
+                found.emplace_back(id, std::move(rec));
+            }
+            return std::make_pair(found, true);
+        },
+        [this](std::pair<std::vector<std::pair<std::string, std::optional<RoomRecord>>>, bool> got) {
+            syncBusy_ = false;
+            if (!got.second) return;
+            for (auto& [id, rec] : got.first) {
+                auto it = rooms_.find(id);
+                if (it == rooms_.end()) continue;
+                GameRoom& room = it->second;
+                if (!rec) {
+                    for (Connection* c : room.members) close(*c);
+                    continue;
+                }
+                for (Connection* c : room.members)
+                    if (!rec->hasSeat(c->player)) close(*c);
+                hostLeft(id, rec->owner);
+            }
+        });
 }
 
 void Server::hostLeft(const std::string& roomId, const std::string& newOwner) {

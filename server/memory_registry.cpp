@@ -16,7 +16,13 @@ int64_t wallClockMs() {
 }
 
 bool RoomRecord::hasSeat(const std::string& player) const {
-    return std::any_of(seats.begin(), seats.end(), [&](const Seat& s) { return s.player == player; });
+    return seatOf(player) != nullptr;
+}
+
+const Seat* RoomRecord::seatOf(const std::string& player) const {
+    for (const Seat& s : seats)
+        if (s.player == player) return &s;
+    return nullptr;
 }
 
 namespace {
@@ -59,17 +65,17 @@ class MemoryRegistry final : public Registry {
         if (r == rooms_.end()) return std::nullopt;
         return r->second;
     }
-    std::optional<RoomRecord> joinOrCreate(const std::string& player, const std::string& region, int limit,
-                                           int ttlSeconds) override {
+    std::optional<RoomRecord> joinOrCreate(const std::string& player, const std::string& holder,
+                                           const std::string& region, int limit, int ttlSeconds) override {
         std::lock_guard lock(mutex_);
         if (auto it = playerRoom_.find(player); it != playerRoom_.end()) {
             auto r = rooms_.find(it->second);
             if (r != rooms_.end() && r->second.hasSeat(player)) return r->second;
         }
         for (auto& [id, room] : rooms_) {
-            if (room.region != region || room.state == RoomState::Failed) continue;
+            if (room.region != region || room.state == RoomState::Failed || room.closed) continue;
             if (static_cast<int>(room.seats.size()) >= room.limit) continue;
-            addSeat(room, player);
+            addSeat(room, player, holder);
             playerRoom_[player] = id;
             return room;
         }
@@ -79,7 +85,7 @@ class MemoryRegistry final : public Registry {
         room.owner = player;
         room.limit = limit;
         room.ttlSeconds = ttlSeconds;
-        addSeat(room, player);
+        addSeat(room, player, holder);
         playerRoom_[player] = room.id;
         return rooms_[room.id] = room;
     }
@@ -91,15 +97,22 @@ class MemoryRegistry final : public Registry {
         r->second.state = state;
         r->second.gameServer = gameServer;
         r->second.failReason = reason;
+        if (state == RoomState::Failed) r->second.closed = true;
         return true;
     }
-    void holdSeat(const std::string& roomId, const std::string& player) override {
+    void holdSeat(const std::string& roomId, const std::string& player, const std::string& holder) override {
         std::lock_guard lock(mutex_);
-        if (Seat* s = seat(roomId, player)) s->dropExpiryMs = 0;
+        if (Seat* s = seat(roomId, player)) {
+            s->dropExpiryMs = 0;
+            if (!holder.empty()) s->holder = holder;
+        }
     }
     void dropSeat(const std::string& roomId, const std::string& player, int64_t expiryMs) override {
         std::lock_guard lock(mutex_);
-        if (Seat* s = seat(roomId, player)) s->dropExpiryMs = expiryMs;
+        if (Seat* s = seat(roomId, player)) {
+            s->dropExpiryMs = expiryMs;
+            rooms_[roomId].closed = true;
+        }
     }
     std::vector<ExpiredSeat> expireSeats(int64_t nowMs) override {
         std::lock_guard lock(mutex_);
@@ -184,10 +197,11 @@ class MemoryRegistry final : public Registry {
         int64_t expiryMs = 0;
     };
 
-    static void addSeat(RoomRecord& room, const std::string& player) {
+    static void addSeat(RoomRecord& room, const std::string& player, const std::string& holder) {
         auto at = std::lower_bound(room.seats.begin(), room.seats.end(), player,
                                    [](const Seat& s, const std::string& p) { return s.player < p; });
-        room.seats.insert(at, Seat{player, 0});
+        room.seats.insert(at, Seat{player, 0, holder});
+        if (static_cast<int>(room.seats.size()) >= room.limit) room.closed = true;
     }
     Seat* seat(const std::string& roomId, const std::string& player) {
         auto r = rooms_.find(roomId);
@@ -218,6 +232,7 @@ class MemoryRegistry final : public Registry {
             return out;
         }
         if (room.owner == player) room.owner = room.seats.front().player;
+        room.closed = true;
         out.owner = room.owner;
         return out;
     }

@@ -28,6 +28,16 @@ std::string usage() {
            "  --lobby-only         run no rooms here (a lobby in front of other game servers)\n"
            "  --secret-file FILE   clients must check in with the key held in FILE\n"
            "                       (or set POCKETRACE_SERVER_SECRET; default: no key)\n"
+           "  --max-connections N  connections at once (at most and by default 4000)\n"
+           "  --max-connections-per-address N\n"
+           "                       connections one address may hold (default 64)\n"
+           "  --max-check-ins-per-address N\n"
+           "                       players one address may have checked in (default 32)\n"
+           "  --reserved-connections N\n"
+           "                       connections kept for addresses that hold none yet (default 256)\n"
+           "  --check-in-rate N    check-ins one address may make a second (bursts of 4 N; default 5)\n"
+           "  --lobby-idle-timeout S\n"
+           "                       seconds a checked-in player in no room may stay silent (default 300)\n"
            "  --help               this text\n"
            "\n"
            "Logs connections, rooms and rejected messages to standard output; stops cleanly on SIGINT or "
@@ -126,6 +136,48 @@ bool parseOptions(const std::vector<std::string>& args, Options& out, std::strin
             out.config.lobbyOnly = true;
         } else if (a == "--secret-file") {
             if (!value(secretFile)) return false;
+        } else if (a == "--reserved-connections") {
+            if (!value(v)) return false;
+            size_t n = 0;
+            auto [end, ec] = std::from_chars(v.data(), v.data() + v.size(), n);
+            if (v.empty() || ec != std::errc() || end != v.data() + v.size() || n > 4000) {
+                error = "--reserved-connections expects a number from 0 to 4000, not \"" + v + "\"";
+                return false;
+            }
+            out.config.reservedConnections = n;
+        } else if (a == "--max-connections" || a == "--max-connections-per-address" ||
+                   a == "--max-check-ins-per-address") {
+            if (!value(v)) return false;
+            size_t n = 0;
+            auto [end, ec] = std::from_chars(v.data(), v.data() + v.size(), n);
+            // ENet numbers at most 4095 peers a host, and the service keeps a few beyond its limit.
+            const size_t most = a == "--max-connections" ? 4000 : 100000;
+            if (v.empty() || ec != std::errc() || end != v.data() + v.size() || n < 1 || n > most) {
+                error = a + " expects a number from 1 to " + std::to_string(most) + ", not \"" + v + "\"";
+                return false;
+            }
+            (a == "--max-connections"               ? out.config.maxConnections
+             : a == "--max-connections-per-address" ? out.config.maxConnectionsPerAddress
+                                                    : out.config.maxCheckInsPerAddress) = n;
+        } else if (a == "--check-in-rate") {
+            if (!value(v)) return false;
+            double rate = 0;
+            auto [end, ec] = std::from_chars(v.data(), v.data() + v.size(), rate);
+            if (v.empty() || ec != std::errc() || end != v.data() + v.size() || !(rate > 0) || rate > 1e6) {
+                error = "--check-in-rate expects a number above 0, not \"" + v + "\"";
+                return false;
+            }
+            out.config.checkInRate = rate;
+            out.config.checkInBurst = 4 * rate;
+        } else if (a == "--lobby-idle-timeout") {
+            if (!value(v)) return false;
+            double seconds = 0;
+            auto [end, ec] = std::from_chars(v.data(), v.data() + v.size(), seconds);
+            if (v.empty() || ec != std::errc() || end != v.data() + v.size() || !(seconds > 0) || seconds > 86400) {
+                error = "--lobby-idle-timeout expects seconds above 0 and at most 86400, not \"" + v + "\"";
+                return false;
+            }
+            out.config.lobbyIdleTimeout = seconds;
         } else {
             error = "unknown option \"" + a + "\" (see --help)";
             return false;
@@ -160,6 +212,8 @@ bool parseOptions(const std::vector<std::string>& args, Options& out, std::strin
     } else if (const char* env = std::getenv("POCKETRACE_SERVER_SECRET"); env && *env) {
         out.config.secret = env;
     }
+    if (out.config.reservedConnections >= out.config.maxConnections)
+        out.config.reservedConnections = out.config.maxConnections / 16;
     if (out.config.secret.size() > kMaxTextLength) {
         error = "the secret is longer than 255 bytes";
         return false;

@@ -2,7 +2,8 @@
 //
 // Keys (all under "pr:"): pr:lease:{player} (holder token, with an expiry), pr:pr:{player} (the
 // player's room), pr:room:{id} (hash: region owner limit ttl state server reason), pr:room:{id}:m
-// (seats: player -> 0 or drop expiry ms), pr:room:{id}:pv / :pn (property values "i42" / "stext"
+// (seats: player -> 0 or drop expiry ms), pr:room:{id}:h (seat holders: player -> session token of the
+// check-in holding the seat), pr:room:{id}:pv / :pn (property values "i42" / "stext"
 // and versions), pr:open:{region} (rooms with a free seat), pr:drops (sorted set of dropped seats by
 // expiry), pr:gs:{region} (game servers by announcement expiry), pr:roomseq.
 // Everything that reads and then writes runs as one Lua script, so it is atomic in Redis.
@@ -11,8 +12,13 @@
 
 #include <algorithm>
 #include <charconv>
+#include <csignal>
 #include <cstdio>
+#include <atomic>
+#include <chrono>
+#include <memory>
 #include <mutex>
+#include <thread>
 #include <unordered_map>
 
 #include "registry.h"
@@ -29,12 +35,13 @@ local function leave(rid, player)
     return {0, 0, redis.call('HGET', room, 'owner') or ''}
   end
   redis.call('HDEL', members, player)
+  redis.call('HDEL', room .. ':h', player)
   redis.call('ZREM', 'pr:drops', rid .. '\n' .. player)
   if redis.call('GET', 'pr:pr:' .. player) == rid then redis.call('DEL', 'pr:pr:' .. player) end
   local left = redis.call('HKEYS', members)
   local region = redis.call('HGET', room, 'region') or ''
   if #left == 0 then
-    redis.call('DEL', room, members, room .. ':pv', room .. ':pn')
+    redis.call('DEL', room, members, room .. ':h', room .. ':pv', room .. ':pn')
     redis.call('SREM', 'pr:open:' .. region, rid)
     return {1, 1, ''}
   end
@@ -44,9 +51,9 @@ local function leave(rid, player)
     owner = left[1]
     redis.call('HSET', room, 'owner', owner)
   end
-  if redis.call('HGET', room, 'state') ~= 'failed' and #left < tonumber(redis.call('HGET', room, 'limit')) then
-    redis.call('SADD', 'pr:open:' .. region, rid)
-  end
+  -- A room someone left takes no newcomers: its race may be under way or decided.
+  redis.call('HSET', room, 'closed', '1')
+  redis.call('SREM', 'pr:open:' .. region, rid)
   return {1, 0, owner}
 end
 )";
@@ -74,7 +81,7 @@ return out
 )";
 
 const char* kJoin = R"(
-local player, region, limit, ttl = ARGV[1], ARGV[2], tonumber(ARGV[3]), ARGV[4]
+local player, holder, region, limit, ttl = ARGV[1], ARGV[2], ARGV[3], tonumber(ARGV[4]), ARGV[5]
 local existing = redis.call('GET', 'pr:pr:' .. player)
 if existing and redis.call('HEXISTS', 'pr:room:' .. existing .. ':m', player) == 1 then return existing end
 local open = 'pr:open:' .. region
@@ -83,10 +90,14 @@ for _, rid in ipairs(redis.call('SMEMBERS', open)) do
   local st = redis.call('HGET', room, 'state')
   local lim = tonumber(redis.call('HGET', room, 'limit') or '0')
   local n = redis.call('HLEN', room .. ':m')
-  if st and st ~= 'failed' and n < lim then
+  if st and st ~= 'failed' and redis.call('HGET', room, 'closed') ~= '1' and n < lim then
     redis.call('HSET', room .. ':m', player, '0')
+    redis.call('HSET', room .. ':h', player, holder)
     redis.call('SET', 'pr:pr:' .. player, rid)
-    if n + 1 >= lim then redis.call('SREM', open, rid) end
+    if n + 1 >= lim then
+      redis.call('SREM', open, rid)
+      redis.call('HSET', room, 'closed', '1')
+    end
     return rid
   end
   redis.call('SREM', open, rid)
@@ -94,8 +105,9 @@ end
 local rid = 'room-' .. redis.call('INCR', 'pr:roomseq')
 local room = 'pr:room:' .. rid
 redis.call('HSET', room, 'region', region, 'owner', player, 'limit', limit, 'ttl', ttl, 'state', 'open',
-           'server', '', 'reason', '')
+           'server', '', 'reason', '', 'closed', limit > 1 and '0' or '1')
 redis.call('HSET', room .. ':m', player, '0')
+redis.call('HSET', room .. ':h', player, holder)
 redis.call('SET', 'pr:pr:' .. player, rid)
 if limit > 1 then redis.call('SADD', open, rid) end
 return rid
@@ -105,6 +117,10 @@ const char* kSetState = R"(
 local room = 'pr:room:' .. ARGV[1]
 if redis.call('EXISTS', room) == 0 then return 0 end
 redis.call('HSET', room, 'state', ARGV[2], 'server', ARGV[3], 'reason', ARGV[4])
+if ARGV[2] == 'failed' then
+  redis.call('HSET', room, 'closed', '1')
+  redis.call('SREM', 'pr:open:' .. (redis.call('HGET', room, 'region') or ''), ARGV[1])
+end
 return 1
 )";
 
@@ -112,6 +128,7 @@ const char* kHold = R"(
 local members = 'pr:room:' .. ARGV[1] .. ':m'
 if redis.call('HEXISTS', members, ARGV[2]) == 0 then return 0 end
 redis.call('HSET', members, ARGV[2], '0')
+if ARGV[3] ~= '' then redis.call('HSET', 'pr:room:' .. ARGV[1] .. ':h', ARGV[2], ARGV[3]) end
 redis.call('ZREM', 'pr:drops', ARGV[1] .. '\n' .. ARGV[2])
 return 1
 )";
@@ -121,6 +138,9 @@ local members = 'pr:room:' .. ARGV[1] .. ':m'
 if redis.call('HEXISTS', members, ARGV[2]) == 0 then return 0 end
 redis.call('HSET', members, ARGV[2], ARGV[3])
 redis.call('ZADD', 'pr:drops', ARGV[3], ARGV[1] .. '\n' .. ARGV[2])
+local room = 'pr:room:' .. ARGV[1]
+redis.call('HSET', room, 'closed', '1')
+redis.call('SREM', 'pr:open:' .. (redis.call('HGET', room, 'region') or ''), ARGV[1])
 return 1
 )";
 
@@ -205,35 +225,17 @@ class RedisRegistry final : public Registry {
     RedisRegistry(std::string host, int port, std::string socket, std::string password)
         : host_(std::move(host)), port_(port), socket_(std::move(socket)), password_(std::move(password)) {}
     ~RedisRegistry() override {
-        if (ctx_) redisFree(ctx_);
+        for (auto& [id, link] : links_)
+            if (link->ctx) redisFree(link->ctx);
     }
 
-    bool connect(std::string& error) {
-        if (ctx_) redisFree(ctx_);
-        timeval timeout{2, 0};
-        ctx_ = socket_.empty() ? redisConnectWithTimeout(host_.c_str(), port_, timeout)
-                               : redisConnectUnixWithTimeout(socket_.c_str(), timeout);
-        if (ctx_ == nullptr || ctx_->err) {
-            error = ctx_ ? ctx_->errstr : "out of memory";
-            if (ctx_) redisFree(ctx_);
-            ctx_ = nullptr;
-            return false;
-        }
-        redisSetTimeout(ctx_, timeout);
-        if (!password_.empty()) {
-            Reply r(
-                static_cast<redisReply*>(redisCommand(ctx_, "AUTH %b", password_.data(), password_.size())));
-            if (!r || r->type == REDIS_REPLY_ERROR) {
-                error = "authentication failed";
-                return false;
-            }
-        }
-        Reply r(static_cast<redisReply*>(redisCommand(ctx_, "PING")));
-        if (!r || r->type == REDIS_REPLY_ERROR) {
-            error = r ? std::string(r->str, r->len) : ctx_->errstr;
-            return false;
-        }
-        return true;
+    /// Connects the calling thread's link (each thread that calls the registry has its own, so
+    /// that several workers wait on Redis side by side).
+    bool connect(std::string& error) { return connect(link(), error); }
+
+    bool healthy() override {
+        Link& k = link();
+        return k.ctx && !k.ctx->err;
     }
 
     std::string describe() const override {
@@ -262,14 +264,17 @@ class RedisRegistry final : public Registry {
         return room;
     }
     std::optional<RoomRecord> room(const std::string& roomId) override {
-        std::lock_guard lock(mutex_);
-        if (!ensure()) return std::nullopt;
+        Link& k = link();
+        if (!ensure(k)) return std::nullopt;
+        redisContext* ctx_ = k.ctx;
         std::string key = "pr:room:" + roomId;
-        std::string members = key + ":m";
+        std::string members = key + ":m", holders = key + ":h";
         redisAppendCommand(ctx_, "HGETALL %b", key.data(), key.size());
         redisAppendCommand(ctx_, "HGETALL %b", members.data(), members.size());
-        Reply a = next(), b = next();
-        if (!a || !b || a->type != REDIS_REPLY_ARRAY || b->type != REDIS_REPLY_ARRAY || a->elements == 0)
+        redisAppendCommand(ctx_, "HGETALL %b", holders.data(), holders.size());
+        Reply a = next(k), b = next(k), h = next(k);
+        if (!a || !b || !h || a->type != REDIS_REPLY_ARRAY || b->type != REDIS_REPLY_ARRAY ||
+            h->type != REDIS_REPLY_ARRAY || a->elements == 0)
             return std::nullopt;
         RoomRecord room;
         room.id = roomId;
@@ -287,20 +292,27 @@ class RedisRegistry final : public Registry {
                 room.gameServer = v;
             else if (k == "reason")
                 room.failReason = v;
+            else if (k == "closed")
+                room.closed = v == "1";
             else if (k == "state")
                 room.state = v == "started"  ? RoomState::Started
                              : v == "failed" ? RoomState::Failed
                                              : RoomState::Open;
         }
-        for (size_t i = 0; i + 1 < b->elements; i += 2)
-            room.seats.push_back({str(b->element[i]), toInt(str(b->element[i + 1]))});
+        std::unordered_map<std::string, std::string> holderOf;
+        for (size_t i = 0; i + 1 < h->elements; i += 2)
+            holderOf[str(h->element[i])] = str(h->element[i + 1]);
+        for (size_t i = 0; i + 1 < b->elements; i += 2) {
+            std::string player = str(b->element[i]);
+            room.seats.push_back({player, toInt(str(b->element[i + 1])), holderOf[player]});
+        }
         std::sort(room.seats.begin(), room.seats.end(),
                   [](const Seat& x, const Seat& y) { return x.player < y.player; });
         return room;
     }
-    std::optional<RoomRecord> joinOrCreate(const std::string& player, const std::string& region, int limit,
-                                           int ttlSeconds) override {
-        Reply r = eval(kJoin, {}, {player, region, std::to_string(limit), std::to_string(ttlSeconds)});
+    std::optional<RoomRecord> joinOrCreate(const std::string& player, const std::string& holder,
+                                           const std::string& region, int limit, int ttlSeconds) override {
+        Reply r = eval(kJoin, {}, {player, holder, region, std::to_string(limit), std::to_string(ttlSeconds)});
         if (!r || r->type != REDIS_REPLY_STRING) return std::nullopt;
         return room(str(r.get()));
     }
@@ -312,8 +324,8 @@ class RedisRegistry final : public Registry {
         Reply r = eval(kSetState, {}, {roomId, s, gameServer, reason});
         return r && r->type == REDIS_REPLY_INTEGER && r->integer == 1;
     }
-    void holdSeat(const std::string& roomId, const std::string& player) override {
-        eval(kHold, {}, {roomId, player});
+    void holdSeat(const std::string& roomId, const std::string& player, const std::string& holder) override {
+        eval(kHold, {}, {roomId, player, holder});
     }
     void dropSeat(const std::string& roomId, const std::string& player, int64_t expiryMs) override {
         eval(kDrop, {}, {roomId, player, std::to_string(expiryMs)});
@@ -366,12 +378,13 @@ class RedisRegistry final : public Registry {
         return out;
     }
     std::optional<PropertyRecord> property(const std::string& roomId, const std::string& name) override {
-        std::lock_guard lock(mutex_);
-        if (!ensure()) return std::nullopt;
+        Link& k = link();
+        if (!ensure(k)) return std::nullopt;
+        redisContext* ctx_ = k.ctx;
         std::string pv = "pr:room:" + roomId + ":pv", pn = "pr:room:" + roomId + ":pn";
         redisAppendCommand(ctx_, "HGET %b %b", pv.data(), pv.size(), name.data(), name.size());
         redisAppendCommand(ctx_, "HGET %b %b", pn.data(), pn.size(), name.data(), name.size());
-        Reply a = next(), b = next();
+        Reply a = next(k), b = next(k);
         if (!a || !b || a->type != REDIS_REPLY_STRING || b->type != REDIS_REPLY_STRING) return std::nullopt;
         return PropertyRecord{decodeValue(str(a.get())), static_cast<uint32_t>(toInt(str(b.get())))};
     }
@@ -393,21 +406,67 @@ class RedisRegistry final : public Registry {
     }
 
   private:
-    // Reconnects after a lost connection; false while Redis cannot be reached.
-    bool ensure() {
-        if (ctx_ && !ctx_->err) return true;
-        std::string error;
-        return connect(error);
+    struct Link {
+        redisContext* ctx = nullptr;
+        double retryAt = 0;  ///< while Redis is away, the next connection attempt waits until then
+    };
+    // The calling thread's connection.
+    Link& link() {
+        std::lock_guard lock(linksMutex_);
+        auto& l = links_[std::this_thread::get_id()];
+        if (!l) l = std::make_unique<Link>();
+        return *l;
     }
-    Reply next() {
+    bool connect(Link& k, std::string& error) {
+        if (k.ctx) redisFree(k.ctx);
+        timeval timeout{2, 0};
+        k.ctx = socket_.empty() ? redisConnectWithTimeout(host_.c_str(), port_, timeout)
+                                : redisConnectUnixWithTimeout(socket_.c_str(), timeout);
+        redisContext* ctx_ = k.ctx;
+        if (ctx_ == nullptr || ctx_->err) {
+            error = ctx_ ? ctx_->errstr : "out of memory";
+            if (ctx_) redisFree(ctx_);
+            k.ctx = nullptr;
+            return false;
+        }
+        redisSetTimeout(ctx_, timeout);
+        if (!password_.empty()) {
+            Reply r(
+                static_cast<redisReply*>(redisCommand(ctx_, "AUTH %b", password_.data(), password_.size())));
+            if (!r || r->type == REDIS_REPLY_ERROR) {
+                error = "authentication failed";
+                return false;
+            }
+        }
+        Reply r(static_cast<redisReply*>(redisCommand(ctx_, "PING")));
+        if (!r || r->type == REDIS_REPLY_ERROR) {
+            error = r ? std::string(r->str, r->len) : ctx_->errstr;
+            return false;
+        }
+        return true;
+    }
+    // Reconnects after a lost connection; false while Redis cannot be reached (then it tries again
+    // at most every half second, so an outage costs each call nothing but the check).
+    bool ensure(Link& k) {
+        if (k.ctx && !k.ctx->err) return true;
+        using namespace std::chrono;
+        const double t = duration<double>(steady_clock::now().time_since_epoch()).count();
+        if (t < k.retryAt) return false;
+        std::string error;
+        if (connect(k, error)) return true;
+        k.retryAt = t + 0.5;
+        return false;
+    }
+    static Reply next(Link& k) {
         void* reply = nullptr;
-        if (redisGetReply(ctx_, &reply) != REDIS_OK) return nullptr;
+        if (redisGetReply(k.ctx, &reply) != REDIS_OK) return nullptr;
         return Reply(static_cast<redisReply*>(reply));
     }
     // One command, its reply as Redis gave it (errors included).
     Reply raw(const std::vector<std::string>& args) {
-        std::lock_guard lock(mutex_);
-        if (!ensure()) return nullptr;
+        Link& k = link();
+        if (!ensure(k)) return nullptr;
+        redisContext* ctx_ = k.ctx;
         std::vector<const char*> argv;
         std::vector<size_t> lens;
         for (auto& a : args) {
@@ -423,9 +482,8 @@ class RedisRegistry final : public Registry {
             // Said on standard error (the service's log), a few times and then every hundredth time.
             if (++errors_ <= 5 || errors_ % 100 == 0)
                 std::fprintf(stderr, "redis: %s failed: %s\n", what.c_str(),
-                             r      ? std::string(r->str, r->len).c_str()
-                             : ctx_ ? ctx_->errstr
-                                    : "no connection");
+                             r ? std::string(r->str, r->len).c_str()
+                               : (link().ctx ? link().ctx->errstr : "no connection"));
             return nullptr;
         }
         return r;
@@ -462,13 +520,13 @@ class RedisRegistry final : public Registry {
         return checked(std::move(r), "script");
     }
 
-    std::mutex mutex_;
-    redisContext* ctx_ = nullptr;
+    std::mutex linksMutex_;
+    std::unordered_map<std::thread::id, std::unique_ptr<Link>> links_;
     std::string host_;
     int port_;
     std::string socket_;
     std::string password_;
-    uint64_t errors_ = 0;
+    std::atomic<uint64_t> errors_{0};
     std::mutex digestMutex_;
     std::unordered_map<std::string, std::string> digests_;  ///< script -> its SHA1 in Redis
 };
@@ -506,6 +564,8 @@ std::unique_ptr<Registry> makeRedisRegistry(const std::string& url, std::string&
         error = "a Redis address looks like redis://HOST:PORT or unix:/PATH";
         return nullptr;
     }
+    // A write to a Redis that went away must fail with an error, not end the process.
+    std::signal(SIGPIPE, SIG_IGN);
     auto reg = std::make_unique<RedisRegistry>(host, port, socket, password);
     if (!reg->connect(error)) {
         error = "cannot reach Redis (" + reg->describe() + "): " + error;

@@ -23,9 +23,12 @@ int64_t wallClockMs();
 enum class RoomState : uint8_t { Open, Started, Failed };
 
 /// One seat of a room: held (dropExpiryMs 0) or kept for a dropped player until dropExpiryMs.
+/// `holder` is the session token (hex) of the check-in that holds it: only that check-in, or a later
+/// one proving it, may use the seat, whatever name it checks in under.
 struct Seat {
     std::string player;
     int64_t dropExpiryMs = 0;
+    std::string holder;
 };
 
 struct RoomRecord {
@@ -38,7 +41,12 @@ struct RoomRecord {
     std::string gameServer;  ///< "host:port" once started
     std::string failReason;
     std::vector<Seat> seats;  ///< sorted by player id
+    /// The room takes no newcomers any more: it has been full (its race could begin), a player left
+    /// or dropped out of it, or it failed to start. Only its own players' seats stay theirs.
+    bool closed = false;
     bool hasSeat(const std::string& player) const;
+    /// The player's seat (null when they have none).
+    const Seat* seatOf(const std::string& player) const;
 };
 
 /// A synchronised property as stored: its value and the version it is at (1 once declared).
@@ -75,6 +83,9 @@ class Registry {
     virtual ~Registry() = default;
     /// A short description for the log ("in-memory", "redis 127.0.0.1:6379").
     virtual std::string describe() const = 0;
+    /// False when the calling thread's last call could not reach the registry (its answer then says
+    /// nothing about players or rooms).
+    virtual bool healthy() { return true; }
 
     // ---- Players: a check-in holds a lease on its id ----
     /// Takes the lease on `player` for `holder` (a session token); false when another holder's
@@ -89,15 +100,16 @@ class Registry {
     /// The room the player has a seat in, if any.
     virtual std::optional<RoomRecord> roomOfPlayer(const std::string& player) = 0;
     virtual std::optional<RoomRecord> room(const std::string& roomId) = 0;
-    /// Seats the player in a room of the region with a free seat, or creates one they own.
-    /// A player who already has a seat gets that room back. Empty on a registry failure.
-    virtual std::optional<RoomRecord> joinOrCreate(const std::string& player, const std::string& region,
-                                                   int limit, int ttlSeconds) = 0;
+    /// Seats the player (for check-in `holder`) in a room of the region that is not closed and has a
+    /// free seat, or creates one they own. A player who already has a seat gets that room back.
+    /// Empty on a registry failure.
+    virtual std::optional<RoomRecord> joinOrCreate(const std::string& player, const std::string& holder,
+                                                   const std::string& region, int limit, int ttlSeconds) = 0;
     /// Marks the room started on gameServer (or failed, when gameServer is empty, with reason).
     virtual bool setRoomState(const std::string& roomId, RoomState state, const std::string& gameServer,
                               const std::string& reason) = 0;
-    /// The player's seat is held again (their connection is back).
-    virtual void holdSeat(const std::string& roomId, const std::string& player) = 0;
+    /// The player's seat is held again (their connection is back), for check-in `holder`.
+    virtual void holdSeat(const std::string& roomId, const std::string& player, const std::string& holder) = 0;
     /// The player dropped: their seat is kept until expiryMs.
     virtual void dropSeat(const std::string& roomId, const std::string& player, int64_t expiryMs) = 0;
     /// Frees the seats of dropped players whose time ran out by nowMs.

@@ -9,6 +9,10 @@
 #include <cstdio>
 #include <mutex>
 
+#include <sys/random.h>
+
+#include <cerrno>
+
 namespace prs {
 
 std::vector<RegionEntry> builtInRegions() {
@@ -31,6 +35,7 @@ Server::Server(ServerConfig config, std::shared_ptr<Registry> registry, LogFn lo
     : config_(std::move(config)),
       registry_(std::move(registry)),
       log_(std::move(log)),
+      workers_(std::make_unique<RegistryWorkers>(config_.registryThreads)),
       rng_(std::random_device{}()) {
     if (!log_) log_ = [](std::string_view) {};
 }
@@ -55,7 +60,9 @@ bool Server::start(std::string& error) {
         error = "cannot use the bind address \"" + config_.bind + "\"";
         return false;
     }
-    host_ = enet_host_create(&address, config_.maxConnections, kChannelCount, 0, 0);
+    // A few peers beyond the limit, so that a connection over it still arrives and can be turned
+    // away (ENet itself ignores a connection attempt once every peer is in use).
+    host_ = enet_host_create(&address, config_.maxConnections + 64, kChannelCount, 0, 0);
     if (host_ == nullptr) {
         error = "cannot listen on " + config_.bind + ":" + std::to_string(config_.port) + " (port in use?)";
         return false;
@@ -91,6 +98,20 @@ void Server::runUntil(const std::atomic<bool>& stop) {
     shutdown();
 }
 
+Server::Connection* Server::connectionOf(uint32_t serial) {
+    auto it = bySerial_.find(serial);
+    return it == bySerial_.end() ? nullptr : it->second;
+}
+
+void Server::runCompletions() {
+    std::vector<std::function<void()>> ready;
+    {
+        std::lock_guard lock(completionsMutex_);
+        ready.swap(completions_);
+    }
+    for (auto& fn : ready) fn();
+}
+
 void Server::step(int timeoutMs) {
     if (host_ == nullptr) return;
     ENetEvent ev;
@@ -112,6 +133,7 @@ void Server::step(int timeoutMs) {
         }
         got = enet_host_check_events(host_, &ev);
     }
+    runCompletions();
     runTimers();
 }
 
@@ -119,6 +141,7 @@ void Server::shutdown() {
     if (host_ == nullptr || stopped_) return;
     stopped_ = true;
     log_("shutting down: " + std::to_string(connections_.size()) + " connections");
+    runCompletions();
     for (auto& [peer, c] : connections_) {
         if (c->kind == Kind::Lobby) lobbyGone(*c);
         if (c->kind == Kind::Game) gameGone(*c);
@@ -136,7 +159,14 @@ void Server::shutdown() {
     }
     if (!config_.lobbyOnly)
         for (auto& r : config_.regions)
-            if (servesRegion(r.name)) registry_->withdrawGameServer(r.name, gameAddress_);
+            if (servesRegion(r.name))
+                workers_->post(r.name, [this, region = r.name] { registry_->withdrawGameServer(region, gameAddress_); });
+    // What the goodbyes left for the registry (kept seats, released check-ins) is done before the
+    // workers stop; nobody is left to hear the answers.
+    stopping_ = true;
+    workers_.reset();
+    completions_.clear();
+    bySerial_.clear();
     connections_.clear();
     enet_host_flush(host_);
     enet_host_destroy(host_);
@@ -161,15 +191,68 @@ void Server::shutdown() {
     log_("stopped");
 }
 
+bool Server::admit(const std::string& ip) {
+    AddressUse& use = addresses_[ip];
+    if (use.connections >= config_.maxConnectionsPerAddress) return false;
+    const size_t open = connections_.size();
+    const size_t reserveFrom =
+        config_.maxConnections > config_.reservedConnections ? config_.maxConnections - config_.reservedConnections : 0;
+    if (open >= reserveFrom && use.connections > 0) return false;
+    if (open < config_.maxConnections) return true;
+    // Full: the oldest connection that has not checked in yet, of the address holding the most,
+    // makes room for the newcomer.
+    Connection* victim = nullptr;
+    for (auto& [p, c] : connections_) {
+        if (c->kind != Kind::New || c->closing) continue;
+        if (!victim || addresses_[c->ip].connections > addresses_[victim->ip].connections ||
+            (addresses_[c->ip].connections == addresses_[victim->ip].connections && c->serial < victim->serial))
+            victim = c.get();
+    }
+    if (!victim) return false;
+    log_("closing #" + std::to_string(victim->serial) + " to make room for a new player");
+    ENetPeer* vp = victim->peer;
+    onDisconnect(vp);
+    enet_peer_disconnect_now(vp, static_cast<enet_uint32>(Goodbye::Full));
+    return true;
+}
+
+void Server::forget(Connection& c) {
+    auto it = addresses_.find(c.ip);
+    if (it == addresses_.end()) return;
+    if (it->second.connections > 0) --it->second.connections;
+    if (it->second.connections == 0 && it->second.checkIns == 0) addresses_.erase(it);
+}
+
 void Server::onConnect(ENetPeer* peer) {
+    char ip[64] = "?";
+    enet_address_get_host_ip(&peer->address, ip, sizeof ip);
+    if (!admit(ip)) {
+        // Turned away before it costs anything; the first few are logged, then every hundredth.
+        if (++stats_.turnedAway <= 5 || stats_.turnedAway % 1000 == 0)
+            log_("turned away a connection from " + std::string(ip) + " (" +
+                 std::to_string(stats_.turnedAway.load()) + " so far)");
+        if (auto it = addresses_.find(ip); it != addresses_.end() && it->second.connections == 0 &&
+                                           it->second.checkIns == 0)
+            addresses_.erase(it);
+        enet_peer_disconnect_now(peer, static_cast<enet_uint32>(Goodbye::TooManyConnections));
+        return;
+    }
     auto c = std::make_unique<Connection>();
     c->peer = peer;
     c->serial = nextSerial_++;
     c->address = addressText(peer->address);
+    c->ip = ip;
     c->connectedAt = now();
+    c->lastHeard = c->connectedAt;
+    AddressUse& use = addresses_[c->ip];
+    if (use.connections == 0 && use.checkIns == 0)
+        use.checkInBucket = TokenBucket(config_.checkInRate, config_.checkInBurst);
+    ++use.connections;
+    if (use.connections > stats_.mostFromOneAddress) stats_.mostFromOneAddress = use.connections;
     c->reliable = TokenBucket(config_.reliableRate, config_.reliableBurst);
     c->realtime = TokenBucket(config_.realtimeRate, config_.realtimeBurst);
     peer->data = c.get();
+    bySerial_[c->serial] = c.get();
     ++stats_.connections;
     log_("connection #" + std::to_string(c->serial) + " from " + c->address);
     connections_[peer] = std::move(c);
@@ -183,6 +266,8 @@ void Server::onDisconnect(ENetPeer* peer) {
     if (c.kind == Kind::Game) gameGone(c);
     log_("connection #" + std::to_string(c.serial) + (c.player.empty() ? "" : " (" + c.player + ")") +
          " closed");
+    forget(c);
+    bySerial_.erase(c.serial);
     peer->data = nullptr;
     connections_.erase(it);
 }
@@ -193,6 +278,7 @@ void Server::onReceive(ENetPeer* peer, uint8_t channel, const uint8_t* data, siz
     Connection& c = *it->second;
     if (c.closing) return;
     ++stats_.messages;
+    c.lastHeard = now();
     bool realtime = channel == static_cast<uint8_t>(Channel::Realtime);
     if (!(realtime ? c.realtime : c.reliable).take(now()))
         return reject(c, Drop::RateLimited, "over the rate limit");
@@ -204,6 +290,15 @@ void Server::onReceive(ENetPeer* peer, uint8_t channel, const uint8_t* data, siz
     bool isTransform = std::holds_alternative<TransformUpdate>(m);
     if (isTransform != realtime || channel >= kChannelCount)
         return reject(c, Drop::NotAllowed, std::string(messageName(m)) + " on the wrong channel");
+    if (c.awaiting) {
+        if (c.held.size() >= 256) return reject(c, Drop::RateLimited, "too much before the answer to its hello");
+        c.held.emplace_back(std::move(m), channel);
+        return;
+    }
+    handle(c, m, channel);
+}
+
+void Server::handle(Connection& c, Message& m, uint8_t channel) {
     switch (c.kind) {
         case Kind::New:
             if (auto* ci = std::get_if<CheckIn>(&m)) return onCheckIn(c, *ci);
@@ -244,14 +339,19 @@ void Server::close(Connection& c) {
 }
 
 std::string Server::newToken(Token& token) {
-    static const char* hex = "0123456789abcdef";
-    std::string out;
-    for (auto& b : token) {
-        b = static_cast<uint8_t>(rng_());
-        out += hex[b >> 4];
-        out += hex[b & 15];
+    // From the kernel's random source, never from the service's own generator, whose outputs (the
+    // assigned player ids) anyone can see: a token proves a check-in and must not be guessable.
+    size_t got = 0;
+    while (got < token.size()) {
+        ssize_t n = getrandom(token.data() + got, token.size() - got, 0);
+        if (n > 0) {
+            got += static_cast<size_t>(n);
+        } else if (errno != EINTR) {
+            std::random_device dev;  // reads the same kernel source through the library
+            for (; got < token.size(); ++got) token[got] = static_cast<uint8_t>(dev());
+        }
     }
-    return out;
+    return tokenHex(token);
 }
 
 void Server::runTimers() {
@@ -260,38 +360,67 @@ void Server::runTimers() {
         nextSnapshot_ = std::max(nextSnapshot_ + 0.05, t - 0.05);
         sendSnapshots();
     }
-    if (t >= nextReadyCheck_) {
+    if (t >= nextReadyCheck_ && !readyCheckBusy_) {
         nextReadyCheck_ = t + 0.1;
         checkRoomsReady();
     }
-    if (t >= nextExpiry_) {
+    if (t >= nextExpiry_ && !expiryBusy_) {
         nextExpiry_ = t + 0.5;
         expireSeats();
     }
     if (t >= nextRoomSync_) {
         nextRoomSync_ = t + 1.0;
-        syncRooms();
+        if (!syncBusy_) syncRooms();
         for (auto& [peer, c] : connections_)
-            if (c->kind == Kind::New && !c->closing && t - c->connectedAt > config_.helloTimeout) {
+            // A connection whose check-in or hello is being looked up has said what it came for.
+            if (c->kind == Kind::New && !c->closing && !c->awaiting && t - c->connectedAt > config_.helloTimeout) {
                 log_("closing #" + std::to_string(c->serial) + ": no check-in within " +
                      std::to_string(static_cast<int>(config_.helloTimeout)) + " s");
                 close(*c);
+            } else if (c->kind == Kind::Lobby && !c->closing && c->roomId.empty() &&
+                       t - c->lastHeard > config_.lobbyIdleTimeout) {
+                log_("closing #" + std::to_string(c->serial) + " (" + c->player + "): idle in the lobby");
+                ++stats_.idleClosed;
+                c->closing = true;
+                enet_peer_disconnect_later(c->peer, static_cast<enet_uint32>(Goodbye::Idle));
             }
     }
-    if (t >= nextLease_) {
+    if (t >= nextLease_ && !leaseBusy_) {
         nextLease_ = t + 10.0;
+        struct Lease {
+            uint32_t serial;
+            std::string player, holder;
+            bool lost = false;
+        };
+        std::vector<Lease> leases;
         for (auto& [peer, c] : connections_)
-            if (c->kind == Kind::Lobby && !registry_->claimPlayer(c->player, c->holder, 30000)) {
-                log_(c->player + " lost their check-in; closing #" + std::to_string(c->serial));
-                close(*c);
-            }
+            if (c->kind == Kind::Lobby && !c->closing) leases.push_back({c->serial, c->player, c->holder});
+        if (!leases.empty()) {
+            leaseBusy_ = true;
+            async("leases",
+                  [leases = std::move(leases)](Registry& reg) mutable {
+                      // A registry that cannot be reached takes nobody's check-in away.
+                      for (Lease& l : leases) l.lost = !reg.claimPlayer(l.player, l.holder, 30000) && reg.healthy();
+                      return leases;
+                  },
+                  [this](std::vector<Lease> leases) {
+                      leaseBusy_ = false;
+                      for (Lease& l : leases)
+                          if (Connection* c = l.lost ? connectionOf(l.serial) : nullptr) {
+                              log_(c->player + " lost their check-in; closing #" + std::to_string(c->serial));
+                              close(*c);
+                          }
+                  });
+        }
     }
     if (t >= nextAnnounce_) {
         nextAnnounce_ = t + 2.0;
         if (!config_.lobbyOnly)
             for (auto& r : config_.regions)
                 if (servesRegion(r.name))
-                    registry_->announceGameServer(r.name, gameAddress_, wallClockMs(), 10000);
+                    workers_->post("announce", [this, region = r.name] {
+                        registry_->announceGameServer(region, gameAddress_, wallClockMs(), 10000);
+                    });
     }
 }
 

@@ -8,10 +8,17 @@
 // (malformed, oversized, out of order, not allowed, over the rate limit) are dropped, counted and
 // logged, and a connection that keeps sending them is closed.
 //
-// The service loop (runUntil) is single-threaded: ENet events, then the timers — snapshots at
-// 20 Hz, room-ready checks, seat expiry, lease renewal and game-server announcements.
+// The service loop (runUntil) is single-threaded: ENet events, the registry's answers, then the
+// timers — snapshots at 20 Hz, room-ready checks, seat expiry, lease renewal and game-server
+// announcements. It never calls the registry itself: every registry call runs on the registry's
+// worker threads (registry_workers.h) and its answer comes back to the loop as a completion, so a
+// slow or absent Redis delays the lobby calls that need it and nothing else. Messages a connection
+// sends while its check-in or hello is being looked up wait for the answer, in order.
 
 #include <atomic>
+#include <chrono>
+#include <mutex>
+#include <thread>
 #include <cstdint>
 #include <functional>
 #include <map>
@@ -27,6 +34,7 @@
 #include "platform/net/protocol.h"
 #include "rate_limit.h"
 #include "registry.h"
+#include "registry_workers.h"
 
 struct _ENetHost;
 struct _ENetPeer;
@@ -41,6 +49,11 @@ inline constexpr uint16_t kDefaultPort = kDefaultServicePort;
 /// The regions a service offers when no --regions file is given.
 std::vector<RegionEntry> builtInRegions();
 
+/// A session token as the registry keeps it (hex).
+std::string tokenHex(const Token& t);
+/// Compares two secrets in time that does not depend on where they differ.
+bool sameSecret(const std::string& a, const std::string& b);
+
 struct ServerConfig {
     std::string bind = "127.0.0.1";
     uint16_t port = kDefaultPort;  ///< 0: any free port (see Server::port())
@@ -52,6 +65,23 @@ struct ServerConfig {
     bool lobbyOnly = false;  ///< runs no rooms at all (a lobby in front of other game servers)
     std::string secret;      ///< a check-in must carry it when set
     size_t maxConnections = 4000;
+    /// Connections one address may hold at once; more are turned away as they connect.
+    size_t maxConnectionsPerAddress = 64;
+    /// Players one address may have checked in at once.
+    size_t maxCheckInsPerAddress = 32;
+    /// Check-ins one address may make a second on average, and at once.
+    double checkInRate = 5.0, checkInBurst = 20.0;
+    /// Connections kept free for newcomers: once only this many are left, an address that already
+    /// holds a connection gets no more, and at the limit the oldest connection that has not checked
+    /// in yet makes room.
+    size_t reservedConnections = 256;
+    /// Seconds a checked-in player who is in no room may stay silent in the lobby before the
+    /// connection is closed.
+    double lobbyIdleTimeout = 300.0;
+    /// Threads that talk to the registry (each with its own connection to Redis).
+    size_t registryThreads = 4;
+    /// Seconds a property write or declaration waits for a registry that cannot be reached.
+    double registryRetrySeconds = 10.0;
     double reliableRate = 60.0, reliableBurst = 120.0;
     double realtimeRate = 120.0, realtimeBurst = 120.0;
     /// Seconds a new connection has to check in or say hello before it is closed.
@@ -63,9 +93,15 @@ struct ServerConfig {
 /// Why a message was dropped.
 enum class Drop : uint8_t { Malformed, Oversized, OutOfOrder, NotAllowed, RateLimited, Count };
 
+/// The data of the disconnect with which the service turns a connection away (0: a plain goodbye).
+enum class Goodbye : uint32_t { None = 0, TooManyConnections = 1, Idle = 2, Full = 3 };
+
 /// Counters a test or the load benchmark can read while the service runs.
 struct ServerStats {
     std::atomic<uint64_t> connections{0};
+    std::atomic<uint64_t> turnedAway{0};  ///< connections refused by the per-address and capacity limits
+    std::atomic<uint64_t> idleClosed{0};
+    std::atomic<uint64_t> mostFromOneAddress{0};  ///< the most connections one address held at once
     std::atomic<uint64_t> messages{0};
     std::atomic<uint64_t> dropped[static_cast<size_t>(Drop::Count)]{};
     std::atomic<uint64_t> propertyWrites{0};
@@ -107,6 +143,8 @@ class Server {
         uint32_t serial = 0;
         double connectedAt = 0;
         std::string address;
+        std::string ip;  ///< the address without its port: what the per-address limits count
+        double lastHeard = 0;  ///< when it last sent a message
         Kind kind = Kind::New;
         std::string player;
         std::string holder;  ///< session token as hex (the lease holder)
@@ -118,6 +156,8 @@ class Server {
         TokenBucket reliable, realtime;
         uint64_t rejected = 0;
         std::set<uint8_t> muted;  ///< identities this game connection asked not to be sent
+        bool awaiting = false;    ///< its check-in or hello is being looked up in the registry
+        std::vector<std::pair<Message, uint8_t>> held;  ///< messages that came meanwhile, with channels
     };
 
     struct Identity {
@@ -137,6 +177,32 @@ class Server {
         std::map<uint8_t, Identity> identities;
         uint8_t nextIdentity = 1;
     };
+
+    // Registry calls off the loop: `work(Registry&)` runs on the lane of `key`; `then(result)` runs on
+    // the loop afterwards.
+    template <class Work, class Then>
+    void async(const std::string& key, Work work, Then then) {
+        using R = decltype(work(*registry_));
+        workers_->post(key, [this, work = std::move(work), then = std::move(then)]() mutable {
+            auto result = std::make_shared<R>(work(*registry_));
+            std::lock_guard lock(completionsMutex_);
+            completions_.push_back([result, then = std::move(then)]() mutable { then(std::move(*result)); });
+        });
+    }
+    void runCompletions();
+    Connection* connectionOf(uint32_t serial);
+    /// Runs `call` until the registry answers it, for at most registryRetrySeconds.
+    template <class Call>
+    auto patiently(Registry& reg, Call call) {
+        auto result = call();
+        for (double waited = 0; !reg.healthy() && waited < config_.registryRetrySeconds && !stopping_;
+             waited += 0.25) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(250));
+            result = call();
+        }
+        return result;
+    }
+    void handle(Connection& c, Message& m, uint8_t channel);
 
     // Core (server.cpp)
     void onConnect(_ENetPeer* peer);
@@ -171,8 +237,18 @@ class Server {
     void hostLeft(const std::string& roomId, const std::string& newOwner);
     void syncRooms();
 
+    /// What one address holds: connections, check-ins and its check-in bucket.
+    struct AddressUse {
+        size_t connections = 0, checkIns = 0;
+        TokenBucket checkInBucket;
+    };
+    /// Whether a new connection from `ip` may stay; may close another one to make room.
+    bool admit(const std::string& ip);
+    void forget(Connection& c);
+
     ServerConfig config_;
     std::shared_ptr<Registry> registry_;
+    std::unordered_map<std::string, AddressUse> addresses_;
     LogFn log_;
     _ENetHost* host_ = nullptr;
     uint16_t port_ = 0;
@@ -181,6 +257,12 @@ class Server {
     std::map<std::string, GameRoom> rooms_;
     std::map<std::string, Connection*> lobbyPlayers_;
     ServerStats stats_;
+    std::unordered_map<uint32_t, Connection*> bySerial_;
+    std::unique_ptr<RegistryWorkers> workers_;
+    std::mutex completionsMutex_;
+    std::vector<std::function<void()>> completions_;
+    std::atomic<bool> stopping_{false};
+    bool readyCheckBusy_ = false, expiryBusy_ = false, leaseBusy_ = false, syncBusy_ = false;
     std::mt19937_64 rng_;
     uint32_t nextSerial_ = 1;
     uint16_t tick_ = 0;

@@ -46,9 +46,23 @@ float rise(float timer, float goal, float dt) {
 
 void CarAI::onStart() {
     carController = getComponent<CarController>();
+    if (CarController* car = carController.get()) scanIn_ = car->playerNumber % kGiveWayScanEvery;
+    overlaps_.reserve(32);  // a pack's worth, so that the search never allocates in a race
+    candidates_.reserve(16);
     if (CarController* car = carController.get())
         if (pr::GameObject* t = runtime().find(pathTargetName(car->playerNumber, true))) Target = t;
     initRandomValue();
+    warmRoutines();
+}
+
+void CarAI::warmRoutines() {
+    // Every car of a field may run its three sequences at once: room for them in the runtime's lists,
+    // and one fresh frame of each for the frame pool (made and dropped unstarted: nothing of them runs).
+    runtime().reserveRoutines(3);
+    pr::frame_pool::Growth grow;
+    pr::Routine backward = WaitBeforeGoBackward();
+    pr::Routine contact = WaitAfterContact();
+    pr::Routine decision = Take_Decision_Because_Car_Touch_Other_Car_On_His_Right();
 }
 
 float CarAI::AngleDir(const pr::Vec3& forward, const pr::Vec3& targetDir, const pr::Vec3& up) {
@@ -85,11 +99,13 @@ void CarAI::onPhysicsStep() {
     carAlongsideOnTheRight();
     steering(*car);
     pedals(*car);
+    giveWayToSlowCar(*car);
     stuckCheck(*car);
 }
 
 void CarAI::obstacleScan(CarController& car) {
     Obstacles = "Null";
+
     pr::GameObject* nose = car.frontCapsuleCollider.get();
     pr::GameObject* w0 = car.RayCastWheels[0].get();
     pr::GameObject* w1 = car.RayCastWheels[1].get();
@@ -198,6 +214,92 @@ void CarAI::pedals(CarController& car) {
         b_DisableRotation = true;
         car.b_btn_Acce = false;
         car.b_btn_Break = true;
+    }
+}
+
+void CarAI::giveWayToSlowCar(CarController& car) {
+    givingWay_ = false;
+    const bool wasBackingUp = backingUp_;
+    backingUp_ = false;
+    if (!giveWayToSlowCars) return;
+    const pr::RigidBody* mine = car.rb.get();
+    pr::PhysicsWorld* world = pr::physicsOf(runtime());
+    if (!mine || !world || b_DisableRotation || b_contactWithOtherCar || b_Pause) return;
+    const pr::Transform& t = transform();
+    const pr::Vec3 h = t.forward(), right = t.right();
+    // The nearest slow car whose centre lies in our path ahead. The obstacle rays are too narrow for
+    // this: a car half across our line, its centre a car width to one side, slips between them. The box
+    // ahead is searched every few steps (staggered between the cars) and reaches a little further than
+    // the give-way reach; the cars it found are weighed every step.
+    // Before its launch (the first pedal after the countdown) a car looks every step: it must know at
+    // once whether to forgo the launch.
+    if (--scanIn_ <= 0 || car.b_MaxAccelerationAfterCountdown) {
+        scanIn_ = kGiveWayScanEvery;
+        const float length = kGiveWayReach + 0.5f;
+        world->overlapBox(t.position() + h * (0.5f * length), pr::Vec3(kGiveWayHalfPath + 0.15f, 0.25f, 0.5f * length),
+                          t.rotation(), myLayerMask, overlaps_, false);
+        candidates_.clear();
+        for (pr::Collider* c : overlaps_)
+            if (pr::GameObject* o = carOf(c); o && o != &gameObject())
+                if (auto* cc = o->getComponent<CarController>()) {
+                    bool known = false;
+                    for (const auto& k : candidates_) known = known || k.get() == cc;
+                    if (!known) candidates_.emplace_back(cc);
+                }
+    }
+    const CarController* other = nullptr;
+    float ahead = kGiveWayReach, side = 0.0f, theirSpeed = 0.0f;
+    for (const pr::Ref<CarController>& ref : candidates_) {
+        const CarController* cc = ref.get();
+        const pr::RigidBody* body = cc ? cc->rb.get() : nullptr;
+        if (!body) continue;
+        const pr::Vec3 rel = cc->transform().position() - t.position();
+        const float a = glm::dot(rel, h), sd = glm::dot(rel, right), v = glm::dot(body->velocity(), h);
+        // A car racing on ahead, or a computer car getting going (its throttle down: the pack at the
+        // start), is left to the obstacle rays. A player's car is given way to while slow, throttle or not.
+        if (a <= 0.0f || a >= ahead || std::fabs(sd) > kGiveWayHalfPath || v > kSlowCarSpeed) continue;
+        if (cc->b_AutoAcceleration && cc->Input_Acceleration > 0.5f && v >= 0.0f) continue;
+        other = cc;
+        ahead = a;
+        side = sd;
+        theirSpeed = v;
+    }
+    if (!other) return;
+    givingWay_ = true;
+    const float mySpeed = glm::dot(mine->velocity(), h);
+    // The start's launch puts the throttle to full on the first pedal, brake or not: a car starting
+    // close behind a standing one forgoes it.
+    if (ahead < kGiveWayCreepGap) car.b_MaxAccelerationAfterCountdown = false;
+    // Too close to turn out (a car turns only above 0.4 units/s, and the pedals are smoothed): back up
+    // straight until there is room to go round.
+    if ((wasBackingUp && ahead < kGiveWayRoomGap) || (ahead < kGiveWayBackUpGap && mySpeed < 0.3f)) {
+        backingUp_ = true;
+        car.b_btn_Acce = false;
+        car.b_btn_Break = true;
+        car.b_btn_Left = car.b_btn_Right = false;
+        return;
+    }
+    // Round the side with more room: away from the slow car's centre; dead behind it, towards the target.
+    bool goRight = side < 0.0f;
+    if (std::fabs(side) < 0.03f)
+        if (pr::GameObject* target = Target.get())
+            goRight = glm::dot(target->transform().position() - t.position(), right) >= 0.0f;
+    car.b_btn_Right = goRight;
+    car.b_btn_Left = !goRight;
+    const float near = pr::clamp01(1.0f - ahead / kGiveWayReach);
+    car.eulerAngleVelocity.y = (float(CarAIEulerRotation) + offsetRandomEulerAngle) * (1.0f + 2.0f * near);
+    // Close behind it, only creep while turning out; further back, brake while the gap closes too fast
+    // to steer out of.
+    const float closing = mySpeed - theirSpeed;
+    if (ahead < kGiveWayBackUpGap) {
+        car.b_btn_Acce = false;
+        car.b_btn_Break = mySpeed > 0.15f;
+    } else if (ahead < kGiveWayCreepGap) {
+        car.b_btn_Acce = mySpeed < kGiveWayCreepSpeed;
+        car.b_btn_Break = mySpeed > 2.0f * kGiveWayCreepSpeed;
+    } else if (closing > 0.0f && ahead < closing * kGiveWayBrakeTime + 0.45f) {
+        car.b_btn_Acce = false;
+        car.b_btn_Break = mySpeed > 0.3f;
     }
 }
 

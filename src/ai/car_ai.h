@@ -3,12 +3,16 @@
 // rewrites the car's yaw rate; the car's own step turns that into motion. It steers at the AI target
 // "P" + n + "_Target_Part2" (moved round the route by CarPathFollow), avoids what its five forward rays see,
 // yields to a car alongside on its right, backs up when stuck and asks for a respawn when that fails.
+// A slow or stopped car ahead in its path (a player who has not moved off at the start, a car that
+// spun) is not driven into: the driver steers round it, brakes when the gap closes too fast, and backs up
+// first when it stands too close behind it to turn out (docs/ai.md).
 //
-// Sections of car_ai.cpp: set-up · the physics step (obstacle scan, car alongside, steering, pedals, stuck
-// check) · the bump by a player car · timed sequences · random values and difficulty.
+// Sections of car_ai.cpp: set-up · the physics step (obstacle scan, car alongside, steering, pedals, giving
+// way to a slow car, stuck check) · the bump by a player car · timed sequences · random values and difficulty.
 // CheckOtherCarCollision (below) is what another car's yielding sequence talks to.
 
 #include <string>
+#include <vector>
 
 #include "platform/core/core.h"
 
@@ -16,6 +20,7 @@ class CarController;
 class DifficultyManager;
 namespace pr {
 struct RaycastHit;
+class Collider;
 }
 
 /// The computer driver of a car (enabled only on computer cars).
@@ -67,6 +72,27 @@ class CarAI : public pr::Component {
     /// Ray casts made by the last physics step (the benchmark's per-car budget).
     int raysLastStep = 0;
 
+    // ---- Giving way to a slow car ahead ----
+    /// A car ahead moving slower than this along our heading counts as slow.
+    static constexpr float kSlowCarSpeed = 0.8f;
+    /// It is given way to while its centre is this close ahead and this close to our line.
+    static constexpr float kGiveWayReach = 2.5f;
+    static constexpr float kGiveWayHalfPath = 0.36f;
+    /// Brake when the gap would close in less than this many seconds.
+    static constexpr float kGiveWayBrakeTime = 0.6f;
+    /// Closer than this (centre to centre), only creep at up to this speed while turning out.
+    static constexpr float kGiveWayCreepGap = 1.2f;
+    static constexpr float kGiveWayCreepSpeed = 0.7f;
+    /// Closer than this and nearly stopped, back up straight until the gap is the room gap.
+    static constexpr float kGiveWayBackUpGap = 0.9f;
+    static constexpr float kGiveWayRoomGap = 1.15f;
+    /// The path ahead is searched for cars every this many physics steps.
+    static constexpr int kGiveWayScanEvery = 5;
+    /// Off: the driver leaves a slow car ahead to the obstacle rays alone (the start benchmark compares).
+    bool giveWayToSlowCars = true;
+    /// True while this step steers round (or brakes for) a slow car ahead.
+    bool givingWay() const { return givingWay_; }
+
     // ---- Engine callbacks ----
     void onStart() override;
     void onPhysicsStep() override;
@@ -85,6 +111,8 @@ class CarAI : public pr::Component {
     void F_RandomCarValues();
 
     // ---- Timed sequences ----
+    /// At set-up: the routine lists and frames this car's sequences need, so none is allocated in the race.
+    void warmRoutines();
     pr::Routine WaitBeforeGoBackward();
     pr::Routine WaitAfterContact();
     pr::Routine Take_Decision_Because_Car_Touch_Other_Car_On_His_Right();
@@ -94,7 +122,13 @@ class CarAI : public pr::Component {
     void carAlongsideOnTheRight();
     void steering(CarController& car);
     void pedals(CarController& car);
+    void giveWayToSlowCar(CarController& car);
     void stuckCheck(CarController& car);
+    std::vector<pr::Collider*> overlaps_;  // kept between steps: no allocation once warm
+    std::vector<pr::Ref<CarController>> candidates_;  // the cars the last search found ahead
+    int scanIn_ = 0;                                   // steps to the next search
+    bool givingWay_ = false;
+    bool backingUp_ = false;
     std::optional<pr::RaycastHit> ray(const pr::Vec3& from, const pr::Vec3& dir, float length, uint32_t mask);
     float frameTime() const { return runtime().time().deltaTime(); }
 };

@@ -42,6 +42,8 @@ class Route {
 class WaypointCircuit : public pr::Component {
   public:
     Route route;
+    /// The road's half width at each waypoint (empty when the route has no road data).
+    std::vector<float> halfWidths;
 
     float Length() const { return route.length(); }
     /// The route point at distance `dist` along the circuit.

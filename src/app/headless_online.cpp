@@ -52,6 +52,13 @@ int runHeadlessOnline(const Options& o, std::FILE* out, std::FILE* err) {
     std::shared_ptr<pr::net::NetClient> client = installNetClient(rt, o);
     if (!rt.loadSceneNow("ZNK_Lobby")) return 2;
 
+    // A lost connection ends the run: the lobby's before the race, the game server's during it (a
+    // race runs on even when only a separate lobby process went away).
+    std::string lobbyLost, gameLost;
+    client->onConnectionLost([&](pr::net::LostLink link, const std::string& what) {
+        (link == pr::net::LostLink::GameServer ? gameLost : lobbyLost) = what;
+    });
+
     const int laps = o.laps.value_or(3);
     const double limit = o.timeoutGiven ? o.timeout : 120.0 + 60.0 * laps;
     const auto deadline = std::chrono::steady_clock::now() + std::chrono::duration<double>(limit);
@@ -60,10 +67,18 @@ int runHeadlessOnline(const Options& o, std::FILE* out, std::FILE* err) {
     enum class Step { CheckIn, Registering, Play, Joining, Menu, Race, Leaving } step = Step::CheckIn;
     bool regionChosen = o.region.empty(), pressedReady = false, releaseReturn = false, sawStart = false;
     bool leftPressed = false;
-    double startTime = 0.0, finishTime = 0.0;
+    double startTime = 0.0, finishTime = 0.0, nextTrace = 0.0;
+    std::FILE* trace = o.traceFile.empty() ? nullptr : std::fopen(o.traceFile.c_str(), "w");
+    struct Closer {
+        std::FILE* f;
+        ~Closer() {
+            if (f) std::fclose(f);
+        }
+    } closeTrace{trace};
     std::string result;
     int lapsDone = 0;
 
+    auto frameClock = std::chrono::steady_clock::now();
     while (std::chrono::steady_clock::now() < deadline) {
         rt.frame(clock.nextFrameDelta());
         if (releaseReturn) {
@@ -72,6 +87,11 @@ int runHeadlessOnline(const Options& o, std::FILE* out, std::FILE* err) {
         }
         const std::string scene = rt.activeScene() ? rt.activeScene()->name() : "";
         auto* lobby = findComponent<online::Lobby>(rt, "Lobby");
+        const std::string& lost = step == Step::Race ? gameLost : step == Step::Leaving ? std::string() : lobbyLost;
+        if (!lost.empty()) {
+            std::fprintf(err, "pocketrace: connection lost: %s stopped answering\n", lost.c_str());
+            return 3;
+        }
         switch (step) {
             case Step::CheckIn:
                 if (lobby && lobby->registerButton && lobby->registerButton->gameObject().activeInHierarchy()) {
@@ -81,6 +101,14 @@ int runHeadlessOnline(const Options& o, std::FILE* out, std::FILE* err) {
                 }
                 break;
             case Step::Registering:
+                if (lobby && lobby->checkInFailure() != pr::net::CheckInFailure::None) {
+                    if (lobby->checkInFailure() == pr::net::CheckInFailure::Refused)
+                        std::fprintf(err, "pocketrace: check-in refused: %s\n", lobby->failureReason().c_str());
+                    else
+                        std::fprintf(err, "pocketrace: cannot reach the online service: %s\n",
+                                     lobby->failureReason().c_str());
+                    return 2;
+                }
                 if (lobby && lobby->playButton && lobby->playButton->gameObject().activeInHierarchy()) step = Step::Play;
                 if (scene == "Menu") step = Step::Menu;  // a returning player whose room already runs
                 break;
@@ -137,6 +165,18 @@ int runHeadlessOnline(const Options& o, std::FILE* out, std::FILE* err) {
                         for (const auto& id : client->identities())
                             if (id.isMine) mine = spawner->objectOf(id.id);
                     if (mine) driveRing(rt, *mine);
+                    // Both cars as this player sees them, for measuring how far the drawn opponent
+                    // lags behind where it really is (its own trace holds that).
+                    const double t = std::chrono::duration<double>(std::chrono::steady_clock::now().time_since_epoch()).count();
+                    if (trace && t >= nextTrace) {
+                        nextTrace = t + 0.05;
+                        if (auto* spawner = findComponent<online::OnlineSpawner>(rt, "Spawner"))
+                            for (const auto& id : client->identities())
+                                if (pr::GameObject* car = spawner->objectOf(id.id); car && car->activeSelf()) {
+                                    const pr::Vec3 p = car->transform().position();
+                                    std::fprintf(trace, "%.4f %s %.4f %.4f\n", t, id.isMine ? "mine" : "other", p.x, p.z);
+                                }
+                    }
                 }
                 if (gm->State() == online::GameState::finished && !gm->result().empty()) {
                     for (auto k : {pr::KeyCode::UpArrow, pr::KeyCode::LeftArrow, pr::KeyCode::RightArrow})
@@ -161,8 +201,14 @@ int runHeadlessOnline(const Options& o, std::FILE* out, std::FILE* err) {
                 }
                 break;
         }
-        // The service runs in real time; give it room without spinning a core flat out.
-        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        // The service runs in real time; give it room without spinning a core flat out. In real time
+        // each frame waits for its moment, so the cars move at the speed players see.
+        if (o.realTime) {
+            frameClock += std::chrono::duration_cast<std::chrono::steady_clock::duration>(std::chrono::duration<double>(o.frameTime));
+            std::this_thread::sleep_until(frameClock);
+        } else {
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        }
     }
     (void)leftPressed;
     std::fprintf(err, "pocketrace: the online race did not finish in time (stuck at step %d)\n", int(step));

@@ -121,73 +121,76 @@ TimeResult* resultsBoard(pr::Runtime& rt) {
     return nullptr;
 }
 
-void playRace(pr::Runtime& rt, const Options& o, RaceDriver& driver, RaceResult& r) {
-    LapCounter* lapCounter = nullptr;
-    if (pr::GameObject* line = rt.find("StartLine_lapCounter")) lapCounter = line->getComponent<LapCounter>();
-    if (lapCounter && o.laps) lapCounter->lapNumber = *o.laps;
-    // The race scene sets the level in its first frame (a championship's own level): read after it.
-    bool levelRead = false;
-    const double timeout = raceTimeout(o, lapCounter ? lapCounter->lapNumber : o.laps.value_or(3));
+RaceWatch::RaceWatch(pr::Runtime& rt, const Options& o, RaceResult& r) : rt_(rt), o_(o), r_(r) {
+    if (pr::GameObject* line = rt.find("StartLine_lapCounter")) lapCounter_ = line->getComponent<LapCounter>();
+    if (lapCounter_ && o.laps) lapCounter_->lapNumber = *o.laps;
+    timeout_ = raceTimeout(o, lapCounter_ ? lapCounter_->lapNumber : o.laps.value_or(3));
+    frames0_ = rt.time().frameCount();
+    steps0_ = rt.time().stepCount();
+    t0_ = rt.time().elapsed();
+}
 
-    const uint64_t frames0 = rt.time().frameCount(), steps0 = rt.time().stepCount();
-    const double t0 = rt.time().elapsed();
-    std::vector<bool> respawning;
-    std::vector<int> respawns;
-    Game_Manager* gm = nullptr;
-    bool checkedGrid = false;
-    auto frame = [&] {
-        driver.update();
-        rt.frame(o.frameTime);
-        if (!levelRead) {
-            r.difficulty = pr::prefsOf(rt).getInt(keys::DifficultyChoise);
-            levelRead = true;
-        }
-        gm = Game_Manager::instance(rt);
-        if (!gm) return;
-        respawning.resize(gm->list_Cars.size(), false);
-        respawns.resize(gm->list_Cars.size(), 0);
+bool RaceWatch::afterFrame() {
+    if (phase_ == Phase::Done) return false;
+    // The race scene sets the level in its first frame (a championship's own level): read after it.
+    if (!levelRead_) {
+        r_.difficulty = pr::prefsOf(rt_).getInt(keys::DifficultyChoise);
+        levelRead_ = true;
+    }
+    Game_Manager* gm = Game_Manager::instance(rt_);
+    if (gm) {
+        respawning_.resize(gm->list_Cars.size(), false);
+        respawns_.resize(gm->list_Cars.size(), 0);
         for (size_t k = 0; k < gm->list_Cars.size(); ++k) {
             const CarController* c = gm->list_Cars[k].get();
             const bool now = c && c->b_CarIsRespawning;
-            if (now && !respawning[k]) ++respawns[k];
-            respawning[k] = now;
+            if (now && !respawning_[k]) ++respawns_[k];
+            respawning_[k] = now;
         }
-    };
-    while (rt.time().elapsed() - t0 < timeout) {
-        frame();
-        if (!gm) break;
-        if (!checkedGrid && gm->b_initDone) {
-            checkedGrid = true;
+    }
+    if (phase_ == Phase::Racing) {
+        bool over = !gm;
+        if (gm && !checkedGrid_ && gm->b_initDone) {
+            checkedGrid_ = true;
             if (std::none_of(gm->list_Cars.begin(), gm->list_Cars.end(), [](const auto& c) { return bool(c); })) {
-                r.reason = "no car could be placed on the grid";
-                r.setupFailed = true;
-                break;
+                r_.reason = "no car could be placed on the grid";
+                r_.setupFailed = true;
+                over = true;
             }
         }
-        if (gm->b_RaceIsOver) break;
-    }
-    gm = Game_Manager::instance(rt);
-    r.finished = gm && gm->b_RaceIsOver;
-    if (!r.finished && !r.setupFailed) {
-        std::ostringstream why;
-        why << (gm ? "the race did not finish within "
-                   : "the track scene has no race manager; stopped after ")
-            << timeout << " s of game time";
-        r.reason = why.str();
-    }
-    // After the finish page the results board lists the cars in finishing order and pays player 1's
-    // coins with player 1's row; wait for that row (a few seconds of game time at most).
-    if (r.finished && r.mode != keys::TimeTrial) {
-        const double until = rt.time().elapsed() + kBoardWait;
-        for (;;) {
-            const TimeResult* board = resultsBoard(rt);
-            if (board && !board->TimeIsCalulated.empty() && board->TimeIsCalulated[0]) break;
-            if (rt.time().elapsed() >= until) break;
-            frame();
+        if (gm && gm->b_RaceIsOver) over = true;
+        if (rt_.time().elapsed() - t0_ >= timeout_) over = true;
+        if (!over) return true;
+        r_.finished = gm && gm->b_RaceIsOver;
+        if (!r_.finished && !r_.setupFailed) {
+            std::ostringstream why;
+            why << (gm ? "the race did not finish within "
+                       : "the track scene has no race manager; stopped after ")
+                << timeout_ << " s of game time";
+            r_.reason = why.str();
         }
-        if (const TimeResult* board = resultsBoard(rt)) r.coins = board->b_RewardPaid ? int(board->rew) : 0;
-        r.hasBoard = true;
+        // After the finish page the results board lists the cars in finishing order and pays player 1's
+        // coins with player 1's row; wait for that row (a few seconds of game time at most).
+        if (r_.finished && r_.mode != keys::TimeTrial) {
+            phase_ = Phase::Board;
+            boardUntil_ = rt_.time().elapsed() + kBoardWait;
+        }
     }
+    if (phase_ == Phase::Board) {
+        const TimeResult* board = resultsBoard(rt_);
+        const bool ready = board && !board->TimeIsCalulated.empty() && board->TimeIsCalulated[0];
+        if (!ready && rt_.time().elapsed() < boardUntil_) return true;
+        if (board) r_.coins = board->b_RewardPaid ? int(board->rew) : 0;
+        r_.hasBoard = true;
+    }
+    phase_ = Phase::Done;
+    collect(gm);
+    return false;
+}
+
+void RaceWatch::collect(Game_Manager* gm) {
+    RaceResult& r = r_;
+    LapCounter* lapCounter = lapCounter_;
     r.lapNumber = lapCounter ? lapCounter->lapNumber : 0;
     r.raceClock = lapCounter ? lapCounter->Timer : 0.0f;
     if (gm) {
@@ -205,7 +208,7 @@ void playRace(pr::Runtime& rt, const Options& o, RaceDriver& driver, RaceResult&
                 s.raceTime = lapCounter->carTime[k];
                 s.laps = lapCounter->lapsCounted(int(k));
             }
-            s.respawns = k < respawns.size() ? respawns[k] : 0;
+            s.respawns = k < respawns_.size() ? respawns_[k] : 0;
             r.slots.push_back(s);
         }
         // The order the game shows: every car its own place, finished cars first by their times; race
@@ -221,13 +224,21 @@ void playRace(pr::Runtime& rt, const Options& o, RaceDriver& driver, RaceResult&
         }
     }
     // A one-player race stores player 1's time when player 1 finishes.
-    if (o.players == 1 && lapCounter && !lapCounter->raceFinished.empty() && lapCounter->raceFinished[0]) {
+    if (o_.players == 1 && lapCounter && !lapCounter->raceFinished.empty() && lapCounter->raceFinished[0]) {
         r.hasScore = true;
-        r.currentScore = pr::prefsOf(rt).getInt(keys::CurrentScore);
+        r.currentScore = pr::prefsOf(rt_).getInt(keys::CurrentScore);
     }
-    r.frames = rt.time().frameCount() - frames0;
-    r.physicsSteps = rt.time().stepCount() - steps0;
-    r.simulatedSeconds = rt.time().elapsed() - t0;
+    r.frames = rt_.time().frameCount() - frames0_;
+    r.physicsSteps = rt_.time().stepCount() - steps0_;
+    r.simulatedSeconds = rt_.time().elapsed() - t0_;
+}
+
+void playRace(pr::Runtime& rt, const Options& o, RaceDriver& driver, RaceResult& r) {
+    RaceWatch watch(rt, o, r);
+    do {
+        driver.update();
+        rt.frame(o.frameTime);
+    } while (watch.afterFrame());
 }
 
 RaceResult runRace(pr::Runtime& rt, const Options& o) {

@@ -14,6 +14,8 @@
 #include "platform/input/input.h"
 
 class CarController;
+class Game_Manager;
+class LapCounter;
 class TimeResult;
 
 namespace app {
@@ -103,6 +105,32 @@ inline constexpr double kBoardWait = 10.0;
 
 /// The results board shown (Arcade or Championship), or null.
 TimeResult* resultsBoard(pr::Runtime& rt);
+
+/// Watches the race of the loaded track scene frame by frame and fills `r` at its end: the same watch
+/// serves the headless race (which runs the frames itself) and a windowed race driven by the test
+/// driver (whose frames the platform's main loop runs).
+class RaceWatch {
+  public:
+    RaceWatch(pr::Runtime& rt, const Options& o, RaceResult& r);
+    /// Call after every frame. False once the race has ended (or cannot be held, or timed out) and,
+    /// outside Time Trial, the results board has player 1's row; `r` is complete then.
+    bool afterFrame();
+
+  private:
+    enum class Phase { Racing, Board, Done };
+    void collect(Game_Manager* gm);
+    pr::Runtime& rt_;
+    const Options& o_;
+    RaceResult& r_;
+    LapCounter* lapCounter_ = nullptr;
+    double timeout_ = 0.0, t0_ = 0.0, boardUntil_ = 0.0;
+    uint64_t frames0_ = 0, steps0_ = 0;
+    std::vector<bool> respawning_;
+    std::vector<int> respawns_;
+    bool checkedGrid_ = false;
+    bool levelRead_ = false;
+    Phase phase_ = Phase::Racing;
+};
 
 /// Drives the race of the loaded track scene to its end (and, outside Time Trial, until the results
 /// board has player 1's row) and fills `r` with its result; `r.mode` says the mode.

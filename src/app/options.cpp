@@ -141,6 +141,11 @@ ParseResult parseOptions(const std::vector<std::string>& args) {
         } else if (a == "--region") {
             if (!value(v) || v.empty()) return fail("--region needs a region name");
             o.region = v;
+        } else if (a == "--real-time") {
+            o.realTime = true;
+        } else if (a == "--trace") {
+            if (!value(v) || v.empty()) return fail("--trace needs a file name");
+            o.traceFile = v;
         } else if (a == "--championship") {
             int n = 0;
             if (!value(v) || !parseNumber(v, n) || n < 0)
@@ -179,6 +184,11 @@ ParseResult parseOptions(const std::vector<std::string>& args) {
         } else if (a == "--ui-boxes") {
             if (!value(v) || v.empty()) return fail("--ui-boxes needs a file path");
             o.uiBoxesPath = v;
+        } else if (a == "--frame-stats") {
+            long n = 0;
+            if (!value(v) || !parseNumber(v, n) || n < 1)
+                return fail("--frame-stats needs a whole number of frames, 1 or more");
+            o.frameStats = n;
         } else if (a == "--after-frames") {
             long n = 0;
             if (!value(v) || !parseNumber(v, n) || n < 1)
@@ -251,6 +261,8 @@ the window:
                       keys go early) drives them; --autodrive=reacting[:MS] one that purely reacts
   --screenshot PATH   write a PNG of the window after --after-frames frames (default 1), then quit;
                       F12 in play writes pocketrace-N.png
+  --frame-stats N     every N frames, print the CPU time the game spent on a frame (mean, median and
+                      90th percentile, in ms), for comparing builds and machines
   --ui-boxes PATH     with --screenshot: also write every shown text's box and ink and every panel as
                       JSON (window pixels, top-left origin), for layout checks
 
@@ -286,10 +298,15 @@ a race (pocketrace [--headless] --race --track SCENE [options]):
 an online race (pocketrace --headless --online --server HOST:PORT [options]):
   --online            check in with the networking service, join a two-player room and race it, the
                       test driver pressing the player's keys; prints "1st" or "2nd", laps and race
-                      time, exit status 0 when the race finished, 1 when it did not
+                      time, exit status 0 when the race finished, 1 when it did not (timeout),
+                      2 when it could not start (check-in refused, service not reachable), 3 when
+                      the connection to the service was lost (one line names what was lost)
   --server HOST:PORT  the pocketrace-server to use
   --player-id ID      check in under this id (default: the service assigns one)
   --region NAME       play in this region (default: the service's current one)
+  --real-time         frames keep pace with the clock (by default they run as fast as they can)
+  --trace FILE        write both cars' positions during the race to FILE, 20 lines a second
+                      ("SECONDS mine|other X Z", seconds of the machine's steady clock)
   --laps N            laps of the online race (default 3); --timeout S: give up after S real seconds
                       (default 120 + 60 per lap)
 

@@ -48,6 +48,8 @@ struct Options {
     uint16_t serverPort = 0;
     std::string playerId;     // --player-id ID (empty: the service assigns one)
     std::string region;       // --region NAME (empty: the service's current region)
+    std::string traceFile;  ///< headless online: where to write the cars' positions (empty: nowhere)
+    bool realTime = false;  ///< headless online: frames keep pace with the clock, as a player's game does
 
     // The window.
     bool fullscreen = false;  // --fullscreen (--windowed: the default)
@@ -62,6 +64,7 @@ struct Options {
     std::string screenshotPath;  // --screenshot PATH: write a picture, then quit
     std::string uiBoxesPath;     // --ui-boxes PATH: with the picture, the texts' and panels' boxes as JSON
     long afterFrames = 1;        // --after-frames N: ... after this many frames
+    long frameStats = 0;         // --frame-stats N: every N frames, the CPU time of a frame (0: never)
 };
 
 /// Parsed options, or a one-line error.

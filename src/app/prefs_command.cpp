@@ -3,6 +3,8 @@
 
 #include <algorithm>
 #include <charconv>
+#include <cstdio>
+#include <cstdlib>
 #include <cmath>
 #include <filesystem>
 #include <optional>
@@ -111,8 +113,17 @@ std::string printable(std::string_view s) {
 
 std::string floatText(float f) {
     char buf[32];
+#if defined(__EMSCRIPTEN__)
+    // The browser build's libc++ has no floating-point to_chars: the shortest %g that reads back the same.
+    for (int digits = 1; digits <= 9; ++digits) {
+        std::snprintf(buf, sizeof buf, "%.*g", digits, double(f));
+        if (std::strtof(buf, nullptr) == f || f != f) break;
+    }
+    return buf;
+#else
     auto [p, ec] = std::to_chars(buf, buf + sizeof buf, f);
     return ec == std::errc() ? std::string(buf, p) : "?";
+#endif
 }
 
 const char* kindName(pr::Prefs::Kind k) {

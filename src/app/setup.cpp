@@ -12,6 +12,7 @@
 #include "platform/physics/physics.h"
 #include "platform/prefs/prefs.h"
 #include "platform/prefs/run_records.h"
+#include "platform/prefs/store_location.h"
 #include "frontend/quality_selector.h"
 #include "race/game_manager.h"
 #include "race/lap_counter.h"
@@ -19,6 +20,15 @@
 namespace app {
 
 void openPreferenceStore(pr::Runtime& rt, const Options& o) {
+    // A browser that refuses its storage (private mode, no quota) plays on in memory; the store warning
+    // tells the player once, as for a store that cannot be opened.
+    if (o.prefsPath.empty() && !pr::persistentStorageAvailable()) {
+        rt.log().error("pocketrace: this browser keeps no saves; preferences will not be kept this run");
+        auto standIn = std::make_shared<pr::MemoryPrefs>();
+        standIn->standInFor("this browser keeps no saves (private mode or no storage quota)");
+        rt.setService<pr::Prefs>(standIn);
+        return;
+    }
     if (auto store = pr::SqlitePrefs::open(pr::resolvePrefsPath(o.prefsPath), rt.log())) {
         // The recorded runs (time-trial ghosts) live in the same database, in a table of their own.
         if (auto records = pr::SqliteRunRecords::open(store->path(), rt.log()))
@@ -48,7 +58,7 @@ std::shared_ptr<pr::net::NetClient> installNetClient(pr::Runtime& rt, const Opti
         settings.port = o.serverPort;
     }
     if (const char* key = std::getenv("POCKETRACE_SERVER_SECRET")) settings.secret = key;
-    std::shared_ptr<pr::net::NetClient> client(pr::net::makeEnetClient(settings, &rt.log()));
+    std::shared_ptr<pr::net::NetClient> client(pr::net::makePlatformClient(settings, &rt.log()));
     rt.setService<pr::net::NetClient>(client);
     rt.addSystem(std::make_unique<pr::net::NetSystem>(*client));
     return client;

@@ -72,8 +72,10 @@ void titleArt(pr::Scene& s, pr::GameObject& canvas) {
 
 void BootLoader::onFrame() {
     static const char* const names[kSteps] = {"cars and prices", "sounds", "tracks"};
-    if (done < kSteps) {
-        // One step per frame, so the screen shows between them.
+    // The first frame only shows the screen; then one step per frame, so the screen shows between them.
+    if (!shown) {
+        shown = true;
+    } else if (done < kSteps) {
         switch (done) {
             case 0: raceDataOf(runtime()); break;
             case 1: gameSounds(runtime()); break;

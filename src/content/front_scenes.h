@@ -21,6 +21,7 @@ public:
     pr::Ref<pr::Image> bar;   ///< filled to the share of steps done
     pr::Ref<pr::Text> label;  ///< "Loading cars… 25 %", then "Ready"
     int done = 0;             ///< steps finished
+    bool shown = false;       ///< the first frame (which does no step) has run
     static constexpr int kSteps = 3;
 
     void onFrame() override;

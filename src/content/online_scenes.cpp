@@ -69,6 +69,11 @@ void buildLobbyScene(pr::Scene& s) {
                                     },
                                     menu::ButtonKind::Strong);
     lobby.playButton = pr::Ref<pr::Button>(&play);
+    pr::Button& retry = menu::button(s, p, "btn_Retry", "Retry", Vec2(0.0f, -120.0f), Vec2(360.0f, 60.0f),
+                                     [ref] {
+                                         if (ref) ref->Retry();
+                                     });
+    lobby.retryButton = pr::Ref<pr::Button>(&retry);
 
     auto back = [ref] {
         if (ref) LoadAScene::LoadInBackground(ref->runtime(), "Menu");
@@ -204,6 +209,18 @@ void buildOnlineRaceScene(pr::Scene& s) {
     finish.setTrigger(true);
     auto& gm = gmObject.addComponent<online::GameSceneManager>();
     gm.guiManager = pr::Ref<online::GUIManager>(&gui);
+    // The way out at every moment, for the mouse and touch (Escape and the pad's east button do the
+    // same). Nothing is selected, so Return stays the ready and leave key.
+    pr::GameObject& events = s.createObject("EventSystem");
+    // Keys drive and brake here (Space is a submit key too): buttons take pointer clicks only.
+    events.addComponent<pr::EventSystem>().sendNavigationEvents = false;
+    events.addComponent<pr::StandaloneInputModule>();
+    pr::Ref<online::GameSceneManager> gmRef(&gm);
+    pr::Button& back = menu::button(s, canvas, "btn_BackToMenu", "Back to the menu", Vec2(480.0f, 310.0f),
+                                    Vec2(280.0f, 52.0f), [gmRef] {
+                                        if (gmRef) gmRef->Exit();
+                                    });
+    gm.backButton = pr::Ref<pr::GameObject>(&back.gameObject());
 
     // Two spawn points just past the line, facing along the ring (anticlockwise seen from above).
     pr::GameObject& spawnerObject = s.createObject("Spawner");
@@ -218,6 +235,7 @@ void buildOnlineRaceScene(pr::Scene& s) {
         sp.transform().setEulerAngles(Vec3(0.0f, -a * 57.29578f, 0.0f));
         spawner.spawnPoints.emplace_back(&sp);
     }
+    gm.spawner = pr::Ref<online::OnlineSpawner>(&spawner);
 }
 
 }  // namespace content

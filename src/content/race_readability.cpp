@@ -50,6 +50,27 @@ void addMarker(CarController& car, const Vec3& colour) {
 }
 
 // ---------------------------------------------------------------------------------------------------
+// The way-back arrow: a chevron lying flat, its tip along +z, with a little thickness so that it reads
+// from the chase camera's height.
+
+std::shared_ptr<pr::Mesh> wayBackArrowMesh(const Vec3& colour) {
+    auto m = std::make_shared<pr::Mesh>();
+    const Vec4 top(colour, 1.0f), side(colour * 0.5f, 1.0f);
+    const float t = 0.03f;  // thickness
+    // The outline: tip, right wing, notch, left wing.
+    const Vec3 tip(0.0f, 0.0f, 0.16f), rw(0.13f, 0.0f, -0.08f), notch(0.0f, 0.0f, -0.015f), lw(-0.13f, 0.0f, -0.08f);
+    const Vec3 up(0.0f, t, 0.0f);
+    pr::addQuad(*m, notch + up, rw + up, tip + up, lw + up, top);
+    pr::addQuad(*m, tip, rw, notch, lw, side);
+    const std::array<Vec3, 4> ring = {tip, rw, notch, lw};
+    for (size_t i = 0; i < ring.size(); ++i) {
+        const Vec3 a = ring[i], b = ring[(i + 1) % ring.size()];
+        pr::addQuad(*m, a, b, b + up, a + up, side);
+    }
+    return m;
+}
+
+// ---------------------------------------------------------------------------------------------------
 // Colours
 
 /// Body colours computer cars are repainted in when theirs is too close to a player's.
@@ -91,6 +112,19 @@ void ghostFinishedCar(CarController& car, float alpha) {
     ghostPart(car.gameObject().transform(), alpha);
 }
 
+pr::GameObject& makeWayBackArrow(pr::Scene& scene, const std::string& name, const Vec3& colour) {
+    pr::GameObject& o = scene.createObject(name);
+    o.setLayer(layers::IgnoreRaycast);
+    auto& r = o.addComponent<pr::MeshRenderer>();
+    r.mesh = wayBackArrowMesh(colour);
+    auto material = pr::Material::make(Vec4(1.0f), false);  // unlit, as the player's marker
+    material->doubleSided = true;
+    material->fog = false;
+    r.material = material;
+    o.setActive(false);
+    return o;
+}
+
 // ---------------------------------------------------------------------------------------------------
 // The component
 
@@ -108,31 +142,52 @@ void RaceCarLooks::markCars() {
     for (auto& c : gm->list_Cars) any = any || bool(c);
     if (!any) return;  // the race set-up has not made the cars yet
     marked_ = true;
+    colours_.fill(Vec3(1.0f));
+    bodies_.fill(Vec3(1.0f));
 
+    auto defOf = [this](const CarController& car) -> const CarDef* {
+        return data && data->templates ? data->templates->def(car.gameObject().name()) : nullptr;
+    };
     std::vector<Vec3> taken;  // the colours of the local players: their markers and their cars
-    std::vector<CarController*> computers;
+    std::vector<std::pair<size_t, CarController*>> computers;
     for (size_t i = 0; i < gm->list_Cars.size(); ++i) {
         CarController* car = gm->list_Cars[i].get();
         if (!car) continue;
+        const CarDef* def = defOf(*car);
+        if (i < bodies_.size() && def) bodies_[i] = def->bodyColor;
         if (isLocalPlayerCar(*car) && i < kPlayerColours.size()) {
             addMarker(*car, kPlayerColours[i]);
+            colours_[i] = kPlayerColours[i];
             taken.push_back(kPlayerColours[i]);
-            if (const CarDef* def = data ? data->templates->def(car->gameObject().name()) : nullptr)
-                taken.push_back(def->bodyColor);
-        } else {
-            computers.push_back(car);
+            if (!def) continue;
+            // Player 2 in player 1's paint (the same car, or one of its colour) takes the palette colour
+            // furthest from player 1's.
+            Vec3 body = def->bodyColor;
+            if (i == 1 && nearest(body, std::vector<Vec3>(taken.begin(), taken.end() - 1)) < kTooClose) {
+                const Vec3* best = &kComputerPalette[0];
+                for (const Vec3& p : kComputerPalette)
+                    if (nearest(p, taken) > nearest(*best, taken)) best = &p;
+                body = *best;
+                paintCarBody(car->gameObject(), *def, body);
+                bodies_[i] = body;
+            }
+            taken.push_back(body);
+        } else if (i < colours_.size()) {
+            computers.emplace_back(i, car);
         }
     }
     const std::vector<Vec3> players = taken;
     // A computer car in a player's colours takes the palette colour furthest from every colour in use.
-    for (CarController* car : computers) {
-        const CarDef* def = data ? data->templates->def(car->gameObject().name()) : nullptr;
+    for (auto [i, car] : computers) {
+        const CarDef* def = defOf(*car);
         if (!def) continue;
+        colours_[i] = def->bodyColor;
         if (nearest(def->bodyColor, players) >= kTooClose) continue;
         const Vec3* best = &kComputerPalette[0];
         for (const Vec3& p : kComputerPalette)
             if (nearest(p, taken) > nearest(*best, taken)) best = &p;
         paintCarBody(car->gameObject(), *def, *best);
+        colours_[i] = bodies_[i] = *best;
         taken.push_back(*best);  // later repainted cars take other colours while the palette lasts
     }
 }

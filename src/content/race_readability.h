@@ -1,9 +1,11 @@
 #pragma once
 // How the race reads on screen: each local player's car carries a marker in that player's colour
-// (visible in every view), no computer car wears a player's colours, and a car that has finished is
-// drawn faded and no longer collides with the cars still racing.
+// (visible in every view), the two players' cars never wear one colour, no computer car wears a player's
+// colours, and a car that has finished is drawn faded and no longer collides with the cars still racing.
+// The way-back arrow (race/way_back.h) is made here, in its player's colour.
 
 #include <array>
+#include <string>
 
 #include "platform/core/core.h"
 
@@ -29,12 +31,22 @@ public:
     void onFrame() override;
     /// True once the markers and colours have been given out.
     bool marked() const { return marked_; }
+    /// The colour a car shows on the track map: a local player's colour, a computer car's body colour
+    /// (white until the colours are given out).
+    pr::Vec3 carColour(size_t slot) const { return slot < colours_.size() ? colours_[slot] : pr::Vec3(1.0f); }
+    /// The body colour a car wears once the colours are given out.
+    pr::Vec3 bodyColour(size_t slot) const { return slot < bodies_.size() ? bodies_[slot] : pr::Vec3(1.0f); }
 
 private:
     void markCars();
     bool marked_ = false;
     std::array<pr::Ref<CarController>, 8> ghosted_{};
+    std::array<pr::Vec3, 8> colours_{};
+    std::array<pr::Vec3, 8> bodies_{};
 };
+
+/// The way-back arrow of a player: a flat chevron in `colour`, pointing along its forward axis, hidden.
+pr::GameObject& makeWayBackArrow(pr::Scene& scene, const std::string& name, const pr::Vec3& colour);
 
 /// Whether a car is driven by a local player (its AI is off).
 bool isLocalPlayerCar(const CarController& car);

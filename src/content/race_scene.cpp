@@ -1,6 +1,7 @@
 // The race objects of a track scene. Sections: data; UI building helpers; pages; cameras and divider;
 // the race manager, lap counter and pause; stored choices.
 #include "content/race_scene.h"
+#include "content/sounds.h"
 
 #include <cmath>
 #include <cstdlib>
@@ -18,6 +19,7 @@
 #include "persistence/keys.h"
 #include "platform/audio/audio.h"
 #include "platform/audio/synth.h"
+#include "platform/input/device.h"
 #include "platform/prefs/prefs.h"
 #include "platform/render/render.h"
 #include "platform/ui/ui.h"
@@ -30,6 +32,9 @@
 #include "race/ghost.h"
 #include "frontend/ui_effects.h"
 #include "race/pause_manager.h"
+#include "race/nitro_gauge.h"
+#include "race/way_back.h"
+#include "content/track_map.h"
 #include "content/race_readability.h"
 #include "vehicle/cam_follow.h"
 #include "vehicle/kmh.h"
@@ -63,6 +68,12 @@ RaceData& raceDataOf(pr::Runtime& rt) {
         rt.log().error(std::string(e.what()) + " (using empty defaults)");
         d->dataProblem = e.what();
         d->inventoryCar = std::make_shared<InventoryCar>();
+    }
+    // A phone or tablet plays as the touch build: race set-up gives the cars the touch build's offsets.
+    if (pr::touchScreenDevice() && !d->inventoryCar->b_mobile) {
+        auto touchBuild = std::make_shared<InventoryCar>(*d->inventoryCar);
+        touchBuild->b_mobile = true;
+        d->inventoryCar = std::move(touchBuild);
     }
     d->globalPrefs =
         std::make_shared<InventoryGlobalPrefs>(loadInventoryGlobalPrefs(dir / kGlobalPrefsFile, rt.log()));
@@ -191,6 +202,9 @@ struct RacePages {
     pr::GameObject *p2Position = nullptr, *p2PositionPart2 = nullptr, *p2Lap = nullptr;
     pr::Text *p1Speed = nullptr, *p2Speed = nullptr;
     std::array<pr::Text*, 2> hints{};  // the respawn hints' texts (their parents are shown and hidden)
+    std::array<pr::Image*, 2> nosFill{};          // each player's nitro gauge bar
+    std::array<pr::GameObject*, 2> maps{};        // each player's track map
+    std::array<pr::GameObject*, 2> wrongWay{};    // each player's "Wrong way" sign (shown by WayBack)
     // results pages
     pr::GameObject *restart = nullptr, *nextChampionship = nullptr, *validateName = nullptr;
     pr::GameObject *resultsArcade = nullptr, *resultsTimeTrial = nullptr;
@@ -240,6 +254,38 @@ void playerHud(pr::Scene& s, pr::GameObject& race, int player, RacePages& out) {
     pr::Text& speed = text(s, block, "Player" + n + "Speed", "KMH: 0", Vec2(0.5f, 1.0f), Vec2(0.0f, -124.0f),
                            Vec2(kRow, 26.0f), 22.0f, pr::TextAnchor::MiddleCenter);
     if (hidden) speed.setEnabled(false);
+
+    // Under the block: the nitro gauge (a label and a bar), then the track map, both on the block's
+    // left edge (clear of the pause button at the right of the screen).
+    pr::GameObject& gauge = element(s, block, "HUD_Nitro_P" + n, Vec2(0.0f, 0.0f), Vec2(0.0f, 1.0f),
+                                    Vec2(0.0f, -6.0f), Vec2(kW, 26.0f));
+    auto& gaugeBg = gauge.addComponent<pr::Image>();
+    gaugeBg.color = kHudPanel;
+    gaugeBg.raycastTarget = false;
+    text(s, gauge, "Txt_Nitro_P" + n, "NITRO", Vec2(0.0f, 0.5f), Vec2(8.0f, 0.0f), Vec2(70.0f, 22.0f), 16.0f,
+         pr::TextAnchor::MiddleLeft, Vec4(0.8f, 0.84f, 0.92f, 1.0f));
+    pr::GameObject& track = element(s, gauge, "NitroBar_P" + n, Vec2(1.0f, 0.5f), Vec2(1.0f, 0.5f),
+                                    Vec2(-10.0f, 0.0f), Vec2(kW - 96.0f, 12.0f));
+    auto& trackImg = track.addComponent<pr::Image>();
+    trackImg.color = Vec4(0.16f, 0.18f, 0.24f, 1.0f);
+    trackImg.raycastTarget = false;
+    pr::GameObject& fillObject = element(s, track, "NitroFill_P" + n, Vec2(0.5f), Vec2(0.5f), Vec2(0.0f),
+                                         Vec2(kW - 96.0f, 12.0f));
+    auto& fill = fillObject.addComponent<pr::Image>();
+    fill.raycastTarget = false;
+    out.nosFill[size_t(player - 1)] = &fill;
+
+    constexpr float kMap = 130.0f;
+    pr::GameObject& map = element(s, block, "HUD_Map_P" + n, Vec2(0.0f, 0.0f), Vec2(0.0f, 1.0f),
+                                  Vec2(0.0f, -40.0f), Vec2(kMap, kMap));
+    auto& mapBg = map.addComponent<pr::Image>();
+    mapBg.color = kHudPanel;
+    mapBg.raycastTarget = false;
+    out.maps[size_t(player - 1)] = &map;
+    if (hidden) {
+        gauge.setActive(false);
+        map.setActive(false);
+    }
     if (p1) {
         out.p1Position = &position.gameObject();
         out.p1PositionPart2 = &part2.gameObject();
@@ -397,6 +443,20 @@ RacePages buildPages(pr::Scene& s, const RaceSceneInfo& info) {
                                   20.0f, pr::TextAnchor::MiddleCenter, kAccent);
             out.hints[size_t(p - 1)] = &line;
             hint.setActive(false);
+        }
+        // Each player's "Wrong way" sign, at the bottom middle of that player's view just above the
+        // respawn hint, under the player's car.
+        for (int p = 1; p <= 2; ++p) {
+            const std::string n = std::to_string(p);
+            pr::GameObject& sign = element(s, g.gameObject(), "HUD_WrongWay_P" + n, Vec2(0.5f, 0.0f),
+                                           Vec2(0.5f, 0.0f), Vec2(0.0f, 76.0f), Vec2(300.0f, 64.0f));
+            auto& shade = sign.addComponent<pr::Image>();
+            shade.color = Vec4(0.55f, 0.05f, 0.05f, 0.9f);
+            shade.raycastTarget = false;
+            text(s, sign, "Txt_WrongWay_P" + n, "Wrong way", centre, Vec2(0.0f), Vec2(290.0f, 56.0f), 40.0f,
+                 pr::TextAnchor::MiddleCenter, kWhite);
+            out.wrongWay[size_t(p - 1)] = &sign;
+            sign.setActive(false);
         }
         pages[5] = &g;
     }
@@ -603,10 +663,9 @@ void addRaceObjects(pr::Scene& s, const RaceSceneInfo& info) {
     countdown.txt_Countdown = pages.countdown;
     countdown.list_Txt = {"3", "2", "1", "GO!"};
     {
-        // Only the two countdown sounds: synthesising the whole set (engine loop included) held up
-        // the track's loading by tens of milliseconds.
-        const auto beep = pr::synth::countdownBeep();
-        countdown.list_Audio = {beep, beep, beep, pr::synth::startTone()};
+        // The runtime's sound set (the cars need it moments later anyway; silent when nobody hears).
+        const pr::synth::SoundSet& sounds = gameSounds(s.runtime());
+        countdown.list_Audio = {sounds.countdownBeep, sounds.countdownBeep, sounds.countdownBeep, sounds.startTone};
     }
     countdown._audio = &audio;
     gmObject.addComponent<DifficultyManager>().difficulties = data.difficulties;
@@ -639,10 +698,35 @@ void addRaceObjects(pr::Scene& s, const RaceSceneInfo& info) {
     gm.defaultInputsValues = data.defaultInputs;
 
     // Player markers, computer cars out of the players' colours, finished cars faded and out of the way.
-    {
-        auto& looks = gmObject.addComponent<RaceCarLooks>();
-        looks.gManager = &gm;
-        looks.data = &data;
+    auto& looks = gmObject.addComponent<RaceCarLooks>();
+    looks.gManager = &gm;
+    looks.data = &data;
+
+    // Each player's way back (the arrow near the car, the "Wrong way" sign), nitro gauge and track map.
+    for (int p = 1; p <= 2; ++p) {
+        const size_t i = size_t(p - 1);
+        const std::string n = std::to_string(p);
+        pr::GameObject* view = p == 1 ? &cam1.gameObject() : &cam2.gameObject();
+        auto& way = pages.race->addComponent<WayBack>();
+        way.gManager = &gm;
+        way.player = p;
+        way.arrow = &makeWayBackArrow(s, "WayBackArrow_P" + n, kPlayerColours[i]);
+        if (pr::GameObject* sign = pages.wrongWay[i]) {
+            way.sign = sign;
+            auto& follow = sign->addComponent<HudFollowsView>();
+            follow.view = view;
+            follow.corner = Vec2(0.5f, 0.0f);
+        }
+        auto& gauge = pages.race->addComponent<NitroGauge>();
+        gauge.gManager = &gm;
+        gauge.player = p;
+        gauge.fill = pages.nosFill[i];
+        if (pr::GameObject* mapObject = pages.maps[i]) {
+            auto& map = mapObject->addComponent<TrackMap>();
+            map.gManager = &gm;
+            map.looks = &looks;
+            map.player = p;
+        }
     }
     // The respawn hints, each at the bottom middle of its player's view.
     for (int p = 1; p <= 2; ++p) {

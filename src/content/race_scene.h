@@ -6,7 +6,8 @@
 // adds the rest.
 //
 // Race pages of "Canvas_MainMenu" (the page number is the index in its list):
-//   0 pause (resume, back to the menu)     5 in-race display (position, lap, clock, speed per player)
+//   0 pause (resume, back to the menu)     5 in-race display (per player: position, lap, speed, nitro
+//                                            gauge, track map, "Wrong way"; the clock)
 //   6 Arcade results                       7 shown while the scene is set up
 //   9 Time Trial results and name entry    10 finish page
 //   12 Championship results and standings  13 championship: any key starts the next track

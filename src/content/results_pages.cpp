@@ -8,6 +8,7 @@
 #include "frontend/menu_manager.h"
 #include "frontend/ui_effects.h"
 #include "platform/audio/audio.h"
+#include "content/sounds.h"
 #include "platform/audio/synth.h"
 #include "race/time_result.h"
 
@@ -210,7 +211,7 @@ ResultsPages buildResultsPages(pr::Scene& s, pr::GameObject& canvas,
     }
 
     // 12: Championship results, then the standings.
-    const std::shared_ptr<pr::AudioClip> boom = pr::synth::impactThump();  // the stamps' sound
+    const std::shared_ptr<pr::AudioClip> boom = gameSounds(rt).impact;  // the stamps' sound
     pr::CanvasGroup& champ = makePage("Page_Results_Championship");
     TimeResult& result = board(champ.gameObject(), "Result_Championship", "RACE RESULT", true);
     pr::Ref<TimeResult> boardRef(&result);

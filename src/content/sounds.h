@@ -1,5 +1,7 @@
 #pragma once
-// The game's sounds, synthesised once per runtime on first use.
+// The game's sounds, made once per runtime on first use: synthesised when the runtime has an audio
+// system (someone may hear them), silent stand-ins of the same names and lengths when it has none
+// (headless races, tests), so nothing is synthesised for a run nobody hears.
 
 #include "platform/audio/synth.h"
 #include "platform/core/core.h"

@@ -129,7 +129,9 @@ void buildMarkers(pr::Scene& scene, const TrackDef& def, const CentreLine& line)
     // The route.
     pr::GameObject& path = object(scene, "Track_Path", "Untagged", layers::Trigger);
     path.addComponent<PathCircuit>();
-    path.addComponent<WaypointCircuit>().route.setWaypoints(line.positions());
+    auto& circuit = path.addComponent<WaypointCircuit>();
+    circuit.route.setWaypoints(line.positions());
+    for (const trackgeo::Sample& sample : line.samples()) circuit.halfWidths.push_back(0.5f * sample.width);
 
     // Checkpoints, evenly spaced from the start line, never further apart than the spacing asked for.
     pr::GameObject& group = object(scene, "Checkpoints", "Untagged", layers::Trigger);

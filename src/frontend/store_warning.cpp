@@ -3,6 +3,7 @@
 #include "platform/prefs/prefs.h"
 
 std::string StoreWarning::playerReason(const std::string& why) {
+    if (why.find("browser keeps no saves") != std::string::npos) return "this browser does not keep saves";
     if (why.find("newer version") != std::string::npos) return "the save was made by a newer version of the game";
     if (why.find("full") != std::string::npos || why.find("I/O") != std::string::npos ||
         why.find("too large") != std::string::npos)

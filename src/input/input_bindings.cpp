@@ -8,6 +8,7 @@
 
 #include "platform/core/assert.h"
 #include "platform/core/log.h"
+#include "platform/core/runtime.h"
 #include "platform/input/input.h"
 #include "platform/prefs/prefs.h"
 
@@ -160,15 +161,48 @@ std::optional<BindingSet> initialiseBindingsIfAbsent(pr::Prefs& prefs, const Def
     return DefaultInputsParameters(prefs, asset, log);
 }
 
+namespace {
+
+/// The pad buttons padActionDown asks about every frame, per player and action (empty: not a button),
+/// read from the store again only after it has changed (Prefs::changeCount).
+struct KeptPadButtons {
+    const pr::Prefs* store = nullptr;
+    uint64_t seen = 0;
+    std::string names[kBindingPlayers][kBindingActionCount];
+};
+
+const KeptPadButtons& padButtons(pr::Runtime& rt) {
+    auto* kept = rt.service<KeptPadButtons>();
+    if (!kept) {
+        auto made = std::make_shared<KeptPadButtons>();
+        kept = made.get();
+        rt.setService(made);
+    }
+    const pr::Prefs& prefs = pr::prefsOf(rt);
+    if (kept->store != &prefs || kept->seen != prefs.changeCount()) {
+        static const BindingSet builtIn = builtInBindings();
+        for (int player = 1; player <= kBindingPlayers; ++player)
+            for (int a = 0; a < kBindingActionCount; ++a) {
+                const auto action = BindingAction(a);
+                std::string name = readBinding(prefs, player, BindingDevice::Pad, action);
+                if (name.empty()) name = builtIn.at(player, BindingDevice::Pad, action);
+                if (name.find("Button") == std::string::npos) name.clear();
+                kept->names[player - 1][a] = std::move(name);
+            }
+        kept->store = &prefs;
+        kept->seen = prefs.changeCount();
+    }
+    return *kept;
+}
+
+}  // namespace
+
 bool padActionDown(pr::Runtime& rt, BindingAction action) {
     const pr::Input& in = pr::inputOf(rt);
-    const pr::Prefs& prefs = pr::prefsOf(rt);
-    static const BindingSet builtIn = builtInBindings();
+    const KeptPadButtons& kept = padButtons(rt);
     for (int player = 1; player <= kBindingPlayers; ++player) {
-        std::string name = readBinding(prefs, player, BindingDevice::Pad, action);
-        if (name.empty()) name = builtIn.at(player, BindingDevice::Pad, action);
-        if (name.find("Button") == std::string::npos) continue;
-        if (in.getButtonDown(name)) return true;
+        const std::string& name = kept.names[player - 1][int(action)];
+        if (!name.empty() && in.getButtonDown(name)) return true;
     }
     return false;
 }

@@ -14,7 +14,17 @@ void InitMobileInputs::onStart() {
 }
 
 void InitMobileInputs::F_InitMobileButtons(pr::GameObject& car) {
-    if (auto* c = car.getComponent<CarController>()) carController = c;
+    auto* c = car.getComponent<CarController>();
+    if (!c) return;
+    carController = c;
+    // The car's nitro button is known before its first touch, so a nitro started from a key or a pad
+    // empties and refills this set's button as a touch would.
+    if (!c->NOS_Btn)
+        for (MobileButtons* b : gameObject().getComponentsInChildren<MobileButtons>(true))
+            if (b->btn_NOS && b->grpInputs.get() == this) {
+                c->NOS_Btn = &b->gameObject();
+                break;
+            }
 }
 
 // ---- MobileButtons ----

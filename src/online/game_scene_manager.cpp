@@ -11,6 +11,8 @@ using pr::net::PropertyValue;
 using pr::net::SyncedProperty;
 
 namespace {
+/// The east face button of a pad (B, Circle): back.
+constexpr int kPadEastButton = 17;
 PropertyValue intValue(int v) {
     PropertyValue p;
     p.intValue = v;
@@ -33,11 +35,15 @@ void GameSceneManager::onStart() {
     pr::Log* logp = &runtime().log();
     // Created once and shared by every leave; it holds only the runtime, which outlives the scene.
     pr::Runtime* rt = &runtime();
-    leaveReply_ = [logp, rt](bool ok, const pr::net::LobbyError& error) {
+    leaveAnswered_ = std::make_shared<bool>(false);
+    leaveReply_ = [logp, rt, answered = leaveAnswered_](bool ok, const pr::net::LobbyError& error) {
+        if (*answered) return;  // the way back was already taken without the answer
+        *answered = true;
         if (!ok) logp->error(error.toString());
         logp->write("Left room");
         rt->loadScene(0);
     };
+
     if (!c) {
         if (guiManager) guiManager->SetStatus("Not connected to an online room");
         return;
@@ -58,12 +64,16 @@ void GameSceneManager::onStart() {
         if (p.name == PLAYER_PRESSED_ENTER) self->OnPlayersPressedEnterValueReady();
         if (p.name == WIINER_ID) self->OnWinnerIdValueReady();
     }));
+    subs_.push_back(c->onConnectionLost([self](pr::net::LostLink link, const std::string& what) {
+        if (self && link == pr::net::LostLink::GameServer) self->OnConnectionLost(what);
+    }));
     subs_.push_back(c->onPropertyConflict([self](const SyncedProperty& p, const PropertyValue& remote) {
         if (!self) return;
         if (p.name == PLAYER_PRESSED_ENTER) self->OnPlayersPressedEnterValueConflict(remote, p.name);
         if (p.name == WIINER_ID) self->OnWinnerIdValueConflict(remote);
     }));
-    if (guiManager) guiManager->SetStatus("Press Return when you are ready");
+    waitingStatus_ = "Press Return when you are ready";
+    updateStatus();
     // The spawner was ready before this scene loaded (the lobby connected to the room).
     if (c->connectedToRoom()) OnSpawnerReady(true);
 }
@@ -80,8 +90,43 @@ void GameSceneManager::OnSpawnerReady(bool finishedSceneSetup) {
     roomPropertyAgent->finishSceneSetup();
 }
 
+void GameSceneManager::OnConnectionLost(const std::string& what) {
+    if (connectionLost_) return;
+    connectionLost_ = true;
+    lostWhat_ = what;
+    log("Connection lost: " + what);
+    // A finisher still waiting for the service's word keeps their own result.
+    if (awaitingWinner_) showProvisionalResult();
+    updateStatus();
+}
+
+void GameSceneManager::updateStatus() {
+    if (!guiManager) return;
+    if (connectionLost_)
+        guiManager->SetStatus(_state == GameState::finished && !result_.empty()
+                                  ? "Connection lost: your result is not confirmed by the service"
+                                  : "Connection lost");
+    else if (opponentLeft_ && _state != GameState::finished)
+        guiManager->SetStatus("Your opponent left");
+    else
+        guiManager->SetStatus(waitingStatus_);
+}
+
 void GameSceneManager::onFrame() {
     const pr::Input& in = pr::inputOf(runtime());
+    bool back = in.getKeyUp(pr::KeyCode::Escape);
+    for (int pad = 0; pad <= pr::kMaxGamepads && !back; ++pad)
+        back = in.getKeyUp(pr::joystickButton(pad, kPadEastButton));
+    if (!exiting_ && back) {
+        log("Quiting...");
+        Exit();
+        return;
+    }
+    if (spawner && spawner->opponentGone() != opponentLeft_) {
+        opponentLeft_ = spawner->opponentGone();
+        if (opponentLeft_) log("Your opponent left");
+        updateStatus();
+    }
     if (_state == GameState::waiting && in.getKeyUp(pr::KeyCode::Return)) {
         log("Starting...");
         _state = GameState::starting;
@@ -89,7 +134,8 @@ void GameSceneManager::onFrame() {
             const SyncedProperty* p = roomPropertyAgent->property(PLAYER_PRESSED_ENTER);
             roomPropertyAgent->writeProperty(PLAYER_PRESSED_ENTER, intValue((p ? p->asInt() : 0) + 1));
         }
-        if (guiManager) guiManager->SetStatus("Waiting for the other player...");
+        waitingStatus_ = "Waiting for the other player...";
+        updateStatus();
     } else if (_state == GameState::finished && in.getKeyUp(pr::KeyCode::Return)) {
         log("Quiting...");
         Exit();
@@ -100,7 +146,8 @@ void GameSceneManager::OnPlayersPressedEnterValueChanged() {
     const SyncedProperty* p = roomPropertyAgent ? roomPropertyAgent->property(PLAYER_PRESSED_ENTER) : nullptr;
     if (!p || p->asInt() != 2) return;
     countdown_ = countdown;
-    if (guiManager) guiManager->SetStatus("");
+    waitingStatus_.clear();
+    updateStatus();
     stopRoutine("Countdown");
     startRoutine("Countdown", countdownTimer());
 }
@@ -110,7 +157,8 @@ void GameSceneManager::OnPlayersPressedEnterValueReady() {
     if (p && p->asInt() == 2) {
         _state = GameState::started;
         log("Started");
-        if (guiManager) guiManager->SetStatus("");
+        waitingStatus_.clear();
+        updateStatus();
     }
 }
 
@@ -143,10 +191,20 @@ void GameSceneManager::OnWinnerIdValueConflict(const PropertyValue& remote) {
 void GameSceneManager::showResult(const std::string& r) {
     awaitingWinner_ = false;
     result_ = r;
-    if (guiManager) {
-        guiManager->SetMainText(r);
-        guiManager->SetStatus("Press Return to leave the room");
-    }
+    waitingStatus_ = "Press Return to leave the room";
+    if (guiManager) guiManager->SetMainText(r);
+    updateStatus();
+}
+
+void GameSceneManager::showProvisionalResult() {
+    // Without the service the player's own view is all there is: first unless the opponent's win was
+    // already heard.
+    const SyncedProperty* p = roomPropertyAgent ? roomPropertyAgent->property(WIINER_ID) : nullptr;
+    const std::string winner = p ? p->asString() : "";
+    const std::string me = roomPropertyAgent ? roomPropertyAgent->localPlayerId() : "";
+    resultConfirmed_ = false;
+    log("Result not confirmed by the service");
+    showResult(winner.empty() || winner == me ? "1st" : "2nd");
 }
 
 pr::Routine GameSceneManager::countdownTimer() {
@@ -190,7 +248,9 @@ void GameSceneManager::onTriggerEnter(pr::Collider& other) {
     log("OnTriggerEnter winnerID " + winner);
     const std::string me = roomPropertyAgent ? roomPropertyAgent->localPlayerId() : "";
     _state = GameState::finished;
-    if (winner.empty()) {
+    if (connectionLost_) {
+        showProvisionalResult();
+    } else if (winner.empty()) {
         // Compare-and-set: the write lands only if nobody wrote first; the change or the conflict
         // that follows settles the result.
         awaitingWinner_ = true;
@@ -202,6 +262,8 @@ void GameSceneManager::onTriggerEnter(pr::Collider& other) {
 }
 
 void GameSceneManager::Exit() {
+    if (exiting_) return;
+    exiting_ = true;
     pr::net::NetClient* c = roomPropertyAgent;
     if (!c) {
         runtime().loadScene(0);
@@ -209,6 +271,15 @@ void GameSceneManager::Exit() {
     }
     c->disconnectFromRoom();
     c->leaveRoom(leaveReply_);
+    if (leaveAnswered_ && !*leaveAnswered_) startRoutine("LeaveWatch", leaveWatch(leaveAnswered_));
+}
+
+pr::Routine GameSceneManager::leaveWatch(std::shared_ptr<bool> answered) {
+    co_await pr::waitSeconds(leaveTimeout);
+    if (*answered) co_return;
+    *answered = true;
+    log("The service did not answer the leave: back to the menu");
+    runtime().loadScene(0);
 }
 
 }  // namespace online

@@ -14,7 +14,61 @@ pr::net::NetClient* Lobby::client() const { return netClientOf(runtime()); }
 void Lobby::log(const std::string& line) { runtime().log().write(line); }
 
 void Lobby::setStatus(const std::string& s) {
+    status_ = s;
     if (statusText) statusText->text = s;
+}
+
+void Lobby::select(pr::Component* c) {
+    if (!c) return;
+    if (pr::GameObject* events = runtime().find("EventSystem"))
+        if (auto* es = events->getComponent<pr::EventSystem>()) es->setSelectedGameObject(&c->gameObject());
+}
+
+void Lobby::waitFor(const std::string& status, double limit, std::function<void()> retry) {
+    setStatus(status);
+    waitStatus_ = status;
+    waitLimit_ = limit;
+    waited_ = 0.0;
+    retry_ = std::move(retry);
+    if (retryButton) retryButton->gameObject().setActive(false);
+}
+
+void Lobby::answered() { waitLimit_ = 0.0; }
+
+void Lobby::failed(const std::string& status, std::function<void()> retry) {
+    waitLimit_ = 0.0;
+    setStatus(status);
+    retry_ = std::move(retry);
+    if (retryButton && retry_) {
+        retryButton->gameObject().setActive(true);
+        select(retryButton.get());
+    }
+}
+
+void Lobby::Retry() {
+    if (retryButton) retryButton->gameObject().setActive(false);
+    pr::net::NetClient* c = client();
+    if (!c) return;
+    // Without a check-in every later step is refused: check in again first.
+    if (!c->checkedIn() || !retry_) return Register();
+    auto again = std::move(retry_);
+    retry_ = nullptr;
+    again();
+}
+
+void Lobby::onFrame() {
+    if (waitLimit_ <= 0.0) return;
+    waited_ += runtime().time().deltaTime();
+    if (waited_ < waitLimit_) return;
+    log("No answer from the service: " + waitStatus_);
+    failed("The online service did not answer: press Retry", retry_);
+}
+
+void Lobby::showUnregistered() {
+    if (customPlayerIdField) customPlayerIdField->gameObject().setActive(true);
+    if (registerButton) registerButton->gameObject().setActive(true);
+    if (playButton) playButton->gameObject().setActive(false);
+    if (gameRegionDrowDown) gameRegionDrowDown->gameObject().setActive(false);
 }
 
 void Lobby::onStart() {
@@ -29,6 +83,14 @@ void Lobby::onStart() {
         lobbyConnected_ = c->onLobbyConnected([self] {
             if (self) self->Lobby_OnLobbyConncetedEvent();
         });
+        lost_ = c->onConnectionLost([self](pr::net::LostLink link, const std::string& what) {
+            if (!self || link != pr::net::LostLink::Lobby) return;
+            self->log("Connection lost: " + what);
+            self->showUnregistered();
+            self->failed("Cannot reach the online service", [self] {
+                if (self) self->Register();
+            });
+        });
         subscribedTo_ = c;
     }
     // One reply handler for every start, holding only the log (which outlives any scene).
@@ -36,10 +98,8 @@ void Lobby::onStart() {
     startRoomReply_ = [log](bool ok, const LobbyError& error) {
         log->write(ok ? std::string("Started room") : "Failed to start room " + error.toString());
     };
-    if (customPlayerIdField) customPlayerIdField->gameObject().setActive(true);
-    if (registerButton) registerButton->gameObject().setActive(true);
-    if (playButton) playButton->gameObject().setActive(false);
-    if (gameRegionDrowDown) gameRegionDrowDown->gameObject().setActive(false);
+    showUnregistered();
+    if (retryButton) retryButton->gameObject().setActive(false);
     setStatus(client() ? "Check in to race online" : "Online play is not set up in this game");
 }
 
@@ -49,24 +109,44 @@ void Lobby::onDestroy() {
     c->unsubscribe(roomReady_);
     c->unsubscribe(failedToStart_);
     c->unsubscribe(lobbyConnected_);
+    c->unsubscribe(lost_);
     subscribedTo_ = nullptr;
 }
 
 void Lobby::Register() {
     pr::net::NetClient* c = client();
-    if (!c) return;
+    if (!c || waiting()) return;  // a second press while checking in changes nothing
     const std::string id = customPlayerIdField ? customPlayerIdField->text() : std::string();
     pr::Ref<Lobby> self(this);
-    auto handle = [self](bool ok, const std::string& error) {
+    pr::net::NetClient* cp = c;
+    auto handle = [self, cp](bool ok, const std::string& error) {
         if (!self) return;
+        self->answered();
         if (ok) {
+            self->checkInFailure_ = pr::net::CheckInFailure::None;
+            self->failureReason_.clear();
             self->UpdateGameRegionDropdownOptions();
+            self->waitFor("Checked in: registering...", self->answerTimeout, [self] {
+                if (self) self->RegisterPlayer();
+            });
+            return;
+        }
+        self->runtime().log().error("Check-in failed: " + error);
+        self->failureReason_ = error;
+        self->checkInFailure_ = cp == self->client() ? cp->lastCheckInFailure() : pr::net::CheckInFailure::None;
+        if (self->checkInFailure_ == pr::net::CheckInFailure::Refused) {
+            // The player can change what was refused (a name in use) and check in again.
+            self->failed("Check-in refused: " + error, nullptr);
         } else {
-            self->log("Check-in failed: " + error);
-            self->setStatus("Check in to race online");
+            self->checkInFailure_ = pr::net::CheckInFailure::Unreachable;
+            self->failed("Cannot reach the online service", [self] {
+                if (self) self->Register();
+            });
         }
     };
-    setStatus("Checking in...");
+    waitFor("Checking in...", answerTimeout, [self] {
+        if (self) self->Register();
+    });
     // An empty field checks in under an id the service assigns.
     c->checkIn(id.size() > 0 ? id : std::string(), handle);
 }
@@ -112,10 +192,16 @@ void Lobby::RegisterPlayer() {
     pr::net::NetClient* c = client();
     if (!c) return;
     pr::Ref<Lobby> self(this);
-    c->registerPlayer([self](bool ok, const LobbyRoomReply& reply, const LobbyError& error) {
+    auto again = [self] {
+        if (self) self->RegisterPlayer();
+    };
+    waitFor("Registering...", answerTimeout, again);
+    c->registerPlayer([self, again](bool ok, const LobbyRoomReply& reply, const LobbyError& error) {
         if (!self) return;
+        self->answered();
         if (!ok) {
             self->log("Failed to register " + error.toString());
+            self->failed("Could not register: " + error.toString(), again);
             return;
         }
         self->log("Registered " + reply.toString());
@@ -129,10 +215,8 @@ void Lobby::RegisterPlayer() {
         if (self->registerButton) self->registerButton->gameObject().setActive(false);
         self->setStatus("Registered as " + self->client()->localPlayerId() + ": choose a region and play");
         // The selected check-in button is hidden now: keys and pads move on from Play.
-        if (self->playButton)
-            if (pr::GameObject* events = self->runtime().find("EventSystem"))
-                if (auto* es = events->getComponent<pr::EventSystem>())
-                    es->setSelectedGameObject(&self->playButton->gameObject());
+        if (self->retryButton) self->retryButton->gameObject().setActive(false);
+        self->select(self->playButton.get());
     });
 }
 
@@ -140,14 +224,22 @@ void Lobby::Play() {
     pr::net::NetClient* c = client();
     if (!c) return;
     pr::Ref<Lobby> self(this);
+    waitFor("Joining a room...", answerTimeout, [self] {
+        if (self) self->Play();
+    });
     c->joinOrCreateRoom(true, 2, 20, [self](bool ok, const LobbyRoomReply& reply, const LobbyError& error) {
         if (self) self->HandleJoinOrCreatedRoom(ok, reply, error);
     });
 }
 
 void Lobby::HandleJoinOrCreatedRoom(bool successful, const LobbyRoomReply& reply, const LobbyError& error) {
+    answered();
+    pr::Ref<Lobby> self(this);
     if (!successful) {
         log("Failed to join or create room " + error.toString());
+        failed("Could not join a room: " + error.toString(), [self] {
+            if (self) self->Play();
+        });
         return;
     }
     log("Joined or created room " + reply.toString());
@@ -157,40 +249,61 @@ void Lobby::HandleJoinOrCreatedRoom(bool successful, const LobbyRoomReply& reply
     } else if (c && c->isRoomOwner()) {
         StartRoom();
     } else {
-        setStatus("Waiting for the room to start...");
+        waitFor("Waiting for the room to start...", roomWaitTimeout, [self] {
+            if (self) self->Play();
+        });
     }
 }
 
 void Lobby::StartRoom() {
     pr::net::NetClient* c = client();
     if (!c) return;
-    setStatus("Starting the room...");
-    c->startRoom(startRoomReply_);
+    pr::Ref<Lobby> self(this);
+    auto again = [self] {
+        if (self) self->StartRoom();
+    };
+    // Room-ready (or failed-to-start) answers the start; the reply itself only says it was taken.
+    waitFor("Starting the room...", answerTimeout, again);
+    c->startRoom([self, again, log = startRoomReply_](bool ok, const LobbyError& error) {
+        log(ok, error);
+        if (self && !ok) self->failed("Could not start the room: " + error.toString(), again);
+    });
 }
 
 void Lobby::Lobby_OnRoomReadyEvent(const RoomReadyData& data) {
+    answered();
     log("Room is ready: roomId= " + data.roomId);
     ConnectToRoom();
 }
 
 void Lobby::Lobby_OnFailedToStartRoomEvent(const FailedToStartData& data) {
     log("Failed to start room: " + data.toString());
+    pr::Ref<Lobby> self(this);
+    failed("The room could not start: " + data.reason, [self] {
+        if (self) self->Play();
+    });
 }
 
 void Lobby::ConnectToRoom() {
     pr::net::NetClient* c = client();
     if (!c) return;
-    setStatus("Connecting to the room...");
     pr::Ref<Lobby> self(this);
+    waitFor("Connecting to the room...", answerTimeout, [self] {
+        if (self) self->ConnectToRoom();
+    });
     c->connectToRoom([self](bool connected) {
         if (self) self->HandleConnectedToRoom(connected);
     });
 }
 
 void Lobby::HandleConnectedToRoom(bool connected) {
+    answered();
     if (!connected) {
         log("Failed to connect to room");
-        setStatus("Could not reach the room yet: press Play again");
+        pr::Ref<Lobby> self(this);
+        failed("Could not connect to the room: press Retry", [self] {
+            if (self) self->ConnectToRoom();
+        });
         return;
     }
     log("Connected to room");

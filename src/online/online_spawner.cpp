@@ -22,8 +22,30 @@ void OnlineSpawner::onStart() {
         if (!self) return;
         if (pr::GameObject* o = self->objectOf(id)) self->runtime().destroy(*o);
         self->objects_.erase(id);
+        self->remotes_.erase(id);
     }));
     for (const pr::net::NetIdentity& id : client_->identities()) spawn(id);
+}
+
+void OnlineSpawner::onFrame() {
+    const double dt = runtime().time().deltaTime();
+    remotePresent_ = 0;
+    for (auto& [id, remote] : remotes_) {
+        pr::GameObject* car = objectOf(id);
+        if (!car) continue;
+        if (auto silence = client_ ? client_->remoteSilence(id) : std::nullopt) {
+            remote.heard = true;
+            remote.quiet = *silence;
+        } else if (remote.heard) {
+            remote.quiet += dt;  // the client forgot the object: its game server is gone
+        }
+        const bool gone = remote.heard && remote.quiet > goneAfter;
+        if (car->activeSelf() == gone) {
+            car->setActive(!gone);
+            runtime().log().write(std::string("Opponent car ") + (gone ? "left the track" : "is back"));
+        }
+        if (!gone) ++remotePresent_;
+    }
 }
 
 void OnlineSpawner::onDestroy() {
@@ -51,6 +73,11 @@ void OnlineSpawner::spawn(const pr::net::NetIdentity& id) {
     if (!id.isMine)
         if (auto* rb = car.getComponent<pr::RigidBody>()) rb->setKinematic(true);
     objects_[id.id] = pr::Ref<pr::GameObject>(&car);
+    if (!id.isMine) {
+        remotes_[id.id] = Remote{};
+        opponentSeen_ = true;
+        ++remotePresent_;
+    }
 }
 
 }  // namespace online

@@ -16,7 +16,7 @@ void Countdown::onStart() {
 
 void Countdown::onFrame() {
     // The online race runs its own countdown.
-    if (pr::prefsOf(runtime()).getString(keys::Which_GameMode) == keys::OnlineMultiPlayer) return;
+    if (gameMode_.get(pr::prefsOf(runtime())) == keys::OnlineMultiPlayer) return;
     // Timer >= 0: a timer that lands exactly on 0 still takes the step that clears the text.
     if (b_ActivateCountdown && !b_Pause && Timer >= 0.0f) step(runtime().time().deltaTime());
 }

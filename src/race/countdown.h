@@ -6,7 +6,9 @@
 #include <vector>
 
 #include "platform/audio/audio.h"
+#include "persistence/keys.h"
 #include "platform/core/core.h"
+#include "platform/prefs/prefs.h"
 #include "platform/ui/ui.h"
 
 class Game_Manager;
@@ -35,4 +37,5 @@ class Countdown : public pr::Component {
 
   private:
     void step(float dt);
+    pr::KeptString gameMode_{keys::Which_GameMode};
 };

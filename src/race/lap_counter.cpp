@@ -183,8 +183,15 @@ int LapCounter::lapsCounted(int slot) const {
 }
 
 std::vector<int> LapCounter::finalPositions() const {
-    const size_t n = carPosition.size();
+    std::vector<int> place;
     std::vector<size_t> order;
+    finalPositions(place, order);
+    return place;
+}
+
+void LapCounter::finalPositions(std::vector<int>& place, std::vector<size_t>& order) const {
+    const size_t n = carPosition.size();
+    order.clear();
     for (size_t k = 0; k < n; ++k)
         if (car[k]) order.push_back(k);
     // From the trackers themselves: a car that crossed in this frame has not been copied to carLap yet.
@@ -193,15 +200,21 @@ std::vector<int> LapCounter::finalPositions() const {
         return double(trackLengthReference) * double(t ? t->iLapCounter : carLap[k]) +
                double(t ? t->progressDistance : carProgressDistance[k]);
     };
-    std::stable_sort(order.begin(), order.end(), [&](size_t a, size_t b) {
+    auto before = [&](size_t a, size_t b) {
         if (raceFinished[a] != raceFinished[b]) return bool(raceFinished[a]);
         if (raceFinished[a]) return carTime[a] < carTime[b];
         return distance(a) > distance(b);
-    });
-    std::vector<int> place(n, 0);
+    };
+    // A stable insertion sort (a field is a few cars; std::stable_sort would take a buffer every call).
+    for (size_t i = 1; i < order.size(); ++i) {
+        const size_t k = order[i];
+        size_t j = i;
+        for (; j > 0 && before(k, order[j - 1]); --j) order[j] = order[j - 1];
+        order[j] = k;
+    }
+    place.assign(n, 0);
     for (size_t j = 0; j < order.size(); ++j)
         place[order[j]] = int(j) + 1;
-    return place;
 }
 
 // ---------------------------------------------------------------------------------------------------

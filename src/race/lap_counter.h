@@ -78,6 +78,9 @@ class LapCounter : public LapCounterBase {
     /// the cars still racing by distance covered; 0 for an empty slot. Unlike carPosition it never waits
     /// for the finish-order repair of later frames, so it holds at any moment, the end of a race included.
     std::vector<int> finalPositions() const;
+    /// The same into `place`, with `order` as working room: with both kept by the caller, asking every
+    /// frame allocates nothing once they have grown to the field.
+    void finalPositions(std::vector<int>& place, std::vector<size_t>& order) const;
 
   private:
     void positions(float dt);

@@ -106,7 +106,8 @@ void TimeResult::rows() {
     }
     // The places are the lap counter's race order: each car its own, the finished cars first in the
     // order of their times.
-    const std::vector<int> place = lc->finalPositions();
+    lc->finalPositions(place_, placeOrder_);
+    const std::vector<int>& place = place_;
     for (int i = 0; i < n && size_t(i) < place.size(); ++i) {
         const size_t k = size_t(i);
         if (lc->raceFinished[k] && !TimeIsCalulated[k] && place[k] == PositionCounter) addRow(i);

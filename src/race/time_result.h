@@ -85,6 +85,8 @@ class TimeResult : public ChampionshipBoard {
     void ZNK_LoadNextChampionshipTrack() override;
 
   private:
+    std::vector<int> place_;         // the race order, asked every frame (kept, so asking allocates nothing)
+    std::vector<size_t> placeOrder_;
     void addRow(int slot);
     void rows();
     void fadeSounds();

@@ -217,6 +217,8 @@ pr::Routine waitCarSeconds(pr::Runtime& rt, pr::Ref<CarController> car, double s
 pr::Routine CarController::NitroStart() {
     CanUseNos = false;
     b_btn_Nos = true;
+    nosPhase_ = NosPhase::Burning;
+    nosBurnt_ = 0.0f;
     if (Nos) Nos->setActive(true);
     if (Exaust) Exaust->setActive(false);
     MaxSpeed += 1.0f;
@@ -228,19 +230,53 @@ pr::Routine CarController::NitroStart() {
     b_btn_Nos = false;
     CanUseNos = false;
     MaxSpeed -= 1.0f;
+    nosPhase_ = NosPhase::Cooling;
     if (Nos) Nos->setActive(false);
     if (Exaust) Exaust->setActive(true);
     co_await waitCarSeconds(runtime(), this, 1.0);
+    nosPhase_ = NosPhase::Recharging;
     float c = 0.0f;
+    nosRecharge_ = 0.0f;
     for (;;) {
         if (c >= ReduceNosTime) {
             if (auto* i = image()) i->fillAmount = 1.0f;
             if (auto* b = button()) b->interactable = true;
             CanUseNos = true;
+            nosPhase_ = NosPhase::Ready;
             co_return;
         }
         c += 0.1f;
+        nosRecharge_ = c;
         if (auto* i = image()) i->fillAmount = pr::clamp01(c);
         co_await waitCarSeconds(runtime(), this, 0.2);
     }
+}
+
+float CarController::NosCharge() const {
+    switch (nosPhase_) {
+        case NosPhase::Burning: {
+            if (MaxNosTime <= 0.0f) return 0.0f;
+            return pr::clamp01(1.0f - nosBurnt_ / MaxNosTime);
+        }
+        case NosPhase::Cooling:
+            return 0.0f;
+        case NosPhase::Recharging:
+            // The counter runs to ReduceNosTime (the touch button's own fill is full from 1 on).
+            return ReduceNosTime > 0.0f ? pr::clamp01(nosRecharge_ / ReduceNosTime) : 1.0f;
+        case NosPhase::Ready:
+            break;
+    }
+    return CanUseNos ? 1.0f : 0.0f;
+}
+
+void CarController::onFrame() {
+    // The burn's time for the gauge, counted as the burn's own wait counts it (not while paused).
+    if (nosPhase_ == NosPhase::Burning && !b_Pause) nosBurnt_ += runtime().time().deltaTime();
+    if (b_AutoAcceleration || b_Pause || b_CountdownActivate || raceIsFinished || b_CarIsRespawning) return;
+    if (IsMultiplayer && !b_IsMine) return;
+    if (aiEnabled()) return;
+    const pr::Input& in = pr::inputOf(runtime());
+    const bool key = key_Nos != pr::KeyCode::None && in.getKeyDown(key_Nos);
+    const bool pad = !Input_Nos.empty() && playerNumber <= 2 && in.getButtonDown(Input_Nos);
+    if (key || pad) Btn_NosActivate(NOS_Btn.get());
 }

@@ -145,6 +145,9 @@ public:
     pr::KeyCode key_Up = pr::KeyCode::UpArrow;
     pr::KeyCode key_Down = pr::KeyCode::DownArrow;
     pr::KeyCode key_Respawn = pr::KeyCode::H;
+    /// The player's "Other" bindings, which start the nitro: a key and a pad button (empty: unbound).
+    pr::KeyCode key_Nos = pr::KeyCode::None;
+    std::string Input_Nos;
     bool b_btn_Acce = false;
     bool b_btn_Break = false;
     bool b_btn_Left = false;
@@ -191,6 +194,9 @@ public:
     void onCreate() override;
     void onStart() override;
     void onPhysicsStep() override;
+    /// A local player's nitro key or pad button starts the nitro (read per frame, so no press is missed
+    /// or counted twice whatever the number of physics steps in the frame).
+    void onFrame() override;
     /// Takes the respawn cloud with the car.
     void onDestroy() override;
     void onTriggerEnter(pr::Collider& other) override;
@@ -213,8 +219,8 @@ public:
     pr::GameObject* FindClosestCheckpoint() const;
     /// The per-physics-step driving model.
     void ZNK_carV1();
-    /// Loads the ten bindings of this car's player, and the steering-assist setting, from the
-    /// preference store.
+    /// Loads the bindings of this car's player ("Other" starts the nitro) and the steering-assist setting
+    /// from the preference store.
     void UpdateCarInputs();
     /// The key code whose name is exactly `playerLoad`, or KeyCode::None.
     pr::KeyCode FindTheKeyCodeUpdate(const std::string& playerLoad) const;
@@ -234,6 +240,9 @@ public:
     void CheckSurface();
     /// The touch nitro button: remembers it and starts the nitro cycle when ready.
     void Btn_NosActivate(pr::GameObject* NosBtn);
+    /// The nitro's charge for the race display, 0..1: full when ready, draining while it burns, empty
+    /// while it cools, filling again while it recharges.
+    float NosCharge() const;
     /// Speed in km/h for the display: |velocity| / 5 × 220, halves to even, below 1 gives 0.
     float ZNK_KMH() const;
     /// Forward speed in the car's own frame; negative when rolling backwards.
@@ -262,6 +271,10 @@ private:
     pr::PhysicsWorld* world_ = nullptr;
     void prepareRespawnCloud();
     pr::Ref<pr::GameObject> cloud_;  ///< the respawn cloud, switched off between respawns
+    enum class NosPhase { Ready, Burning, Cooling, Recharging };
+    NosPhase nosPhase_ = NosPhase::Ready;
+    float nosBurnt_ = 0.0f;       // seconds of the burn so far (not counting a pause)
+    float nosRecharge_ = 0.0f;    // the recharge counter
 };
 
 /// Waits `seconds` of game time counted only while `car` is not paused (a car gone counts as running):

@@ -31,6 +31,8 @@ void CarController::UpdateCarInputs() {
     key_Up = key(A::Acceleration);
     key_Down = key(A::Break);
     key_Respawn = key(A::Respawn);
+    key_Nos = key(A::Other);
+    Input_Nos = pad(A::Other);
     b_SteeringAssist = steeringAssistEnabled(prefs);
     // The touch buttons drive player 1's car; in a two-player race player 2's set, below the same canvas,
     // drives player 2's. A computer car is never handed over: its AI steers through the touch flags.

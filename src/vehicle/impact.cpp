@@ -65,6 +65,10 @@ void impact::onStart() {
     if (car && car->enabled()) {
         fillBursts(Sparks);
         fillBursts(Dust);
+        // Every car of a field may be hit at once: room for its impact sequence and a frame for it.
+        runtime().reserveRoutines(1);
+        pr::frame_pool::Growth grow;
+        pr::Routine frame = StopAcceleration(pr::Vec3(0.0f));
     }
 }
 

@@ -1,7 +1,10 @@
 // The house-ads network: events on its own thread, actions moved to the main thread, and full-screen
 // adverts that take the screen's input while they show and give it back when they close.
 
+#include <algorithm>
+#include <string>
 #include <thread>
+#include <vector>
 
 #include "ads_world.h"
 
@@ -134,4 +137,43 @@ TEST_F(CappedNetwork, NoInterstitialFillsWithinTheCapButVideosAndBannersDo) {
     EXPECT_FALSE(ad->isLoaded());
     EXPECT_TRUE(video->isLoaded());
     EXPECT_TRUE(banner->isLoaded());
+}
+
+// Without a worker thread (the browser build) the frames run the network's work: nothing happens
+// between frames, and every callback comes on the main thread, the network's own ones first.
+struct ThreadlessNetwork : AdsWorld {
+    ThreadlessNetwork() : AdsWorld([] {
+        NetworkSettings s = quick();
+        s.workerThread = false;
+        return s;
+    }()) {}
+};
+
+TEST_F(ThreadlessNetwork, TheFramesRunItsWorkAndEveryCallbackComesOnTheMainThread) {
+    const std::thread::id main = std::this_thread::get_id();
+    std::vector<std::string> order;
+    std::vector<std::thread::id> threads;
+    ads.initialize([&] {
+        order.push_back("initialised");
+        threads.push_back(std::this_thread::get_id());
+        ads.runOnMainThread([&] {
+            order.push_back("main-thread action");
+            threads.push_back(std::this_thread::get_id());
+        });
+    });
+    std::shared_ptr<RewardedAd> video = ads.createRewarded("unit");
+    video->onAdLoaded = [&] {
+        order.push_back("loaded");
+        threads.push_back(std::this_thread::get_id());
+    };
+    video->loadAd(AdRequest{});
+    EXPECT_TRUE(order.empty()) << "work ran before a frame";
+    EXPECT_FALSE(ads.initialized());
+    settle();
+    EXPECT_TRUE(ads.initialized());
+    EXPECT_TRUE(video->isLoaded());
+    ASSERT_GE(order.size(), 3u);
+    EXPECT_EQ(order.front(), "initialised");
+    EXPECT_NE(std::find(order.begin(), order.end(), "main-thread action"), order.end());
+    for (std::thread::id t : threads) EXPECT_EQ(t, main);
 }

@@ -225,3 +225,51 @@ TEST(CarAIRespawn, ARespawnStopsTheSequencesAndPutsBackWhatTheyChanged) {
     EXPECT_TRUE(ai.CarMoveForward);
     EXPECT_FALSE(ai.b_endBackward);
 }
+
+TEST(CarAIGiveWay, AComputerCarBehindAStoppedCarDrivesRoundItWithoutPushingIt) {
+    // A player who has not moved off at the start, a grid slot ahead, straight ahead or a little to one
+    // side; and further up the road, half across the computer car's line (where it slips between the
+    // obstacle rays), met at speed.
+    struct Case {
+        float offset, ahead;
+    } cases[] = {{0.0f, 0.75f}, {0.0f, 1.2f}, {0.12f, 1.2f}, {-0.12f, 1.2f}, {0.25f, 5.0f}, {-0.25f, 5.0f}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.offset << " " << c.ahead);
+        AiWorld w;
+        w.target(3, testdrive::kStart + Vec3(0, 0, 30));
+        CarController& car = w.computer(3);
+        CarController& stopped = w.player(1, testdrive::kStart + Vec3(c.offset, 0, c.ahead));
+        w.steps(kSettle);
+        const Vec3 stoodAt = stopped.transform().position();
+        car.b_CountdownActivate = false;
+        float pushed = 0.0f;
+        bool gaveWay = false;
+        for (int i = 0; i < 250; ++i) {  // five seconds
+            w.steps(1);
+            pushed = std::max(pushed, glm::length(stopped.transform().position() - stoodAt));
+            gaveWay = gaveWay || car.carAI->givingWay();
+        }
+        EXPECT_TRUE(gaveWay);
+        EXPECT_LT(pushed, 0.05f) << "the stopped car was driven into";
+        EXPECT_GT(car.transform().position().z, stoodAt.z + 1.0f) << "the computer car got past";
+    }
+}
+
+TEST(CarAIGiveWay, ACarRacingAheadIsNotGivenWay) {
+    AiWorld w;
+    w.target(3, testdrive::kStart + Vec3(0, 0, 30));
+    w.target(4, testdrive::kStart + Vec3(0, 0, 30));
+    CarController& car = w.computer(3);
+    CarController& ahead = w.computer(4, testdrive::kStart + Vec3(0, 0, 1.0f));
+    w.steps(kSettle);
+    car.b_CountdownActivate = false;
+    ahead.b_CountdownActivate = false;
+    w.steps(30);  // both up to speed
+    bool gaveWay = false;
+    for (int i = 0; i < 50; ++i) {
+        w.steps(1);
+        gaveWay = gaveWay || car.carAI->givingWay();
+        ahead.rb->setVelocity(ahead.transform().forward() * 2.0f);  // keeps racing on ahead
+    }
+    EXPECT_FALSE(gaveWay);
+}

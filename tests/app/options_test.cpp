@@ -132,6 +132,7 @@ TEST(CommandLine, BadRaceOptionsAreOneLineErrors) {
         {{"--size", "100x100"}, "--size needs WIDTHxHEIGHT in pixels, at least 320x240 (e.g. 1280x720)"},
         {{"--size", "1280"}, "--size needs WIDTHxHEIGHT in pixels, at least 320x240 (e.g. 1280x720)"},
         {{"--after-frames", "0"}, "--after-frames needs a whole number of frames, 1 or more"},
+        {{"--frame-stats", "0"}, "--frame-stats needs a whole number of frames, 1 or more"},
         {{"--headless", "--track", "T"}, "--track belongs to a race (add --race)"},
         {{"--headless", "--json"}, "--json belongs to a race (add --race)"},
         {{"--headless", "--race", "--track"}, "--track needs a track scene name"},

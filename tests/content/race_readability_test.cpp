@@ -108,3 +108,38 @@ TEST(RaceCarLooks, AFinishedCarIsFadedAndRacingCarsDriveThroughIt) {
     EXPECT_GT(racer.transform().position().z, finished.transform().position().z + 1.0f);
     EXPECT_LT(glm::length(finished.rb->velocity()), 0.5f) << "it was never pushed";
 }
+
+TEST(RaceCarLooks, TwoPlayersInOneCarGetTwoPaintsAndNoComputerCarSharesEither) {
+    LooksWorld w;
+    const Vec3 red = w.data.templates->def("Car_01")->bodyColor;
+    CarController& p1 = w.car("Car_01", testdrive::kStart, false);
+    CarController& p2 = w.car("Car_01", testdrive::kStart + Vec3(2, 0, 0), false);
+    std::vector<CarController*> computers;
+    for (const char* name : {"Car_01", "Car_02", "Car_03", "Car_04", "Car_05", "Car_06"})
+        computers.push_back(&w.car(name, testdrive::kStart + Vec3(-2.0f * float(computers.size() + 1), 0, 0), true));
+    w.steps(2);
+    ASSERT_TRUE(w.looks->marked());
+    EXPECT_TRUE(wears(bodyColours(p1), red)) << "player 1 keeps the car's own paint";
+    const Vec3 p2Body = w.looks->bodyColour(1);
+    EXPECT_GT(glm::length(p2Body - red), 0.4f) << "player 2 is repainted away from player 1";
+    EXPECT_TRUE(wears(bodyColours(p2), p2Body));
+    for (size_t i = 0; i < computers.size(); ++i) {
+        const Vec3 c = w.looks->bodyColour(i + 2);
+        EXPECT_TRUE(wears(bodyColours(*computers[i]), c)) << "computer car " << i + 3;
+        for (const Vec3& player : {red, p2Body, content::kPlayerColours[0], content::kPlayerColours[1]})
+            EXPECT_GE(glm::length(c - player), 0.4f) << "computer car " << i + 3 << " wears a player's colour";
+    }
+    // The map shows the players in their own colours, the computer cars in their paint.
+    EXPECT_EQ(w.looks->carColour(0), content::kPlayerColours[0]);
+    EXPECT_EQ(w.looks->carColour(1), content::kPlayerColours[1]);
+    EXPECT_EQ(w.looks->carColour(3), w.looks->bodyColour(3));
+}
+
+TEST(RaceCarLooks, PlayersInCarsOfTheirOwnColoursKeepThem) {
+    LooksWorld w;
+    CarController& p1 = w.car("Car_01", testdrive::kStart, false);
+    CarController& p2 = w.car("Car_03", testdrive::kStart + Vec3(2, 0, 0), false);
+    w.steps(2);
+    EXPECT_TRUE(wears(bodyColours(p1), w.data.templates->def("Car_01")->bodyColor));
+    EXPECT_TRUE(wears(bodyColours(p2), w.data.templates->def("Car_03")->bodyColor));
+}

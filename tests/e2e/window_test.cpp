@@ -231,13 +231,22 @@ TEST_F(GameWindow, MidRaceAloneFillsTheWindowWithOneView) {
     EXPECT_LT(s.share(kP2Block, isPanel), 0.35f);
 }
 
+// Both players start in the same car; player 2's wears the computer palette's colour furthest from
+// player 1's paint and both players' markers: lime.
+const Rgb kPlayerTwoRepaint{0.62f, 0.85f, 0.15f};
+
+/// Player 2's view shows player 2's car in its own paint.
+void expectPlayerTwoView(const Screenshot& s, const Region& view, const char* who) {
+    expectRaceView(s, view, kPlayerTwoRepaint, who);
+}
+
 TEST_F(GameWindow, TwoPlayersSideBySideShowTwoViewsWithADivider) {
     GameRun r = run("--players 2", kMidRaceFrames);
     if (!r.hasShot) return;
     const Screenshot& s = r.shot;
     const Region left{0.0f, 0.0f, 0.497f, 1.0f}, right{0.503f, 0.0f, 1.0f, 1.0f};
     expectRaceView(s, left, body, "player 1 on the left");
-    expectRaceView(s, right, body, "player 2 on the right");
+    expectPlayerTwoView(s, right, "player 2 on the right");
     EXPECT_GT(s.share(kDividerColumn, isNearBlack), 0.8f) << "the divider down the middle";
     // Below the display's blocks the two halves look at different places.
     EXPECT_GT(s.difference({0.0f, 0.3f, 0.49f, 1.0f}, {0.51f, 0.3f, 1.0f, 1.0f}), 0.05f);
@@ -251,7 +260,7 @@ TEST_F(GameWindow, TwoPlayersOneAboveTheOtherShowTwoViews) {
     const Screenshot& s = r.shot;
     const Region top{0.0f, 0.0f, 1.0f, 0.5f}, bottom{0.0f, 0.5f, 1.0f, 1.0f};
     expectRaceView(s, top, body, "player 1 above");
-    expectRaceView(s, bottom, body, "player 2 below");
+    expectPlayerTwoView(s, bottom, "player 2 below");
     EXPECT_LT(s.share(kDividerColumn, isNearBlack), 0.2f) << "no upright divider between stacked views";
     EXPECT_GT(s.difference({0.25f, 0.0f, 0.75f, 0.5f}, {0.25f, 0.5f, 0.75f, 1.0f}), 0.05f);
     expectDisplayBlock(s, kP1Block, "player 1's block");

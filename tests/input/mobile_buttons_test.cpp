@@ -1,10 +1,12 @@
 // The touch controls in a race, driven by scripted fingers: a touch shows them and keys or pads hide
 // them, several buttons held at once drive player 1's car, releasing respawn or nitro calls nothing, a
-// button with no car yet does nothing, and in a two-player race each player's half drives that player.
+// button with no car yet does nothing, in a two-player race each player's half drives that player, and
+// each player's nitro button follows a nitro started from that player's key.
 #include <gtest/gtest.h>
 
 #include "../race/race_fixture.h"
 #include "ads/ads_controller.h"
+#include "input/input_bindings.h"
 #include "input/mobile_buttons.h"
 #include "platform/ads/ads.h"
 
@@ -221,4 +223,26 @@ TEST(TouchControls, ATouchCanvasHidesTheBannerWhenThereIsAnAdsController) {
     w.rt.createObject("Canvas_Last").addComponent<InitMobileInputs>();
     w.frames(1);
     EXPECT_EQ(hides(), before + 1);
+}
+
+TEST(TouchControls, EachPlayersNitroButtonFollowsANitroStartedFromThatPlayersKey) {
+    content::RaceChoices two;
+    two.players = 2;
+    RaceWorld w(two);
+    w.load();
+    w.frames(2);  // the first start writes the default bindings
+    w.prefs().setString(bindingKey(1, BindingDevice::Desktop, BindingAction::Other), "RightShift");
+    w.prefs().setString(bindingKey(2, BindingDevice::Desktop, BindingAction::Other), "A");
+    for (int p = 1; p <= 2; ++p) {
+        SCOPED_TRACE(p);
+        CarController& car = *w.car(p);
+        car.UpdateCarInputs();  // as leaving the controls page does
+        pr::GameObject& own = w.object(p == 1 ? "Btn_Mobile_NOS_P1" : "Btn_Mobile_NOS_P2");
+        ASSERT_EQ(car.NOS_Btn.get(), &own) << "handed over with the touch set";
+        car.b_CountdownActivate = false;
+        w.keys->tap(p == 1 ? pr::KeyCode::RightShift : pr::KeyCode::A);
+        w.frames(1);
+        EXPECT_TRUE(car.b_btn_Nos);
+        EXPECT_EQ(own.getComponent<pr::Image>()->fillAmount, 0.0f);
+    }
 }

@@ -19,6 +19,8 @@ class FakeNetClient final : public NetClient {
     bool owner = false, host = false, connected = false;
     std::map<uint8_t, NetIdentity> objects;
     std::map<std::string, SyncedProperty> props;
+    CheckInFailure failure = CheckInFailure::None;  ///< what lastCheckInFailure reports
+    std::map<uint8_t, double> silence;              ///< remoteSilence of other players' objects
 
     // What the game asked for.
     std::vector<std::string> checkIns;  ///< ids checked in with ("" = assigned)
@@ -36,6 +38,8 @@ class FakeNetClient final : public NetClient {
     void raiseRoomReady(const std::string& room) { roomReady_.call(RoomReadyData{room}); }
     void raiseFailedToStart(const std::string& why) { failedToStart_.call(FailedToStartData{"r", why}); }
     void raiseSpawnerReady(bool ok) { spawnerReady_.call(ok); }
+    void raiseDespawned(uint8_t id) { despawned_.call(id); }
+    void raiseConnectionLost(LostLink link, const std::string& what) { connectionLost_.call(link, what); }
     /// The service's value of a property arrives (first value or a change).
     void setProperty(const std::string& name, const PropertyValue& v, bool first = false) {
         SyncedProperty& p = props[name];
@@ -53,6 +57,7 @@ class FakeNetClient final : public NetClient {
     }
     size_t subscriptions() const {
         return lobbyConnected_.list.size() + roomReady_.list.size() + failedToStart_.list.size() +
+               connectionLost_.list.size() +
                spawnerReady_.list.size() + propertyChanged_.list.size() + propertyReady_.list.size() +
                propertyConflict_.list.size() + spawned_.list.size() + despawned_.list.size();
     }
@@ -62,7 +67,8 @@ class FakeNetClient final : public NetClient {
         checkIns.push_back(id);
         checkInReply = std::move(reply);
     }
-    bool checkedIn() const override { return !checkIns.empty(); }
+    bool checkedIn() const override { return !checkIns.empty() && failure == CheckInFailure::None; }
+    CheckInFailure lastCheckInFailure() const override { return failure; }
     const std::string& localPlayerId() const override { return playerId; }
     const std::vector<RegionEntry>& regions() const override { return regionList; }
     const std::string& currentRegionName() const override { return region; }
@@ -100,6 +106,10 @@ class FakeNetClient final : public NetClient {
     void setRealtimeUpdates(uint8_t id, bool on) override { realtimeSwitches.emplace_back(id, on); }
     void sendTransform(uint8_t, const NetTransform&) override {}
     std::optional<NetTransform> remoteTransform(uint8_t) const override { return std::nullopt; }
+    std::optional<double> remoteSilence(uint8_t id) const override {
+        auto it = silence.find(id);
+        return it == silence.end() ? std::nullopt : std::optional<double>(it->second);
+    }
     void declareProperty(const std::string& name, const PropertyValue& initial) override {
         if (!props.count(name)) props[name] = SyncedProperty{name, initial, 0, false, ""};
     }

@@ -296,3 +296,124 @@ TEST_F(RaceTest, WheelRotationsReachTheOtherPlayersCarThroughTheRoom) {
 
 }  // namespace
 }  // namespace onlinetest
+
+namespace onlinetest {
+namespace {
+
+std::string statusText(GameSceneManager& gm) { return gm.guiManager->statusText->text; }
+
+TEST_F(RaceTest, ALostGameServerLeavesTheCarToThePlayerWhoFinishesUnconfirmed) {
+    w.net->objects[1] = NetIdentity{1, "me", 0, 0, true, true};
+    load();
+    auto& spawner = w.get<online::OnlineSpawner>("Spawner");
+    pr::GameObject* mine = spawner.objectOf(1);
+    ASSERT_TRUE(mine);
+    gm->lapsToWin = 1;
+    gm->setState(GameState::started);
+    w.frame(50);
+    // The client forgets the room's objects when its game server goes.
+    w.net->objects.clear();
+    w.net->raiseConnectionLost(LostLink::GameServer, "the game server at 127.0.0.1:1");
+    EXPECT_EQ(statusText(*gm), "Connection lost");
+    const pr::Vec3 start = mine->transform().position();
+    pr::inputOf(w.rt).devices().setKey(pr::KeyCode::UpArrow, true);
+    w.frame(100);
+    EXPECT_GT(glm::dot(mine->transform().position() - start, mine->transform().forward()), 0.5f)
+        << "the player still drives their own car";
+    gm->onTriggerEnter(*mine->getComponent<pr::BoxCollider>());
+    EXPECT_EQ(gm->State(), GameState::finished);
+    EXPECT_EQ(gm->result(), "1st");
+    EXPECT_FALSE(gm->resultConfirmed());
+    EXPECT_EQ(statusText(*gm), "Connection lost: your result is not confirmed by the service");
+    EXPECT_TRUE(w.net->writes.empty()) << "nothing is written to a service that is gone";
+}
+
+TEST_F(RaceTest, AFinisherWaitingForTheWinnerWhenTheServiceGoesKeepsTheirOwnResult) {
+    gm->lapsToWin = 1;
+    gm->onTriggerEnter(visitor(true, true));
+    ASSERT_EQ(gm->result(), "");
+    w.net->raiseConnectionLost(LostLink::GameServer, "the game server at 127.0.0.1:1");
+    EXPECT_EQ(mainText(), "1st");
+    EXPECT_FALSE(gm->resultConfirmed());
+    // An opponent's win heard before the loss makes the own view second.
+    load();
+    gm->lapsToWin = 1;
+    w.net->setProperty("WinnerId", stringValue("them"));
+    w.net->raiseConnectionLost(LostLink::GameServer, "x");
+    gm->onTriggerEnter(visitor(true, true));
+    EXPECT_EQ(mainText(), "2nd");
+    EXPECT_FALSE(gm->resultConfirmed());
+}
+
+TEST_F(RaceTest, AnOpponentSilentForASecondLeavesTheTrackAndIsToldOf) {
+    w.net->objects[1] = NetIdentity{1, "me", 0, 0, true, true};
+    w.net->objects[2] = NetIdentity{2, "them", 0, 1, false, true};
+    load();
+    auto& spawner = w.get<online::OnlineSpawner>("Spawner");
+    pr::GameObject* theirs = spawner.objectOf(2);
+    ASSERT_TRUE(theirs);
+    gm->setState(GameState::started);
+    struct Step {
+        double silence;
+        bool onTrack;
+    } steps[] = {{0.05, true}, {0.9, true}, {1.2, false}, {0.05, true}};
+    for (const Step& s : steps) {
+        w.net->silence[2] = s.silence;
+        w.frame(2);
+        EXPECT_EQ(theirs->activeSelf(), s.onTrack) << s.silence;
+        EXPECT_EQ(statusText(*gm) == "Your opponent left", !s.onTrack) << s.silence;
+    }
+    // Despawned by the service: gone for good, and the survivor still finishes first.
+    w.net->objects.erase(2);
+    w.net->raiseDespawned(2);
+    w.frame(2);
+    EXPECT_EQ(statusText(*gm), "Your opponent left");
+    gm->lapsToWin = 1;
+    gm->onTriggerEnter(visitor(true, true, 9));
+    w.net->setProperty("WinnerId", stringValue("me"));
+    EXPECT_EQ(mainText(), "1st");
+    EXPECT_TRUE(gm->resultConfirmed());
+}
+
+TEST_F(RaceTest, EscapeThePadsBackButtonAndTheButtonLeaveAtAnyMoment) {
+    struct Case {
+        const char* what;
+        std::function<void()> press;
+    } cases[] = {
+        {"Escape", [&] { w.tap(pr::KeyCode::Escape); }},
+        {"pad east",
+         [&] {
+             auto& d = pr::inputOf(w.rt).devices();
+             const int pad = d.gamepadConnected(1) ? 1 : d.connectGamepad("Test pad");
+             d.setPadButton(pad, 17, true);
+             w.frame();
+             d.setPadButton(pad, 17, false);
+             w.frame();
+         }},
+        {"button", [&] { gm->backButton->getComponent<pr::Button>()->click(); w.frame(); }},
+    };
+    for (auto& c : cases) {
+        load();
+        w.net->leaveReplies.clear();
+        c.press();
+        ASSERT_EQ(w.net->leaveReplies.size(), 1u) << c.what;
+        w.net->leaveReplies[0](true, LobbyError{});
+        w.frame(2);
+        EXPECT_EQ(w.scene(), "Boot") << c.what;
+    }
+}
+
+TEST_F(RaceTest, LeavingDoesNotWaitLongForAServiceThatNeverAnswers) {
+    w.tap(pr::KeyCode::Escape);
+    ASSERT_EQ(w.net->leaveReplies.size(), 1u);
+    w.frame(int(gm->leaveTimeout * 50.0) - 10);
+    EXPECT_EQ(w.scene(), "ZNK_OnlineRace");
+    w.frame(15);
+    EXPECT_EQ(w.scene(), "Boot");
+    w.net->leaveReplies[0](true, LobbyError{});  // a late answer changes nothing
+    w.frame(2);
+    EXPECT_EQ(w.scene(), "Boot");
+}
+
+}  // namespace
+}  // namespace onlinetest

@@ -47,6 +47,7 @@ TEST_F(LobbyTest, StartsUnregisteredAndChecksInWithTheTypedIdOrNone) {
         lobby->customPlayerIdField->setText(id);
         lobby->Register();
         EXPECT_EQ(w.net->checkIns.back(), id);
+        w.net->checkInReply(false, "no answer");
     }
 }
 
@@ -152,9 +153,93 @@ TEST_F(LobbyTest, LeavingUnsubscribesAndIgnoresLateReplies) {
     const size_t before = w.net->subscriptions();
     w.rt.loadScene("Boot");
     w.frame(2);
-    EXPECT_EQ(w.net->subscriptions(), before - 3);
+    EXPECT_EQ(w.net->subscriptions(), before - 4);
     w.net->registerReplies.back()(true, LobbyRoomReply{"r", true}, LobbyError{});  // the lobby is gone
     EXPECT_TRUE(w.net->connectReplies.empty());
+}
+
+TEST_F(LobbyTest, AnUnreachableServiceSaysSoAndRetryChecksInAgain) {
+    lobby->customPlayerIdField->setText("zed");
+    lobby->registerButton->click();
+    w.net->failure = CheckInFailure::Unreachable;
+    w.net->checkInReply(false, "cannot reach the service at 127.0.0.1:47800");
+    EXPECT_EQ(lobby->status(), "Cannot reach the online service");
+    EXPECT_TRUE(shown(lobby->retryButton.get()));
+    EXPECT_TRUE(shown(lobby->registerButton.get()));
+    w.net->failure = CheckInFailure::None;
+    lobby->retryButton->click();
+    EXPECT_EQ(w.net->checkIns, (std::vector<std::string>{"zed", "zed"}));
+    EXPECT_FALSE(shown(lobby->retryButton.get()));
+    EXPECT_EQ(lobby->status(), "Checking in...");
+}
+
+TEST_F(LobbyTest, ARefusedCheckInShowsTheServicesReason) {
+    lobby->registerButton->click();
+    w.net->failure = CheckInFailure::Refused;
+    w.net->checkInReply(false, "player id \"zed\" is already checked in");
+    EXPECT_EQ(lobby->status(), "Check-in refused: player id \"zed\" is already checked in");
+    EXPECT_EQ(lobby->checkInFailure(), CheckInFailure::Refused);
+    EXPECT_FALSE(shown(lobby->retryButton.get()));  // the name is what to change
+    EXPECT_TRUE(shown(lobby->registerButton.get()));
+}
+
+TEST_F(LobbyTest, EveryWaitingStepGivesUpWithAMessageAndRetryDoesItAgain) {
+    checkIn();
+    answerRegister(false);
+    struct Case {
+        const char* what;
+        std::function<void()> start;
+        std::string waiting;
+        std::function<size_t()> requests;
+    } cases[] = {
+        {"register", [&] { lobby->RegisterPlayer(); }, "Registering...", [&] { return w.net->registerReplies.size(); }},
+        {"join", [&] { lobby->Play(); }, "Joining a room...", [&] { return w.net->joinReplies.size(); }},
+        {"start", [&] { lobby->StartRoom(); }, "Starting the room...", [&] { return w.net->startReplies.size(); }},
+        {"connect", [&] { lobby->ConnectToRoom(); }, "Connecting to the room...",
+         [&] { return w.net->connectReplies.size(); }},
+    };
+    for (auto& c : cases) {
+        c.start();
+        const size_t asked = c.requests();
+        EXPECT_EQ(lobby->status(), c.waiting) << c.what;
+        w.frame(int(lobby->answerTimeout * 50.0) - 5);
+        EXPECT_EQ(lobby->status(), c.waiting) << c.what << ": still waiting";
+        w.frame(10);
+        EXPECT_EQ(lobby->status(), "The online service did not answer: press Retry") << c.what;
+        EXPECT_TRUE(shown(lobby->retryButton.get())) << c.what;
+        lobby->retryButton->click();
+        EXPECT_EQ(c.requests(), asked + 1) << c.what << ": Retry asks again";
+        EXPECT_EQ(lobby->status(), c.waiting) << c.what;
+    }
+}
+
+TEST_F(LobbyTest, FailedStepsSayWhyAndOfferRetry) {
+    checkIn();
+    answerRegister(false);
+    lobby->Play();
+    w.net->joinReplies.back()(false, {}, LobbyError{"the registry is not available"});
+    EXPECT_EQ(lobby->status(), "Could not join a room: the registry is not available");
+    ASSERT_TRUE(shown(lobby->retryButton.get()));
+    lobby->retryButton->click();
+    EXPECT_EQ(w.net->joinReplies.size(), 2u);
+    w.net->raiseFailedToStart("no game server is running for region us");
+    EXPECT_EQ(lobby->status(), "The room could not start: no game server is running for region us");
+    lobby->ConnectToRoom();
+    w.net->connectReplies.back()(false);
+    EXPECT_EQ(lobby->status(), "Could not connect to the room: press Retry");
+}
+
+TEST_F(LobbyTest, ALostServiceGoesBackToCheckInWithRetry) {
+    checkIn("zed");
+    answerRegister(false);
+    ASSERT_TRUE(registeredState());
+    w.net->raiseConnectionLost(LostLink::Lobby, "the online service at 127.0.0.1:47800");
+    EXPECT_EQ(lobby->status(), "Cannot reach the online service");
+    EXPECT_TRUE(shown(lobby->registerButton.get()));
+    EXPECT_FALSE(shown(lobby->playButton.get()));
+    ASSERT_TRUE(shown(lobby->retryButton.get()));
+    lobby->retryButton->click();
+    EXPECT_EQ(w.net->checkIns.size(), 2u);
 }
 
 TEST(LobbyWithoutClient, DestroyAfterTheClientWentAwayDoesNothing) {

@@ -9,6 +9,7 @@
 #include <unistd.h>
 
 #include <chrono>
+#include <cstdio>
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -94,7 +95,11 @@ struct OnlineRace : ::testing::Test {
               ("pocketrace-online-" + std::to_string(getpid()) + "-" +
                ::testing::UnitTest::GetInstance()->current_test_info()->name());
         std::filesystem::create_directories(dir);
-        server = std::make_unique<Program>(POCKETRACE_SERVER_BINARY, std::vector<std::string>{"--port", "0"});
+        startServer({});
+    }
+    void startServer(std::vector<std::string> extra) {
+        extra.insert(extra.begin(), {"--port", "0"});
+        server = std::make_unique<Program>(POCKETRACE_SERVER_BINARY, extra);
         ASSERT_TRUE(server->waitFor(" with the ", 30.0)) << server->output;
         const size_t at = server->output.find("listening on ");
         const size_t end = server->output.find(' ', at + 13);
@@ -104,11 +109,16 @@ struct OnlineRace : ::testing::Test {
         server.reset();
         std::filesystem::remove_all(dir);
     }
-    std::unique_ptr<Program> client(const std::string& id) {
+    std::unique_ptr<Program> client(const std::string& id, const std::string& at = "") {
         return std::make_unique<Program>(
-            POCKETRACE_BINARY, std::vector<std::string>{"--headless", "--online", "--server", address, "--player-id", id,
-                                                        "--laps", "1", "--timeout", "240", "--prefs",
-                                                        (dir / (id + ".sqlite")).string()});
+            POCKETRACE_BINARY, std::vector<std::string>{"--headless", "--online", "--server", at.empty() ? address : at,
+                                                        "--player-id", id, "--laps", "1", "--timeout", "240",
+                                                        "--prefs", (dir / (id + ".sqlite")).string()});
+    }
+    /// The race time printed by a client that finished.
+    static double raceTime(const std::string& output) {
+        const size_t at = output.find("race time ");
+        return at == std::string::npos ? -1.0 : std::stod(output.substr(at + 10));
     }
 };
 
@@ -125,7 +135,7 @@ TEST_F(OnlineRace, TwoPlayersRaceAndExactlyOneIsFirst) {
     for (auto* p : {a.get(), b.get()}) EXPECT_NE(p->output.find("back at: Boot"), std::string::npos) << p->output;
 }
 
-TEST_F(OnlineRace, APlayerWhoseOpponentDropsStillFinishes) {
+TEST_F(OnlineRace, APlayerWhoseOpponentDropsFinishesFirstWithoutBeingHeldUp) {
     auto a = client("cara");
     auto b = client("dev");
     ASSERT_TRUE(b->waitFor("online: race started", 240.0)) << b->output;
@@ -133,6 +143,56 @@ TEST_F(OnlineRace, APlayerWhoseOpponentDropsStillFinishes) {
     EXPECT_EQ(a->exitStatus(300.0), 0) << a->output;
     EXPECT_NE(a->output.find("online race: 1st, 1/1 laps"), std::string::npos) << a->output;
     EXPECT_NE(a->output.find("back at: Boot"), std::string::npos) << a->output;
+    // A lap of the ring takes about 6 s of game time; the dropped car leaves the track within a
+    // second of its last update instead of standing in the way until the service notices.
+    EXPECT_GT(raceTime(a->output), 0.0) << a->output;
+    EXPECT_LT(raceTime(a->output), 12.0) << a->output;
+}
+
+TEST_F(OnlineRace, LosingTheServiceMidRaceEndsBothClientsWithStatusThree) {
+    for (int sig : {SIGKILL, SIGTERM}) {
+        if (!server) startServer({});
+        auto a = client(sig == SIGKILL ? "eve" : "gil");
+        auto b = client(sig == SIGKILL ? "fay" : "hal");
+        ASSERT_TRUE(a->waitFor("online: race started", 240.0)) << a->output;
+        ASSERT_TRUE(b->waitFor("online: race started", 240.0)) << b->output;
+        server->stop(sig);
+        server.reset();
+        for (auto* p : {a.get(), b.get()}) {
+            EXPECT_EQ(p->exitStatus(30.0), 3) << sig << ": " << p->output;
+            EXPECT_NE(p->output.find("pocketrace: connection lost: the game server at "), std::string::npos)
+                << p->output;
+        }
+    }
+}
+
+TEST_F(OnlineRace, ARefusedOrUnreachableCheckInEndsAtOnceWithStatusTwoAndTheReason) {
+    auto first = client("ida");
+    ASSERT_TRUE(server->waitFor("checked in ida", 60.0)) << server->output;
+    auto twin = client("ida");
+    EXPECT_EQ(twin->exitStatus(60.0), 2) << twin->output;
+    EXPECT_NE(twin->output.find("pocketrace: check-in refused: player id \"ida\" is already checked in"),
+              std::string::npos)
+        << twin->output;
+    first.reset();
+
+    // A service that wants a key refuses a client without one.
+    server.reset();
+    std::filesystem::path key = dir / "key";
+    { std::FILE* f = std::fopen(key.c_str(), "w"); std::fputs("sesame\n", f); std::fclose(f); }
+    startServer({"--secret-file", key.string()});
+    auto keyless = client("jo");
+    EXPECT_EQ(keyless->exitStatus(60.0), 2) << keyless->output;
+    EXPECT_NE(keyless->output.find("pocketrace: check-in refused: wrong service key"), std::string::npos)
+        << keyless->output;
+
+    // Nothing listening.
+    const std::string nowhere = address;
+    server.reset();
+    auto lonely = client("kit", nowhere);
+    EXPECT_EQ(lonely->exitStatus(60.0), 2) << lonely->output;
+    EXPECT_NE(lonely->output.find("pocketrace: cannot reach the online service"), std::string::npos)
+        << lonely->output;
 }
 
 }  // namespace

@@ -204,8 +204,19 @@ struct RedisProcess {
         return false;
     }
     std::string url() const { return "unix:" + socket; }
+    /// Ends the server at once (an outage); start() again brings it back on the same socket.
+    void crash() {
+        if (pid <= 0) return;
+        kill(pid, SIGKILL);
+        int status = 0;
+        waitpid(pid, &status, 0);
+        pid = -1;
+        std::error_code ec;
+        std::filesystem::remove(socket, ec);
+    }
     ~RedisProcess() {
         if (pid > 0) {
+            kill(pid, SIGCONT);
             kill(pid, SIGTERM);
             int status = 0;
             waitpid(pid, &status, 0);

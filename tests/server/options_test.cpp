@@ -27,6 +27,24 @@ TEST(ServerOptions, DefaultsAndValues) {
     EXPECT_EQ(p.redisUrl, "redis://h:1");
     EXPECT_EQ(p.config.gameRegions, (std::vector<std::string>{"eu", "us"}));
     EXPECT_EQ(p.config.publicHost, "game1.example");
+    prs::Options limits;
+    ASSERT_TRUE(prs::parseOptions({"--max-connections", "100", "--max-connections-per-address", "8", "--check-in-rate", "2",
+                                   "--max-check-ins-per-address", "4", "--lobby-idle-timeout", "90"},
+                                  limits, error))
+        << error;
+    EXPECT_EQ(limits.config.maxConnections, 100u);
+    EXPECT_EQ(limits.config.maxConnectionsPerAddress, 8u);
+    EXPECT_EQ(limits.config.maxCheckInsPerAddress, 4u);
+    EXPECT_EQ(limits.config.lobbyIdleTimeout, 90.0);
+    EXPECT_EQ(limits.config.checkInRate, 2.0);
+    EXPECT_LT(limits.config.reservedConnections, 100u) << "some room is always left to fill";
+    for (auto bad : std::vector<std::vector<std::string>>{{"--max-connections", "0"},
+                                                           {"--max-connections-per-address", "x"},
+                                                           {"--lobby-idle-timeout", "-1"}}) {
+        prs::Options o2;
+        EXPECT_FALSE(prs::parseOptions(bad, o2, error)) << bad[0];
+        EXPECT_NE(error.find(bad[0]), std::string::npos) << error;
+    }
 }
 
 TEST(ServerOptions, RegionFilesAreCheckedFieldByField) {

@@ -58,15 +58,15 @@ TEST(Registry, LeasesSeatsOwnersAndExpiry) {
         reg->releasePlayer("ann", "h1");
         EXPECT_FALSE(reg->playerHolder("ann"));
 
-        auto r1 = reg->joinOrCreate("ann", "eu", 2, 20);
-        auto r2 = reg->joinOrCreate("ben", "eu", 2, 20);
-        auto r3 = reg->joinOrCreate("cat", "eu", 2, 20);
-        auto rUs = reg->joinOrCreate("dan", "us", 2, 20);
+        auto r1 = reg->joinOrCreate("ann", "h-ann", "eu", 2, 20);
+        auto r2 = reg->joinOrCreate("ben", "h-ben", "eu", 2, 20);
+        auto r3 = reg->joinOrCreate("cat", "h-cat", "eu", 2, 20);
+        auto rUs = reg->joinOrCreate("dan", "h-dan", "us", 2, 20);
         ASSERT_TRUE(r1 && r2 && r3 && rUs);
         EXPECT_EQ(r1->id, r2->id);
         EXPECT_NE(r3->id, r1->id);
         EXPECT_NE(rUs->id, r3->id);
-        EXPECT_EQ(reg->joinOrCreate("ann", "eu", 2, 20)->id, r1->id);  // a seated player keeps their room
+        EXPECT_EQ(reg->joinOrCreate("ann", "h-ann", "eu", 2, 20)->id, r1->id);  // a seated player keeps their room
         EXPECT_EQ(reg->roomOfPlayer("ben")->owner, "ann");
 
         prs::LeaveOutcome out = reg->leave(r1->id, "ann");
@@ -78,7 +78,7 @@ TEST(Registry, LeasesSeatsOwnersAndExpiry) {
         int64_t now = prs::wallClockMs();
         reg->dropSeat(r1->id, "ben", now + 60000);
         EXPECT_TRUE(reg->expireSeats(now).empty());
-        reg->holdSeat(r1->id, "ben");  // back in time
+        reg->holdSeat(r1->id, "ben", "");  // back in time
         EXPECT_TRUE(reg->expireSeats(now + 120000).empty());
         reg->dropSeat(r1->id, "ben", now + 1000);
         auto expired = reg->expireSeats(now + 2000);
@@ -90,10 +90,61 @@ TEST(Registry, LeasesSeatsOwnersAndExpiry) {
     });
 }
 
+TEST(Registry, ANewcomerNeverJoinsARoomWhoseRaceMayHaveBegunOrThatSomeoneLeft) {
+    forEachRegistry([](auto makeRegistry) {
+        auto reg = makeRegistry();
+        // Each row: how the first room was left behind; a newcomer then gets a fresh room.
+        struct Case {
+            const char* what;
+            std::function<void(const std::string& room, const std::string& region)> leaveBehind;
+        } cases[] = {
+            {"full, race under way",
+             [&](const std::string&, const std::string& region) { reg->joinOrCreate("b", "h-b", region, 2, 20); }},
+            {"the other player left", [&](const std::string& room, const std::string& region) {
+                 reg->joinOrCreate("b", "h-b", region, 2, 20);
+                 reg->leave(room, "b");
+             }},
+            {"its only player dropped", [&](const std::string& room, const std::string&) {
+                 reg->dropSeat(room, "a", prs::wallClockMs() + 20000);
+             }},
+            {"failed to start", [&](const std::string& room, const std::string&) {
+                 reg->setRoomState(room, prs::RoomState::Failed, "", "no game server");
+             }},
+        };
+        int n = 0;
+        for (auto& c : cases) {
+            SCOPED_TRACE(c.what);
+            const std::string region = "r" + std::to_string(n++);
+            auto first = reg->joinOrCreate("a", "h-a", region, 2, 20);
+            ASSERT_TRUE(first);
+            c.leaveBehind(first->id, region);
+            auto newcomer = reg->joinOrCreate("n" + std::to_string(n), "h-n", region, 2, 20);
+            ASSERT_TRUE(newcomer);
+            EXPECT_NE(newcomer->id, first->id);
+            EXPECT_EQ(newcomer->owner, "n" + std::to_string(n));
+            auto firstNow = reg->room(first->id);
+            ASSERT_TRUE(firstNow);
+            EXPECT_TRUE(firstNow->closed);
+            for (auto& seatOwner : {"a", "b"}) reg->leave(first->id, seatOwner);
+            reg->leave(newcomer->id, newcomer->owner);
+        }
+        // A waiting room with a free seat is joined, and remembers who holds each seat.
+        auto waiting = reg->joinOrCreate("w1", "h-w1", "quiet", 2, 20);
+        auto joined = reg->joinOrCreate("w2", "h-w2", "quiet", 2, 20);
+        ASSERT_TRUE(waiting && joined);
+        EXPECT_EQ(joined->id, waiting->id);
+        ASSERT_TRUE(joined->seatOf("w1") && joined->seatOf("w2"));
+        EXPECT_EQ(joined->seatOf("w1")->holder, "h-w1");
+        EXPECT_EQ(joined->seatOf("w2")->holder, "h-w2");
+        reg->holdSeat(joined->id, "w2", "h-w2-again");
+        EXPECT_EQ(reg->room(joined->id)->seatOf("w2")->holder, "h-w2-again");
+    });
+}
+
 TEST(Registry, CompareAndSetLosesNoWriteUnderContention) {
     forEachRegistry([](auto makeRegistry) {
         auto setup = makeRegistry();
-        auto room = setup->joinOrCreate("p", "eu", 2, 20);
+        auto room = setup->joinOrCreate("p", "h-p", "eu", 2, 20);
         ASSERT_TRUE(room);
         ASSERT_EQ(setup->declareProperty(room->id, "Count", intValue(0))->version, 1u);
         EXPECT_EQ(setup->declareProperty(room->id, "Count", intValue(99))->value.intValue,
@@ -212,4 +263,116 @@ TEST(SharedState, PlayersCheckedInOnDifferentProcessesMeetInOneRoom) {
     }));
     kill(game.pid, SIGTERM);
     EXPECT_EQ(game.wait(), 0);
+}
+
+namespace {
+
+PropertyValue textOf(const std::string& v) {
+    PropertyValue p;
+    p.kind = PropertyValue::Kind::String;
+    p.stringValue = v;
+    return p;
+}
+
+// Two players in a running room on one service that keeps its state in a private Redis.
+struct RacingThroughRedis {
+    RedisProcess redis;
+    std::unique_ptr<ServerThread> server;
+    std::unique_ptr<NetClient> a, b;
+    uint8_t carA = 0;
+    double driven = 0;  ///< how far alice has driven: her car only ever moves on
+    bool start(const std::string& program) {
+        if (!redis.start(program)) return false;
+        std::string error;
+        prs::ServerConfig config;
+        config.registryRetrySeconds = 30.0;
+        server = std::make_unique<ServerThread>(
+            config, std::shared_ptr<prs::Registry>(prs::makeRedisRegistry(redis.url(), error)));
+        a = checkedInClient(server->settings(), "alice");
+        b = checkedInClient(server->settings(), "bob");
+        int joined = 0, ready = 0, connected = 0;
+        for (NetClient* c : {a.get(), b.get()}) {
+            c->onRoomReady([&](const RoomReadyData&) { ++ready; });
+            c->joinOrCreateRoom(true, 2, 20, [&](bool ok, const LobbyRoomReply&, const LobbyError&) { joined += ok; });
+            if (!pumpUntil({a.get(), b.get()}, [&] { return joined == (c == a.get() ? 1 : 2); })) return false;
+        }
+        a->startRoom([](bool, const LobbyError&) {});
+        if (!pumpUntil({a.get(), b.get()}, [&] { return ready == 2; })) return false;
+        for (NetClient* c : {a.get(), b.get()}) {
+            c->declareProperty("WinnerId", textOf(""));
+            c->connectToRoom([&](bool ok) { connected += ok; });
+        }
+        if (!pumpUntil({a.get(), b.get()}, [&] { return connected == 2; })) return false;
+        a->spawnPlayer(0, 1);
+        if (!pumpUntil({a.get(), b.get()}, [&] {
+                for (auto& id : a->identities())
+                    if (id.isMine) carA = id.id;
+                return carA != 0 && b->identity(carA) && a->property("WinnerId")->ready;
+            }))
+            return false;
+        return true;
+    }
+    /// Alice drives for `seconds`; true when bob saw her car move all along.
+    bool aliceDrivesAndBobSees(double seconds) {
+        const double start = nowSeconds(), from = driven;
+        NetTransform t;
+        float lastSeen = -1.0f;
+        int moves = 0;
+        pumpUntil({a.get(), b.get()}, [&] {
+            driven = from + (nowSeconds() - start);
+            t.position = {float(driven), 0.5f, 0.0f};
+            a->sendTransform(carA, t);
+            if (auto seen = b->remoteTransform(carA); seen && seen->position.x > lastSeen + 0.05f) {
+                lastSeen = seen->position.x;
+                ++moves;
+            }
+            return nowSeconds() - start > seconds;
+        }, seconds + 5.0);
+        return moves >= int(seconds * 10);  // updates of at least 0.05 units, about 20 a second
+    }
+};
+
+}  // namespace
+
+TEST(RedisOutage, RacesRunOnNewCheckInsAreRefusedWithAReasonAndTheServiceRecovers) {
+    std::string program = findRedisServer();
+    if (program.empty()) GTEST_SKIP() << "redis-server is not installed (scripts/packages.txt installs it)";
+    RacingThroughRedis r;
+    ASSERT_TRUE(r.start(program));
+    ASSERT_TRUE(r.aliceDrivesAndBobSees(0.5));
+
+    // A Redis that stops answering (stopped, not gone) holds up no snapshot.
+    kill(r.redis.pid, SIGSTOP);
+    bool late = false;
+    auto slow = makeEnetClient(r.server->settings());
+    slow->checkIn("carl", [&](bool, const std::string&) { late = true; });
+    r.a->writeProperty("WinnerId", textOf("alice"));  // the finisher's write waits for the registry
+    EXPECT_TRUE(r.aliceDrivesAndBobSees(1.0)) << "transforms flowed while the registry hung";
+    kill(r.redis.pid, SIGCONT);
+    EXPECT_TRUE(pumpUntil({slow.get(), r.a.get(), r.b.get()}, [&] {
+        return late && r.b->property("WinnerId")->asString() == "alice";
+    }));
+
+    // Redis gone: the race runs on and new check-ins are refused with the reason.
+    r.redis.crash();
+    EXPECT_TRUE(r.aliceDrivesAndBobSees(1.0)) << "the race kept running";
+    auto refused = makeEnetClient(r.server->settings());
+    bool done = false, ok = true;
+    std::string error;
+    refused->checkIn("dora", [&](bool o, const std::string& e) { done = true, ok = o, error = e; });
+    ASSERT_TRUE(pumpUntil({refused.get(), r.a.get(), r.b.get()}, [&] { return done; }));
+    EXPECT_FALSE(ok);
+    EXPECT_EQ(error, "the service cannot check players in right now: try again shortly");
+    EXPECT_TRUE(r.a->checkedIn() && r.b->checkedIn()) << "nobody in a race lost their check-in";
+
+    // Redis comes back (empty): the service recovers by itself and checks players in again.
+    ASSERT_TRUE(r.redis.start(program));
+    auto eve = makeEnetClient(r.server->settings());
+    bool eveIn = false;
+    std::string eveError;
+    eve->checkIn("eve", [&](bool o, const std::string& e) { eveIn = o, eveError = e; done = true; });
+    done = false;
+    ASSERT_TRUE(pumpUntil({eve.get(), r.a.get(), r.b.get()}, [&] { return done; }, 20.0));
+    EXPECT_TRUE(eveIn) << eveError;
+    EXPECT_TRUE(r.aliceDrivesAndBobSees(0.5)) << "the race still runs";
 }

@@ -228,26 +228,97 @@ TEST(Lobby, RoomWithoutGameServerFailsToStart) {
     EXPECT_FALSE(connected);
 }
 
-TEST(Lobby, DroppedPlayerKeepsTheSeatForTheTtlAndComesBack) {
+TEST(Lobby, ADroppedSeatIsKeptForItsPlayerAloneWhoTakesItBackWithTheirToken) {
+    ServerThread server;
+    auto a = checkedInClient(server.settings(), "alice");
+    RoomReplyBox ja;
+    a->joinOrCreateRoom(true, 2, 1, ja.fn());
+    ASSERT_TRUE(pumpUntil({a.get()}, [&] { return ja.done && ja.ok; }));
+    bool started = false;
+    a->startRoom([&](bool ok, const LobbyError&) { started = ok; });
+    ASSERT_TRUE(pumpUntil({a.get()}, [&] { return started; }));
+
+    // Bob checks in, takes the second seat, and drops.
+    Token bobToken{};
+    {
+        RawPeer bob(server.port());
+        bob.send(CheckIn{1, kProtocolVersion, "bob", ""});
+        const CheckInReply* first = bob.waitFor<CheckInReply>({a.get()});
+        ASSERT_TRUE(first && first->ok) << (first ? first->error : "no reply");
+        bobToken = first->token;
+        bob.send(JoinOrCreate{2, "", true, 2, 1});
+        const JoinReply* joined = bob.waitFor<JoinReply>({a.get()});
+        ASSERT_TRUE(joined && joined->ok);
+        EXPECT_EQ(joined->room.roomId, ja.reply.roomId);
+    }
+    ASSERT_TRUE(pumpUntil({a.get()}, [&] {
+        auto room = server.registry->room(ja.reply.roomId);
+        return room && room->seatOf("bob") && room->seatOf("bob")->dropExpiryMs != 0;
+    }));
+
+    // Anyone else typing his name is refused while the seat is kept, with or without a made-up token.
+    for (bool withToken : {false, true}) {
+        RawPeer intruder(server.port());
+        CheckIn m{1, kProtocolVersion, "bob", ""};
+        m.resume = withToken;
+        m.resumeToken.fill(0x42);
+        intruder.send(m);
+        const CheckInReply* r = intruder.waitFor<CheckInReply>({a.get()});
+        ASSERT_TRUE(r);
+        EXPECT_FALSE(r->ok);
+        EXPECT_EQ(r->error, "player id \"bob\" is taken: its seat is kept for its player");
+    }
+
+    // Bob himself proves his earlier check-in and is back in his running room, on its game server.
+    RawPeer back(server.port());
+    CheckIn again{1, kProtocolVersion, "bob", ""};
+    again.resume = true;
+    again.resumeToken = bobToken;
+    back.send(again);
+    const CheckInReply* in = back.waitFor<CheckInReply>({a.get()});
+    ASSERT_TRUE(in && in->ok) << (in ? in->error : "no reply");
+    const Token newToken = in->token;  // the next wait may move the received messages
+    EXPECT_NE(newToken, bobToken) << "every check-in gets a fresh token";
+    back.send(Register{2, ""});
+    const RegisterReply* reg = back.waitFor<RegisterReply>({a.get()});
+    ASSERT_TRUE(reg && reg->ok);
+    EXPECT_EQ(reg->room.roomId, ja.reply.roomId);
+    EXPECT_TRUE(reg->room.started);
+    RawPeer game(server.port());
+    game.send(GameHello{kProtocolVersion, "bob", newToken, ja.reply.roomId}, Channel::Game);
+    const GameWelcome* welcome = game.waitFor<GameWelcome>({a.get()});
+    ASSERT_TRUE(welcome);
+    EXPECT_TRUE(welcome->ok) << welcome->error;
+    // The old token opens nothing any more.
+    RawPeer stale(server.port());
+    stale.send(GameHello{kProtocolVersion, "bob", bobToken, ja.reply.roomId}, Channel::Game);
+    const GameWelcome* refused = stale.waitFor<GameWelcome>({a.get()});
+    ASSERT_TRUE(refused);
+    EXPECT_FALSE(refused->ok);
+}
+
+TEST(Lobby, ANewcomerGetsAFreshRoomNotOneWhoseRaceBeganOrThatSomeoneLeft) {
     TwoPlayers p({}, 1);
     p.startAndConnect();
-    p.b.reset();  // bob's game drops
-    // Within the time-to-live bob checks in again and finds his running room.
-    auto b = checkedInClient(p.server.settings(), "bob");
-    RoomReplyBox reg;
-    b->registerPlayer(reg.fn());
-    ASSERT_TRUE(pumpUntil({p.a.get(), b.get()}, [&] { return reg.done; }));
-    EXPECT_EQ(reg.reply.roomId, p.roomId);
-    EXPECT_TRUE(reg.reply.started);
-    bool connected = false;
-    b->connectToRoom([&](bool ok) { connected = ok; });
-    ASSERT_TRUE(pumpUntil({p.a.get(), b.get()}, [&] { return connected; }));
-    // Dropping again for longer than the time-to-live frees the seat.
-    b.reset();
-    ASSERT_TRUE(pumpUntil({p.a.get()}, [&] {
+    p.b.reset();  // bob drops out of the running race
+    auto c = checkedInClient(p.server.settings(), "cat");
+    RoomReplyBox jc;
+    c->joinOrCreateRoom(true, 2, 20, jc.fn());
+    ASSERT_TRUE(pumpUntil({p.a.get(), c.get()}, [&] { return jc.done; }));
+    ASSERT_TRUE(jc.ok) << jc.error.message;
+    EXPECT_NE(jc.reply.roomId, p.roomId);
+    EXPECT_FALSE(jc.reply.started);
+    EXPECT_TRUE(c->isRoomOwner());
+    // Once bob's kept seat runs out the room still takes nobody new.
+    ASSERT_TRUE(pumpUntil({p.a.get(), c.get()}, [&] {
         auto room = p.server.registry->room(p.roomId);
         return room && !room->hasSeat("bob");
     }));
+    auto d = checkedInClient(p.server.settings(), "dan");
+    RoomReplyBox jd;
+    d->joinOrCreateRoom(true, 2, 20, jd.fn());
+    ASSERT_TRUE(pumpUntil({d.get()}, [&] { return jd.done; }));
+    EXPECT_EQ(jd.reply.roomId, jc.reply.roomId) << "the waiting room, not alice's";
 }
 
 TEST(Lobby, LeavingTheRoomPassesHostAndFreesTheSeat) {
@@ -314,7 +385,8 @@ TEST(GameServer, SpawnerIdentitiesAndTransforms) {
     }));
     auto seen = p.b->remoteTransform(id);
     EXPECT_NEAR(seen->position.z, -3.0f, 0.01f);
-    EXPECT_LT(seen->position.x, t.position.x + 0.01f);  // interpolated behind, never ahead
+    // Carried ahead by the age of what was heard, it stands about where alice's car is now.
+    EXPECT_NEAR(seen->position.x, t.position.x, 0.15f);
     EXPECT_GT(p.b->stats().snapshotRecords, 0u);
     EXPECT_LE(p.b->stats().snapshotBytes / p.b->stats().snapshotRecords, 24u);
 
@@ -540,4 +612,133 @@ TEST(Safety, ConnectionThatNeverChecksInIsClosed) {
         std::this_thread::sleep_for(std::chrono::milliseconds(2));
     }
     EXPECT_TRUE(silent.disconnected);
+}
+
+namespace {
+
+/// One process opening connection after connection from 127.0.0.2, checking in on each one the
+/// service lets stay.
+struct Flood {
+    ENetHost* host = nullptr;
+    ENetAddress to{};
+    int attempted = 0, connected = 0, turnedAway = 0, open = 0, live = 0;
+    explicit Flood(uint16_t port) {
+        enet_initialize();
+        ENetAddress from{};
+        enet_address_set_host_ip(&from, "127.0.0.2");
+        host = enet_host_create(&from, 1024, kChannelCount, 0, 0);
+        EXPECT_NE(host, nullptr);
+        enet_address_set_host_ip(&to, "127.0.0.1");
+        to.port = port;
+    }
+    ~Flood() {
+        if (host) enet_host_destroy(host);
+    }
+    void pump(int upTo) {
+        while (attempted < upTo && open < 900) {
+            if (!enet_host_connect(host, &to, kChannelCount, 0)) break;
+            ++attempted;
+            ++open;
+        }
+        ENetEvent ev;
+        while (enet_host_service(host, &ev, 0) > 0) {
+            if (ev.type == ENET_EVENT_TYPE_CONNECT) {
+                ++connected;
+                ++live;
+                ev.peer->data = ev.peer;  // marks a peer whose handshake completed
+                std::vector<uint8_t> bytes = encode(CheckIn{1, kProtocolVersion, "flood-" + std::to_string(connected), ""});
+                enet_peer_send(ev.peer, 0, enet_packet_create(bytes.data(), bytes.size(), ENET_PACKET_FLAG_RELIABLE));
+            } else if (ev.type == ENET_EVENT_TYPE_DISCONNECT) {
+                --open;
+                if (ev.peer->data) --live;
+                ev.peer->data = nullptr;
+                if (ev.data == uint32_t(prs::Goodbye::TooManyConnections)) ++turnedAway;
+            } else if (ev.type == ENET_EVENT_TYPE_RECEIVE) {
+                enet_packet_destroy(ev.packet);
+            }
+        }
+        enet_host_flush(host);
+    }
+};
+
+}  // namespace
+
+TEST(Safety, TenThousandConnectionsFromOneAddressDoNotStopTwoPlayersCheckingInAndRacing) {
+    ServerThread server;
+    Flood flood(server.port());
+    auto until = [&](std::vector<NetClient*> clients, int floodTo, const std::function<bool()>& done) {
+        return pumpUntil(clients, [&] {
+            flood.pump(floodTo);
+            return done();
+        }, 60.0);
+    };
+    ASSERT_TRUE(until({}, 3000, [&] { return flood.attempted >= 3000; }));
+
+    // Two players check in, meet, start and race to the finish while the flood goes on.
+    auto a = makeEnetClient(server.settings()), b = makeEnetClient(server.settings());
+    int checkedIn = 0;
+    a->checkIn("alice", [&](bool ok, const std::string& e) { checkedIn += ok; EXPECT_TRUE(ok) << e; });
+    b->checkIn("bob", [&](bool ok, const std::string& e) { checkedIn += ok; EXPECT_TRUE(ok) << e; });
+    ASSERT_TRUE(until({a.get(), b.get()}, 6000, [&] { return checkedIn == 2; }));
+    RoomReplyBox ja, jb;
+    a->joinOrCreateRoom(true, 2, 20, ja.fn());
+    ASSERT_TRUE(until({a.get()}, 6000, [&] { return ja.done; }));
+    b->joinOrCreateRoom(true, 2, 20, jb.fn());
+    ASSERT_TRUE(until({b.get()}, 6000, [&] { return jb.done; }));
+    ASSERT_EQ(ja.reply.roomId, jb.reply.roomId);
+    int ready = 0;
+    a->onRoomReady([&](const RoomReadyData&) { ++ready; });
+    b->onRoomReady([&](const RoomReadyData&) { ++ready; });
+    a->startRoom([](bool ok, const LobbyError& e) { EXPECT_TRUE(ok) << e.message; });
+    ASSERT_TRUE(until({a.get(), b.get()}, 8000, [&] { return ready == 2; }));
+    int connected = 0;
+    for (NetClient* c : {a.get(), b.get()}) {
+        c->declareProperty("WinnerId", textValue(""));
+        c->connectToRoom([&](bool ok) { connected += ok; });
+    }
+    ASSERT_TRUE(until({a.get(), b.get()}, 8000, [&] {
+        return connected == 2 && a->property("WinnerId")->ready && b->property("WinnerId")->ready;
+    }));
+    a->writeProperty("WinnerId", textValue("alice"));
+    ASSERT_TRUE(until({a.get(), b.get()}, 8000, [&] { return b->property("WinnerId")->asString() == "alice"; }));
+
+    ASSERT_TRUE(until({a.get(), b.get()}, 10000, [&] { return flood.attempted >= 10000; }));
+    EXPECT_LE(server.stats().mostFromOneAddress.load(), 64u) << "one address holds at most its share";
+    EXPECT_GT(server.stats().turnedAway.load(), 8000u);
+    EXPECT_GT(flood.turnedAway, 0);
+    EXPECT_GE(server.stats().turnedAway.load(), uint64_t(flood.turnedAway));
+}
+
+TEST(Safety, APlayerIdleInTheLobbyIsLetGoButOneInARoomIsNot) {
+    prs::ServerConfig config;
+    config.lobbyIdleTimeout = 0.5;
+    ServerThread server(config);
+    auto idle = checkedInClient(server.settings(), "idler");
+    auto seated = checkedInClient(server.settings(), "sitter");
+    RoomReplyBox j;
+    seated->joinOrCreateRoom(true, 2, 20, j.fn());
+    ASSERT_TRUE(pumpUntil({seated.get()}, [&] { return j.done && j.ok; }));
+    std::string lostWhat;
+    idle->onConnectionLost([&](LostLink, const std::string& what) { lostWhat = what; });
+    ASSERT_TRUE(pumpUntil({idle.get(), seated.get()}, [&] { return !lostWhat.empty(); }));
+    EXPECT_NE(lostWhat.find("idle"), std::string::npos) << lostWhat;
+    EXPECT_FALSE(idle->checkedIn());
+    EXPECT_TRUE(seated->checkedIn());
+    EXPECT_EQ(server.stats().idleClosed.load(), 1u);
+}
+
+TEST(Safety, CheckInsFromOneAddressAreCappedWithAReason) {
+    prs::ServerConfig config;
+    config.maxCheckInsPerAddress = 2;
+    ServerThread server(config);
+    auto one = checkedInClient(server.settings(), "one");
+    auto two = checkedInClient(server.settings(), "two");
+    auto three = makeEnetClient(server.settings());
+    bool done = false, ok = true;
+    std::string error;
+    three->checkIn("three", [&](bool o, const std::string& e) { done = true, ok = o, error = e; });
+    ASSERT_TRUE(pumpUntil({one.get(), two.get(), three.get()}, [&] { return done; }));
+    EXPECT_FALSE(ok);
+    EXPECT_EQ(error, "too many players are checked in from this address");
+    EXPECT_EQ(three->lastCheckInFailure(), CheckInFailure::Refused);
 }

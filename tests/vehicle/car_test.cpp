@@ -428,6 +428,72 @@ TEST(CarNitro, BurnCoolAndRechargeCycle) {
     EXPECT_EQ(img.fillAmount, 1.0f);
 }
 
+TEST(CarNitro, ThePlayersOtherKeyOrPadButtonStartsTheCycleOncePerPress) {
+    struct Case {
+        BindingDevice device;
+        const char* binding;
+        KeyCode code;
+    } cases[] = {{BindingDevice::Desktop, "RightShift", KeyCode::RightShift},
+                 {BindingDevice::Pad, "Joystick1Button18", joystickButton(1, 18)}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.binding);
+        DriveWorld w;
+        if (c.device == BindingDevice::Pad) w.keys->connectPad("pad");
+        prefsOf(w.rt).setString(bindingKey(1, c.device, BindingAction::Other), c.binding);
+        CarController& car = w.car();
+        car.MaxNosTime = 1.0f;
+        car.ReduceNosTime = 1.0f;
+        w.steps(1);
+        const float base = car.MaxSpeed;
+        EXPECT_EQ(car.NosCharge(), 1.0f);
+        w.keys->press(c.code);
+        w.rt.frame(0.1);  // one frame of five physics steps: one start
+        EXPECT_TRUE(car.b_btn_Nos);
+        EXPECT_TRUE(car.Nos->activeSelf()) << "the flame shows";
+        EXPECT_EQ(car.MaxSpeed, base + 1.0f);
+        w.seconds(0.5);  // the burn counts from the frame after the press, as its wait does
+        EXPECT_NEAR(car.NosCharge(), 0.5f, 0.03f) << "half burnt";
+        car.Pause();  // a paused race holds the burn and its gauge
+        w.seconds(0.5);
+        EXPECT_NEAR(car.NosCharge(), 0.5f, 0.03f);
+        EXPECT_TRUE(car.b_btn_Nos);
+        car.Pause();
+        w.seconds(0.6);
+        EXPECT_FALSE(car.b_btn_Nos);
+        EXPECT_EQ(car.NosCharge(), 0.0f) << "cooling";
+        w.seconds(2.0);
+        EXPECT_NEAR(car.NosCharge(), 0.55f, 0.1f) << "about half recharged";
+        w.seconds(1.1);  // the key is still held: a held key does not start it again
+        EXPECT_TRUE(car.CanUseNos);
+        EXPECT_EQ(car.NosCharge(), 1.0f);
+        w.steps(5);
+        EXPECT_FALSE(car.b_btn_Nos);
+        w.keys->release(c.code);
+        w.steps(1);
+        w.keys->press(c.code);
+        w.steps(1);
+        EXPECT_TRUE(car.b_btn_Nos) << "a new press starts it again";
+    }
+}
+
+TEST(CarNitro, TheKeyDoesNothingUnboundDuringTheCountdownOrForAComputerCar) {
+    DriveWorld w;
+    CarController& unbound = w.car();
+    CarController& waiting = w.car(testdrive::kStart + Vec3(2, 0, 0));
+    CarController& computer = w.car(testdrive::kStart + Vec3(-2, 0, 0), 0.0f, true);
+    w.steps(1);
+    prefsOf(w.rt).setString(bindingKey(1, BindingDevice::Desktop, BindingAction::Other), "RightShift");
+    waiting.UpdateCarInputs();
+    computer.UpdateCarInputs();
+    waiting.b_CountdownActivate = true;
+    w.keys->press(KeyCode::RightShift);
+    w.steps(2);
+    EXPECT_FALSE(unbound.b_btn_Nos);
+    EXPECT_FALSE(waiting.b_btn_Nos);
+    EXPECT_FALSE(computer.b_btn_Nos);
+    EXPECT_TRUE(unbound.CanUseNos && waiting.CanUseNos && computer.CanUseNos);
+}
+
 TEST(CarSliding, TheSlidingSystemAppliesNoForces) {
     DriveWorld w;
     CarController& car = w.car();

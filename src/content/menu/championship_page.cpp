@@ -9,7 +9,7 @@
 #include "frontend/menu_manager.h"
 #include "frontend/menu_page.h"
 #include "platform/audio/audio.h"
-#include "platform/audio/synth.h"
+#include "content/audio_objects.h"
 
 namespace content::menu {
 
@@ -31,9 +31,13 @@ pr::GameObject& buildChampionshipSelection(pr::Scene& s, pr::GameObject& canvas,
     auto& audio = p.addComponent<pr::AudioSource>();
     audio.spatialBlend = 0.0f;
     screen.audioSource = &audio;
-    screen.audioClick = pr::synth::uiClick();
-    screen.audioWrong = pr::synth::uiRefusal();
     pr::Ref<v2_Championship> ref(&screen);
+    whenInterfaceSoundsReady(p, [ref](std::shared_ptr<pr::AudioClip> click, std::shared_ptr<pr::AudioClip> refusal) {
+        if (v2_Championship* c = ref.get()) {
+            c->audioClick = std::move(click);
+            c->audioWrong = std::move(refusal);
+        }
+    });
 
     for (int j = 0; j < v2_Championship::kSlots; ++j) {
         const size_t k = size_t(j);

@@ -3,6 +3,7 @@
 #include "content/menu/menu_pages.h"
 #include "content/menu/menu_style.h"
 #include "online/online_room_entry.h"
+#include "platform/net/net_client.h"
 
 namespace content::menu {
 
@@ -28,8 +29,20 @@ pr::GameObject& buildHubPage(MenuBuild& b) {
         multi();
         toModes();
     });
-    button(s, p, "btn_Online", "Online race", Vec2(-215.0f, -110.0f), big,
-           b.on<MainMenuManageChooses>(b.chooses, [](MainMenuManageChooses& c) { c.ZNK_PressButtonOnlineMultiplayer(); }));
+    // A build that cannot race online at all (the browser's) says so on the button, and pressing it
+    // shows the whole reason instead of opening a lobby that could never check in.
+    const auto* net = s.runtime().service<pr::net::NetClient>();
+    if (const std::string offline = net ? net->unavailableReason() : std::string(); !offline.empty()) {
+        pr::Text& why = label(s, p, "txt_OnlineUnavailable", "", Vec2(-215.0f, -165.0f), Vec2(600.0f, 32.0f), 24.0f,
+                              colours::muted);
+        pr::Ref<pr::Text> whyRef(&why);
+        button(s, p, "btn_Online", "Online: not in browser yet", Vec2(-215.0f, -110.0f), big, [whyRef, offline] {
+            if (whyRef) whyRef->text = offline + ".";
+        });
+    } else {
+        button(s, p, "btn_Online", "Online race", Vec2(-215.0f, -110.0f), big,
+               b.on<MainMenuManageChooses>(b.chooses, [](MainMenuManageChooses& c) { c.ZNK_PressButtonOnlineMultiplayer(); }));
+    }
     button(s, p, "btn_Controls", "Controls", Vec2(215.0f, 60.0f), big, b.goTo(kControlsPage));
     button(s, p, "btn_Settings", "Settings", Vec2(215.0f, -25.0f), big, b.goTo(kSettingsPage));
     button(s, p, "btn_Leaderboards", "Best times", Vec2(215.0f, -110.0f), big, b.openLeaderboards(kHubPage));

@@ -78,6 +78,13 @@ struct Promotion {
 
 /// The house network's behaviour. Delays are seconds of wall-clock time on the network's thread; the
 /// close delay and the video length are seconds of game time on screen.
+/// Whether this build can start threads (the browser build cannot).
+#if defined(__EMSCRIPTEN__)
+inline constexpr bool kBuildHasThreads = false;
+#else
+inline constexpr bool kBuildHasThreads = true;
+#endif
+
 struct NetworkSettings {
     float fillRate = 1.0f;          ///< chance that a load finds an advert (0..1)
     double initDelay = 0.25;        ///< initialisation
@@ -90,6 +97,10 @@ struct NetworkSettings {
     double interstitialCap = 0.0;
     uint64_t seed = 1;              ///< draws of fill and of the promotion shown
     std::vector<Promotion> promotions;  ///< what is shown (a built-in one when empty)
+    /// The network's work runs on a thread of its own; without one (the browser build has no threads)
+    /// the main loop runs the work that is due at the start of each frame, before the main-thread queue.
+    /// Callbacks reach the game on the main thread either way.
+    bool workerThread = kBuildHasThreads;
 };
 
 /// A reward earned by watching a video.

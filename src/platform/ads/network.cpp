@@ -26,7 +26,9 @@ Promotion builtInPromotion() {
 }
 
 Network::Network(Runtime& rt, NetworkSettings settings)
-    : rt_(rt), settings_(std::move(settings)), rng_(settings_.seed), thread_([this] { run(); }) {}
+    : rt_(rt), settings_(std::move(settings)), rng_(settings_.seed) {
+    if (settings_.workerThread) thread_ = std::thread([this] { run(); });
+}
 
 Network::~Network() {
     {
@@ -34,7 +36,22 @@ Network::~Network() {
         stop_ = true;
     }
     cv_.notify_all();
-    thread_.join();
+    if (thread_.joinable()) thread_.join();
+}
+
+void Network::runDue() {
+    // Without a worker thread: the tasks that are due now, and what they post without a delay.
+    std::unique_lock lock(m_);
+    while (!stop_ && !tasks_.empty() && tasks_.begin()->first <= Clock::now()) {
+        auto first = tasks_.begin();
+        std::function<void()> task = std::move(first->second);
+        tasks_.erase(first);
+        busy_ = true;
+        lock.unlock();
+        task();
+        lock.lock();
+        busy_ = false;
+    }
 }
 
 void Network::post(std::function<void()> task, double delay) {
@@ -73,6 +90,10 @@ void Network::run() {
 }
 
 void Network::flush() {
+    if (!thread_.joinable()) {
+        runDue();
+        return;
+    }
     std::unique_lock lock(m_);
     // Waits for the work that is due by the time flush was called, and for whatever that work posts
     // without a delay: with the zero delays tests use, everything.
@@ -87,6 +108,7 @@ void Network::toMainThread(std::function<void()> action) {
 }
 
 void Network::drainMainThread() {
+    if (!thread_.joinable()) runDue();
     std::vector<std::function<void()>> run;
     {
         std::lock_guard lock(mainMutex_);

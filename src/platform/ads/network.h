@@ -43,7 +43,8 @@ struct RewardedAd::State {
     std::function<void()> onClosed;
 };
 
-/// The network: one worker thread running timed tasks, and the queue of actions for the main thread.
+/// The network: one worker thread running timed tasks (or, without threads, the main loop running them
+/// as they fall due), and the queue of actions for the main thread.
 class Network : public std::enable_shared_from_this<Network> {
   public:
     using Clock = std::chrono::steady_clock;
@@ -90,6 +91,8 @@ class Network : public std::enable_shared_from_this<Network> {
 
   private:
     void run();
+    /// Runs the due tasks on the calling thread (a network without a worker thread).
+    void runDue();
 
     Runtime& rt_;
     NetworkSettings settings_;

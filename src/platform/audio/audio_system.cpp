@@ -11,7 +11,13 @@
 
 #include <AL/al.h>
 #include <AL/alc.h>
+#if defined(__EMSCRIPTEN__)
+// The browser's OpenAL (emscripten's, on Web Audio) has no OpenAL Soft extensions: no loopback device
+// (the tests' renderer, desktop only) and no HRTF switch.
+using LPALCRENDERSAMPLESSOFT = void (*)(ALCdevice*, ALCvoid*, ALCsizei);
+#else
 #include <AL/alext.h>
+#endif
 
 #include <algorithm>
 #include <unordered_map>
@@ -254,6 +260,11 @@ AudioSystem::AudioSystem(Runtime& rt, AudioOutput output, int loopbackRate)
     }
     auto be = std::make_unique<Backend>();
     if (output == AudioOutput::Loopback) {
+#if defined(__EMSCRIPTEN__)
+        status_ = "no loopback device (OpenAL lacks ALC_SOFT_loopback)";
+        rt_.log().write("audio: " + status_);
+        return;
+#else
         auto open = reinterpret_cast<LPALCLOOPBACKOPENDEVICESOFT>(
             alcGetProcAddress(nullptr, "alcLoopbackOpenDeviceSOFT"));
         auto supported = reinterpret_cast<LPALCISRENDERFORMATSUPPORTEDSOFT>(
@@ -280,9 +291,14 @@ AudioSystem::AudioSystem(Runtime& rt, AudioOutput output, int loopbackRate)
                                 ALC_FALSE,
                                 0};
         if (be->device) be->context = alcCreateContext(be->device, attrs);
+#endif
     } else {
         be->device = alcOpenDevice(nullptr);
+#if defined(__EMSCRIPTEN__)
+        const ALCint attrs[] = {0};
+#else
         const ALCint attrs[] = {ALC_HRTF_SOFT, ALC_FALSE, 0};
+#endif
         if (be->device) be->context = alcCreateContext(be->device, attrs);
     }
     if (!be->device || !be->context) {

@@ -12,6 +12,9 @@ constexpr double kTwoPi = 6.283185307179586;
 size_t samplesFor(float seconds) {
     return size_t(std::max(0.0, std::round(double(seconds) * kSampleRate)));
 }
+// The standard sounds' lengths in seconds (their silent stand-ins share them).
+constexpr float kEngineSeconds = 1.0f, kSquealSeconds = 1.0f, kImpactSeconds = 0.45f, kBeepSeconds = 0.18f,
+                kStartToneSeconds = 0.6f, kClickSeconds = 0.035f;
 }  // namespace
 
 // ---- Building blocks ----
@@ -83,19 +86,19 @@ void mix(std::vector<float>& a, const std::vector<float>& b, float gain) {
 std::shared_ptr<AudioClip> engineLoop() {
     // Everything here has a whole number of cycles per second, so the one-second loop is seamless.
     const float f0 = 80.0f;
-    std::vector<float> s(samplesFor(1.0f), 0.0f);
+    std::vector<float> s(samplesFor(kEngineSeconds), 0.0f);
     // The firing note: harmonics falling off gently, with a little weight in the low mids.
     for (int n = 1; n <= 28; ++n) {
         float amp = 1.0f / std::pow(float(n), 0.85f) * (n >= 3 && n <= 6 ? 1.4f : 1.0f);
-        mix(s, sine(f0 * float(n), 1.0f, amp, 0.13f * float(n * n % 7)));
+        mix(s, sine(f0 * float(n), kEngineSeconds, amp, 0.13f * float(n * n % 7)));
     }
     // Uneven firing: half-order partials and a 40 Hz swell make it burble rather than buzz.
     for (int n = 1; n <= 8; ++n)
-        mix(s, sine(f0 * (float(n) - 0.5f), 1.0f, 0.22f / float(n), 0.31f * float(n)));
+        mix(s, sine(f0 * (float(n) - 0.5f), kEngineSeconds, 0.22f / float(n), 0.31f * float(n)));
     for (size_t i = 0; i < s.size(); ++i)
         s[i] *= float(0.8 + 0.2 * std::sin(kTwoPi * 40.0 * double(i) / kSampleRate));
     // Mechanical noise pulsing with each firing.
-    std::vector<float> noise = loopNoise(1.0f, 1800.0f, 0x5EED);
+    std::vector<float> noise = loopNoise(kEngineSeconds, 1800.0f, 0x5EED);
     normalize(noise, 1.0f);
     for (size_t i = 0; i < s.size(); ++i) {
         double phase = std::fmod(double(i) * f0 / kSampleRate, 1.0);
@@ -112,7 +115,7 @@ std::shared_ptr<AudioClip> engineLoop() {
 std::shared_ptr<AudioClip> tyreSqueal() {
     // A tone wavering by ±2.5 % six times a second: its phase still gains a whole 1250 cycles a second.
     const double f = 1250.0, depth = 0.025, wobble = 6.0;
-    std::vector<float> s(samplesFor(1.0f));
+    std::vector<float> s(samplesFor(kSquealSeconds));
     for (size_t i = 0; i < s.size(); ++i) {
         double t = double(i) / kSampleRate;
         double phase = f * t - f * depth / (kTwoPi * wobble) * std::cos(kTwoPi * wobble * t) +
@@ -120,7 +123,7 @@ std::shared_ptr<AudioClip> tyreSqueal() {
         double chatter = 0.75 + 0.25 * std::sin(kTwoPi * 11.0 * t);
         s[i] = float((std::sin(kTwoPi * phase) + 0.3 * std::sin(2.0 * kTwoPi * phase)) * chatter);
     }
-    std::vector<float> hiss = loopNoise(1.0f, 5000.0f, 0xA11CE);
+    std::vector<float> hiss = loopNoise(kSquealSeconds, 5000.0f, 0xA11CE);
     normalize(hiss, 1.0f);
     mix(s, hiss, 0.25f);
     normalize(s, 0.7f);
@@ -128,7 +131,7 @@ std::shared_ptr<AudioClip> tyreSqueal() {
 }
 
 std::shared_ptr<AudioClip> impactThump() {
-    const float len = 0.45f;
+    const float len = kImpactSeconds;
     std::vector<float> s(samplesFor(len));
     // A falling low note: 110 Hz down towards 45 Hz.
     double phase = 0.0;
@@ -159,16 +162,16 @@ std::shared_ptr<AudioClip> beepClip(const char* name, float freq, float len) {
 }  // namespace
 
 std::shared_ptr<AudioClip> countdownBeep() {
-    return beepClip("countdown beep", 880.0f, 0.18f);
+    return beepClip("countdown beep", 880.0f, kBeepSeconds);
 }
 
 std::shared_ptr<AudioClip> startTone() {
-    return beepClip("start tone", 1320.0f, 0.6f);
+    return beepClip("start tone", 1320.0f, kStartToneSeconds);
 }
 
 std::shared_ptr<AudioClip> uiClick() {
-    std::vector<float> s = sine(1800.0f, 0.035f, 1.0f);
-    std::vector<float> tick = loopNoise(0.035f, 6000.0f, 0xC11C);
+    std::vector<float> s = sine(1800.0f, kClickSeconds, 1.0f);
+    std::vector<float> tick = loopNoise(kClickSeconds, 6000.0f, 0xC11C);
     normalize(tick, 1.0f);
     mix(s, tick, 0.4f);
     envelope(s, 0.0005f, 0.008f, 0.005f);
@@ -178,6 +181,19 @@ std::shared_ptr<AudioClip> uiClick() {
 
 SoundSet makeSoundSet() {
     return {engineLoop(), tyreSqueal(), impactThump(), countdownBeep(), startTone(), uiClick()};
+}
+
+SoundSet silentSoundSet() {
+    auto silent = [](const char* name, float seconds) {
+        auto c = std::make_shared<AudioClip>();
+        c->name = name;
+        c->sampleRate = kSampleRate;
+        c->length = float(double(samplesFor(seconds)) / double(kSampleRate));
+        return c;
+    };
+    return {silent("engine", kEngineSeconds),         silent("squeal", kSquealSeconds),
+            silent("impact", kImpactSeconds),         silent("countdown beep", kBeepSeconds),
+            silent("start tone", kStartToneSeconds), silent("ui click", kClickSeconds)};
 }
 
 }  // namespace pr::synth

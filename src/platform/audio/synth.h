@@ -55,5 +55,9 @@ struct SoundSet {
     std::shared_ptr<AudioClip> engine, squeal, impact, countdownBeep, startTone, uiClick;
 };
 SoundSet makeSoundSet();
+/// The same set as silent stand-ins: each clip has its sound's name and length (so a source playing it
+/// ends when the real one would) and no samples. For runs that nobody hears (no audio system), so that
+/// nothing is synthesised for them.
+SoundSet silentSoundSet();
 
 }  // namespace pr::synth

@@ -42,6 +42,7 @@ struct Lists {
 };
 
 thread_local Lists lists;
+thread_local int growing = 0;  // Growth objects alive on this thread
 
 std::size_t classOf(std::size_t size) {
     return (size + kGranule - 1) / kGranule - 1;
@@ -53,7 +54,7 @@ void* allocate(std::size_t size) {
     if (size == 0) size = 1;
     if (size > kLargestPooled) return ::operator new(size);
     const std::size_t c = classOf(size);
-    if (FreeBlock* b = lists.closed ? nullptr : lists.head[c]) {
+    if (FreeBlock* b = lists.closed || growing > 0 ? nullptr : lists.head[c]) {
         PR_UNPOISON(b, (c + 1) * kGranule);
         lists.head[c] = b->next;
         --lists.held;
@@ -79,6 +80,14 @@ void release(void* block, std::size_t size) noexcept {
 
 std::size_t heldBlocks() noexcept {
     return lists.held;
+}
+
+Growth::Growth() noexcept {
+    ++growing;
+}
+
+Growth::~Growth() {
+    --growing;
 }
 
 }  // namespace pr::frame_pool

@@ -63,6 +63,13 @@ public:
                 if (auto* t = dynamic_cast<T*>(c.get())) return t;
         return nullptr;
     }
+    /// Calls f(T&) for every component of type T, as getComponents lists them, without making a list.
+    template <class T, class F>
+    void forEachComponent(F&& f) const {
+        for (auto& c : components_)
+            if (!c->destroyQueued_)
+                if (auto* t = dynamic_cast<T*>(c.get())) f(*t);
+    }
     /// Every component of type T.
     template <class T>
     std::vector<T*> getComponents() const {

@@ -201,6 +201,18 @@ void Runtime::flushStarts() {
 // ---------------------------------------------------------------------------------------------------
 // Routines
 
+void Runtime::reserveRoutines(size_t count) {
+    routineRoom_ += count;
+    const size_t total = routineRoom_ + routines_.size();
+    while (routines_.size() + spareRoutines_.size() < total) {
+        auto e = std::make_unique<RoutineEntry>();
+        e->name.reserve(kRoutineNameRoom);
+        spareRoutines_.push_back(std::move(e));
+    }
+    routines_.reserve(total);
+    spareRoutines_.reserve(total);
+}
+
 RoutineId Runtime::startRoutine(Component& owner, std::string_view name, Routine routine) {
     if (!routine.valid()) return {};
     if (!owner.owner_->liveInHierarchy_ || owner.destroyQueued_) {

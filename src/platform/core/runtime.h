@@ -16,6 +16,7 @@
 //   8. deferred destroys, then a pending scene switch; systems' endFrame
 // Components are called in the order they were created.
 
+#include <atomic>
 #include <functional>
 #include <memory>
 #include <string>
@@ -93,13 +94,17 @@ public:
     /// Registers a shared service (the preference store, the input state) under its type.
     template <class T>
     void setService(std::shared_ptr<T> s) {
+        const size_t slot = serviceSlot<T>();
+        if (serviceCache_.size() <= slot) serviceCache_.resize(slot + 1, nullptr);
+        serviceCache_[slot] = s.get();
         services_[std::type_index(typeid(T))] = std::move(s);
     }
-    /// The service registered under type T, or null.
+    /// The service registered under type T, or null. Cheap enough for every ray and every car step: an
+    /// index per type into a list, no hashing of the type's name.
     template <class T>
     T* service() const {
-        auto it = services_.find(std::type_index(typeid(T)));
-        return it == services_.end() ? nullptr : static_cast<T*>(it->second.get());
+        const size_t slot = serviceSlot<T>();
+        return slot < serviceCache_.size() ? static_cast<T*>(serviceCache_[slot]) : nullptr;
     }
 
     // ---- The frame ----
@@ -162,6 +167,14 @@ public:
                 if (auto* t = dynamic_cast<T*>(c)) return t;
         return nullptr;
     }
+    /// Calls f(T&) for every component findComponents would list, in the same order, without making a list
+    /// (f must not create or destroy components).
+    template <class T, class F>
+    void forEachComponent(F&& f) const {
+        for (Component* c : live_)
+            if (c && c->isActiveAndEnabled())
+                if (auto* t = dynamic_cast<T*>(c)) f(*t);
+    }
     /// Every enabled component of type T on active objects, in creation order.
     template <class T>
     std::vector<T*> findComponents() const {
@@ -197,6 +210,11 @@ public:
     void stopAllRoutines(const Component& owner);
     bool isRoutineRunning(const Component& owner, std::string_view name) const;
     size_t routineCount() const;
+    /// Makes room, now, for `count` more routines running at the same time: the reservations add up
+    /// over the run, and the routine lists and their entries (with their names' storage) grow to the
+    /// total at once, so that a field of components that each reserve what they may run together
+    /// starts routines later without allocating. Frames are warmed separately (frame_pool::Growth).
+    void reserveRoutines(size_t count);
 
 private:
     static constexpr size_t kRoutineNameRoom = 64;
@@ -236,7 +254,18 @@ private:
     Tweens tweens_;
     SceneList sceneList_;
     std::vector<std::unique_ptr<System>> systems_;
-    std::unordered_map<std::type_index, std::shared_ptr<void>> services_;
+    /// Each service type's index into serviceCache_, handed out on first use.
+    static size_t nextServiceSlot() {
+        static std::atomic<size_t> next{0};
+        return next.fetch_add(1);
+    }
+    template <class T>
+    static size_t serviceSlot() {
+        static const size_t slot = nextServiceSlot();
+        return slot;
+    }
+    std::vector<void*> serviceCache_;  // by serviceSlot; declared first, so it outlives services_
+    std::unordered_map<std::type_index, std::shared_ptr<void>> services_;  // owns them
 
     std::unique_ptr<Scene> persistent_;
     std::unique_ptr<Scene> active_;
@@ -251,6 +280,7 @@ private:
     std::vector<Ref<Component>> destroyComponents_;
     std::vector<std::unique_ptr<RoutineEntry>> routines_;
     std::vector<std::unique_ptr<RoutineEntry>> spareRoutines_;  // finished entries, reused with their names' storage
+    size_t routineRoom_ = 0;                                    // the reservations so far
     uint64_t nextRoutineId_ = 1;
     int holdDepth_ = 0;
     bool inCallbacks_ = false;

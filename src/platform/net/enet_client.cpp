@@ -6,6 +6,7 @@
 
 #include <enet/enet.h>
 
+#include <algorithm>
 #include <charconv>
 #include <map>
 #include <mutex>
@@ -40,6 +41,7 @@ class EnetClient final : public NetClient {
                 handleEvent(ev);
                 got = enet_host_service(host_, &ev, 0);
             }
+            checkSilence();
             sendTransforms();
             enet_host_flush(host_);
         }
@@ -55,6 +57,7 @@ class EnetClient final : public NetClient {
             return post([reply] { reply(false, "a check-in is already under way or done"); });
         if (!customPlayerId.empty() && !isValidId(customPlayerId))
             return post([reply] { reply(false, "a player id is 1 to 32 printable characters"); });
+        failure_ = CheckInFailure::Unreachable;
         if (!ensureHost()) return post([reply] { reply(false, "cannot open a network socket"); });
         ENetAddress address{};
         address.port = settings_.port;
@@ -63,12 +66,16 @@ class EnetClient final : public NetClient {
                 [reply, h = settings_.host] { reply(false, "cannot resolve the service host " + h); });
         lobby_ = enet_host_connect(host_, &address, kChannelCount, 0);
         if (lobby_ == nullptr) return post([reply] { reply(false, "no free connection slot"); });
-        limitTimeout(lobby_);
-        checkInId_ = customPlayerId;
+        limitTimeout(lobby_, settings_.connectTimeout);
+        // Checking in again as the same player (or with no id after an assigned one) proves the
+        // earlier check-in, so a seat the service holds for this player is theirs again.
+        resume_ = hasToken_ && (customPlayerId.empty() || customPlayerId == playerId_);
+        checkInId_ = resume_ ? playerId_ : customPlayerId;
         checkInReply_ = std::move(reply);
         lobbyState_ = LobbyState::Connecting;
     }
     bool checkedIn() const override { return lobbyState_ == LobbyState::CheckedIn; }
+    CheckInFailure lastCheckInFailure() const override { return failure_; }
     const std::string& localPlayerId() const override { return playerId_; }
     const std::vector<RegionEntry>& regions() const override { return regions_; }
     const std::string& currentRegionName() const override { return currentRegion_; }
@@ -130,9 +137,10 @@ class EnetClient final : public NetClient {
             return post([reply] { reply(false); });
         }
         address.port = static_cast<uint16_t>(port);
+        gameAddress_ = room_.gameServer;
         game_ = enet_host_connect(host_, &address, kChannelCount, 0);
         if (game_ == nullptr) return post([reply] { reply(false); });
-        limitTimeout(game_);
+        limitTimeout(game_, settings_.connectTimeout);
         connectReply_ = std::move(reply);
         gameState_ = GameState::Connecting;
     }
@@ -185,7 +193,13 @@ class EnetClient final : public NetClient {
     std::optional<NetTransform> remoteTransform(uint8_t id) const override {
         auto it = buffers_.find(id);
         if (it == buffers_.end()) return std::nullopt;
+        it->second.lead = lead();
         return it->second.sample(now_);
+    }
+    std::optional<double> remoteSilence(uint8_t id) const override {
+        auto it = lastHeard_.find(id);
+        if (it == lastHeard_.end()) return std::nullopt;
+        return now_ - it->second;
     }
 
     // ---- Properties ----
@@ -234,6 +248,9 @@ class EnetClient final : public NetClient {
         if (log_) log_->write("net: " + line);
     }
     static std::string lostText() { return "not connected to the service"; }
+    std::string serviceText() const {
+        return "the online service at " + settings_.host + ":" + std::to_string(settings_.port);
+    }
 
     bool ensureHost() {
         if (host_) return true;
@@ -242,8 +259,10 @@ class EnetClient final : public NetClient {
         if (host_) host_->maximumPacketSize = 4 * kMaxMessageSize;
         return host_ != nullptr;
     }
-    void limitTimeout(ENetPeer* peer) {
-        auto ms = static_cast<enet_uint32>(settings_.connectTimeout * 1000.0);
+    // ENet gives a peer up once a reliable packet (its pings included, every half second) has gone
+    // unanswered for this long.
+    static void limitTimeout(ENetPeer* peer, double seconds) {
+        auto ms = static_cast<enet_uint32>(std::max(0.2, seconds) * 1000.0);
         enet_peer_timeout(peer, 0, ms, ms);
     }
 
@@ -280,14 +299,18 @@ class EnetClient final : public NetClient {
             case ENET_EVENT_TYPE_CONNECT:
                 if (ev.peer == lobby_) {
                     lobbyState_ = LobbyState::CheckingIn;
+                    limitTimeout(lobby_, settings_.lossTimeout);
                     CheckIn m;
                     m.request = nextRequest_++;
                     m.playerId = checkInId_;
                     m.secret = settings_.secret;
+                    m.resume = resume_;
+                    m.resumeToken = token_;
                     checkInRequest_ = m.request;
                     sendTo(lobby_, m, Channel::Lobby);
                 } else if (ev.peer == game_) {
                     gameState_ = GameState::Hello;
+                    limitTimeout(game_, settings_.lossTimeout);
                     sendTo(game_, GameHello{kProtocolVersion, playerId_, token_, room_.roomId},
                            Channel::Game);
                     for (auto& [name, initial] : declared_)
@@ -296,7 +319,7 @@ class EnetClient final : public NetClient {
                 break;
             case ENET_EVENT_TYPE_DISCONNECT:
                 if (ev.peer == lobby_)
-                    lobbyLost();
+                    lobbyLost(ev.data);
                 else if (ev.peer == game_)
                     gameLost();
                 break;
@@ -317,16 +340,68 @@ class EnetClient final : public NetClient {
         }
     }
 
-    void lobbyLost() {
+    // A live peer is heard at least every half second (ENet's pings and their acknowledgements); one
+    // silent for lossTimeout is gone, without waiting for ENet's own give-up, which comes only at the
+    // next retransmission and can take seconds longer.
+    // How far ahead another player's object is shown: the view's own delay, the way from its owner
+    // through the service to here (about one round trip of ours, the owner's link taken as like
+    // ours) and half a send interval and a snapshot tick on average; at most 0.8 s.
+    double lead() const {
+        if (!settings_.predict || game_ == nullptr) return 0.0;
+        const double rtt = game_->roundTripTime / 1000.0;
+        return std::min(0.8, TransformBuffer{}.delay + rtt + 0.5 / std::max(1.0, settings_.transformRate) +
+                                 0.5 * kTickSeconds);
+    }
+
+    //
+    // Only a peer silent while this client kept listening counts: after a long frame of our own (a
+    // scene loading) the wait starts again, since whatever the peer said meanwhile may have been
+    // dropped unread.
+    void checkSilence() {
+        const auto limit = static_cast<enet_uint32>(std::max(0.2, settings_.lossTimeout) * 1000.0);
+        const enet_uint32 t = host_->serviceTime;
+        if (havePolled_ && static_cast<int32_t>(t - lastPoll_) > 250) listeningSince_ = t;
+        if (!havePolled_) listeningSince_ = t;
+        havePolled_ = true;
+        lastPoll_ = t;
+        auto silent = [&](ENetPeer* p) {
+            if (!p || p->state != ENET_PEER_STATE_CONNECTED) return false;
+            const auto since = static_cast<int32_t>(t - p->lastReceiveTime);
+            const auto listening = static_cast<int32_t>(t - listeningSince_);
+            return since > static_cast<int32_t>(limit) && listening > static_cast<int32_t>(limit);
+        };
+        if (silent(game_) && gameState_ != GameState::Connecting) {
+            note("the room's game server went silent");
+            enet_peer_reset(game_);
+            gameLost();
+        }
+        if (silent(lobby_) && lobbyState_ != LobbyState::Connecting) {
+            note("the service went silent");
+            enet_peer_reset(lobby_);
+            lobbyLost();
+        }
+    }
+
+    // `goodbye` is the data of the service's disconnect: why it turned the connection away.
+    void lobbyLost(uint32_t goodbye = 0) {
         lobby_ = nullptr;
+        const char* why = goodbye == 1   ? "too many connections from this address"
+                          : goodbye == 2 ? "it was idle too long"
+                          : goodbye == 3 ? "the service is full"
+                                         : nullptr;
         if (lobbyState_ == LobbyState::Connecting || lobbyState_ == LobbyState::CheckingIn) {
             std::string error =
-                lobbyState_ == LobbyState::Connecting
+                why ? std::string("the service turned the connection away: ") + why
+                : lobbyState_ == LobbyState::Connecting
                     ? "cannot reach the service at " + settings_.host + ":" + std::to_string(settings_.port)
                     : "the service closed the connection";
+            if (why) failure_ = CheckInFailure::Refused;
             if (auto reply = std::move(checkInReply_)) post([reply, error] { reply(false, error); });
-        } else {
-            note("connection to the service lost");
+        } else if (lobbyState_ == LobbyState::CheckedIn) {
+            note(std::string("connection to the service lost") + (why ? std::string(": ") + why : ""));
+            post([this, what = serviceText() + (why ? std::string(", which closed the connection: ") + why : "")] {
+                connectionLost_.call(LostLink::Lobby, what);
+            });
         }
         lobbyState_ = LobbyState::Idle;
         auto pending = std::move(pending_);
@@ -342,6 +417,9 @@ class EnetClient final : public NetClient {
         if (auto reply = std::move(connectReply_)) post([reply] { reply(false); });
         if (wasConnected) {
             note("connection to the room's game server lost");
+            post([this, what = "the game server at " + gameAddress_] {
+                connectionLost_.call(LostLink::GameServer, what);
+            });
             post([this] { spawnerReady_.call(false); });
         }
         resetGame();
@@ -352,6 +430,7 @@ class EnetClient final : public NetClient {
         connectReply_ = nullptr;
         identities_.clear();
         buffers_.clear();
+        lastHeard_.clear();
         outgoing_.clear();
         hostId_.clear();
         haveTick_ = false;
@@ -366,13 +445,16 @@ class EnetClient final : public NetClient {
             checkInReply_ = nullptr;
             if (r->ok) {
                 lobbyState_ = LobbyState::CheckedIn;
+                failure_ = CheckInFailure::None;
                 playerId_ = r->playerId;
                 token_ = r->token;
+                hasToken_ = true;
                 regions_ = r->regions;
                 currentRegion_ = r->currentRegion;
                 if (reply) post([reply] { reply(true, ""); });
             } else {
                 lobbyState_ = LobbyState::Idle;
+                failure_ = CheckInFailure::Refused;
                 enet_peer_disconnect(lobby_, 0);
                 lobby_ = nullptr;
                 if (reply) post([reply, e = r->error] { reply(false, e); });
@@ -438,6 +520,7 @@ class EnetClient final : public NetClient {
         if (auto* d = std::get_if<Despawned>(&m)) {
             identities_.erase(d->identity);
             buffers_.erase(d->identity);
+            lastHeard_.erase(d->identity);
             outgoing_.erase(d->identity);
             return post([this, id = d->identity] { despawned_.call(id); });
         }
@@ -498,6 +581,7 @@ class EnetClient final : public NetClient {
             auto it = identities_.find(r.identity);
             if (it == identities_.end() || it->second.isMine) continue;
             buffers_[r.identity].push(serverTime, dequantise(r), now_);
+            lastHeard_[r.identity] = now_;
         }
     }
 
@@ -532,9 +616,14 @@ class EnetClient final : public NetClient {
     uint32_t checkInRequest_ = 0;
     std::string playerId_;
     Token token_{};
+    bool hasToken_ = false, resume_ = false;
+    CheckInFailure failure_ = CheckInFailure::None;
     std::vector<RegionEntry> regions_;
     std::string currentRegion_;
     RoomInfo room_;
+    std::string gameAddress_;  ///< the game server connected to ("host:port")
+    bool havePolled_ = false;
+    enet_uint32 lastPoll_ = 0, listeningSince_ = 0;  ///< ENet times: the last poll, the end of our last stall
     std::string hostId_;
     uint32_t nextRequest_ = 1;
     std::map<uint32_t, std::function<void(const Message*)>> pending_;
@@ -542,7 +631,8 @@ class EnetClient final : public NetClient {
     std::vector<std::function<void()>> queue_;
 
     std::map<uint8_t, NetIdentity> identities_;
-    std::map<uint8_t, TransformBuffer> buffers_;
+    mutable std::map<uint8_t, TransformBuffer> buffers_;  // mutable: the lead follows the link
+    std::map<uint8_t, double> lastHeard_;  ///< poll time of each remote object's latest transform
     std::map<uint8_t, Outgoing> outgoing_;
     std::map<std::string, PropertyValue> declared_;
     std::map<std::string, SyncedProperty> props_;

@@ -26,6 +26,9 @@ NetClient::Subscription NetClient::onRoomReady(std::function<void(const RoomRead
 NetClient::Subscription NetClient::onFailedToStartRoom(std::function<void(const FailedToStartData&)> fn) {
     return add(failedToStart_, nextSubscription_, std::move(fn));
 }
+NetClient::Subscription NetClient::onConnectionLost(std::function<void(LostLink, const std::string&)> fn) {
+    return add(connectionLost_, nextSubscription_, std::move(fn));
+}
 NetClient::Subscription NetClient::onSpawnerReady(std::function<void(bool)> fn) {
     return add(spawnerReady_, nextSubscription_, std::move(fn));
 }
@@ -53,6 +56,7 @@ void NetClient::unsubscribe(Subscription s) {
     remove(lobbyConnected_, s);
     remove(roomReady_, s);
     remove(failedToStart_, s);
+    remove(connectionLost_, s);
     remove(spawnerReady_, s);
     remove(spawned_, s);
     remove(despawned_, s);

@@ -85,7 +85,12 @@ struct ClientSettings {
     uint16_t port = kDefaultServicePort;
     std::string secret;           ///< the service key, when the service is set up with one
     double connectTimeout = 5.0;  ///< seconds before a connection attempt counts as failed
+    /// Seconds an established connection may go unanswered before it counts as lost.
+    double lossTimeout = 2.5;
     double transformRate = 20.0;  ///< transform sends per second and identity
+    /// Show other players' objects where they are now, carried ahead along their velocity by the
+    /// age of what was heard (off: as they were, a little in the past).
+    bool predict = true;
 };
 
 /// What the client dropped or could not deliver.
@@ -98,6 +103,16 @@ struct ClientStats {
     uint64_t snapshotBytes = 0;  ///< payload bytes of the snapshots received
 };
 
+/// Why the last check-in failed.
+enum class CheckInFailure : uint8_t {
+    None,         ///< it did not fail (or none was made)
+    Unreachable,  ///< the service did not answer (or its host could not be found)
+    Refused,      ///< the service answered no: the reason is its error text
+};
+
+/// What a lost connection was to, for the connection-lost event.
+enum class LostLink : uint8_t { Lobby, GameServer };
+
 // ---- The interface ----
 
 class NetClient {
@@ -109,6 +124,9 @@ class NetClient {
 
     virtual ~NetClient() = default;
 
+    /// Why online play cannot work in this build at all (empty when it can): a text for the player.
+    virtual std::string unavailableReason() const { return {}; }
+
     /// Delivers every reply and event that arrived since the last call; `now` is the frame's time in
     /// seconds (any steady clock). Also sends the identities' transforms that are due.
     virtual void poll(double now) = 0;
@@ -118,6 +136,8 @@ class NetClient {
     /// under one the service assigns. On success the lobby-connected event follows the reply.
     virtual void checkIn(const std::string& customPlayerId, StatusReply reply) = 0;
     virtual bool checkedIn() const = 0;
+    /// Why the last check-in failed (None after a successful one).
+    virtual CheckInFailure lastCheckInFailure() const { return CheckInFailure::None; }
     /// The local player's id (empty before check-in).
     virtual const std::string& localPlayerId() const = 0;
     /// The service's regions, in its order (empty before check-in).
@@ -130,6 +150,10 @@ class NetClient {
     Subscription onLobbyConnected(std::function<void()> fn);
     Subscription onRoomReady(std::function<void(const RoomReadyData&)> fn);
     Subscription onFailedToStartRoom(std::function<void(const FailedToStartData&)> fn);
+    /// An established connection was lost: the lobby's (the client is no longer checked in) or the
+    /// game server's of the running room (its objects are forgotten; spawner-ready false follows
+    /// too). `what` names the service and its address, for the player and the log.
+    Subscription onConnectionLost(std::function<void(LostLink link, const std::string& what)> fn);
     /// Ends a subscription of any kind (unknown ids are ignored).
     void unsubscribe(Subscription s);
 
@@ -177,9 +201,13 @@ class NetClient {
     /// The latest pose of an object the local player owns; sent at transformRate while real-time
     /// updates are on. Ignored for objects of others.
     virtual void sendTransform(uint8_t id, const NetTransform& t) = 0;
-    /// The pose to show for another player's object at the time of the last poll: interpolated a
-    /// little behind, extrapolated briefly across loss. Empty until its first snapshot.
+    /// The pose to show for another player's object at the time of the last poll: interpolated
+    /// between its snapshots, then carried ahead by the age of what was heard (ClientSettings::
+    /// predict), extrapolated briefly across loss. Empty until its first snapshot.
     virtual std::optional<NetTransform> remoteTransform(uint8_t id) const = 0;
+    /// Seconds since the last transform of another player's object arrived, at the time of the last
+    /// poll; empty before its first one.
+    virtual std::optional<double> remoteSilence(uint8_t) const { return std::nullopt; }
 
     // ---- Synchronised properties of the room ----
     /// Declares a property with its initial value (used only if the room does not have it yet).
@@ -220,6 +248,7 @@ class NetClient {
     Handlers<std::function<void()>> lobbyConnected_;
     Handlers<std::function<void(const RoomReadyData&)>> roomReady_;
     Handlers<std::function<void(const FailedToStartData&)>> failedToStart_;
+    Handlers<std::function<void(LostLink, const std::string&)>> connectionLost_;
     Handlers<std::function<void(bool)>> spawnerReady_;
     Handlers<std::function<void(const NetIdentity&)>> spawned_;
     Handlers<std::function<void(uint8_t)>> despawned_;
@@ -231,5 +260,15 @@ class NetClient {
 
 /// The client of pocketrace-server over ENet. `log` (optional) receives diagnostic lines.
 std::unique_ptr<NetClient> makeEnetClient(const ClientSettings& settings, Log* log = nullptr);
+
+/// A client for a build that has no way to reach the service (the browser build, which has no UDP):
+/// every request fails at once with `reason`, which unavailableReason() also gives.
+std::unique_ptr<NetClient> makeUnavailableClient(std::string reason);
+
+/// The client this build uses: ENet where the platform has sockets, the unavailable client otherwise.
+std::unique_ptr<NetClient> makePlatformClient(const ClientSettings& settings, Log* log = nullptr);
+
+/// What the unavailable client of the browser build says.
+inline constexpr const char* kNotInBrowserText = "Online racing is not in the browser version yet";
 
 }  // namespace pr::net

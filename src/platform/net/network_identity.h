@@ -5,6 +5,7 @@
 // shows for it.
 
 #include <cstdint>
+#include <string>
 
 #include "platform/core/core.h"
 #include "platform/net/net_client.h"
@@ -17,9 +18,10 @@ class NetworkIdentity final : public Component {
     uint8_t id = 0;
     NetClient* client = nullptr;  ///< the room's client (outlives the scene)
 
-    /// True when the local player owns the object.
+    /// True when the local player owns the object. Once known, the owner stays known after the
+    /// client forgets the room's objects (a lost game server): the local car is still the player's.
     bool isMine() const;
-    /// The owning player's id (empty when unknown).
+    /// The owning player's id (empty when never known).
     std::string owner() const;
     /// Whether real-time transform updates flow for this object (see NetIdentity::realtime).
     bool realtime() const { return realtime_; }
@@ -30,8 +32,12 @@ class NetworkIdentity final : public Component {
 
   private:
     bool realtime_ = true;
+    mutable bool knownMine_ = false;
+    mutable std::string knownOwner_;
     bool havePrevious_ = false;
-    Vec3 previous_{0.0f};
+    Vec3 previous_{0.0f};  ///< where the velocity's span began
+    Vec3 velocity_{0.0f};
+    float sinceAnchor_ = 0.0f;
 };
 
 }  // namespace pr::net

@@ -47,6 +47,10 @@ class Writer {
     void optId(const std::string& s) { str(s, kMaxIdLength); }
     void text(const std::string& s) { str(s, kMaxTextLength); }
     void token(const Token& t) { out_.insert(out_.end(), t.begin(), t.end()); }
+    /// A token that only the messages carrying it end with.
+    void optionalToken(const bool& has, const Token& t) {
+        if (has) token(t);
+    }
     template <class T, class F>
     void list(const std::vector<T>& v, size_t max, F each) {
         size_t n = v.size() < max ? v.size() : max;
@@ -132,6 +136,10 @@ class Reader {
         for (auto& b : t)
             b = p_[pos_++];
     }
+    void optionalToken(bool& has, Token& t) {
+        has = status_ == DecodeStatus::Ok && !atEnd();
+        if (has) token(t);
+    }
     template <class T, class F>
     void list(std::vector<T>& v, size_t max, F each) {
         uint8_t n = 0;
@@ -211,6 +219,7 @@ void fields(V& v, CheckIn& m) {
     v.u16(m.version);
     v.optId(m.playerId);
     v.text(m.secret);
+    v.optionalToken(m.resume, m.resumeToken);
 }
 template <class V>
 void fields(V& v, CheckInReply& m) {

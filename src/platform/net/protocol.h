@@ -92,6 +92,10 @@ struct CheckIn {
     uint16_t version = kProtocolVersion;
     std::string playerId;  ///< empty: the service assigns one
     std::string secret;    ///< the service's shared secret, when it is set up with one
+    /// The session token of this player's earlier check-in, to take back a seat held for them.
+    /// Optional on the wire: a check-in without it ends after the secret (as older clients send it).
+    bool resume = false;
+    Token resumeToken{};
 };
 /// Lobby → client: the check-in outcome; on success the id, session token and regions.
 struct CheckInReply {

@@ -87,6 +87,12 @@ void TransformBuffer::push(double serverTime, const NetTransform& t, double loca
 }
 
 std::optional<NetTransform> TransformBuffer::sample(double localNow) const {
+    std::optional<NetTransform> t = sampleAsSent(localNow);
+    if (t && lead > 0.0) t->position += t->velocity * static_cast<float>(lead);
+    return t;
+}
+
+std::optional<NetTransform> TransformBuffer::sampleAsSent(double localNow) const {
     if (samples_.empty()) return std::nullopt;
     double view = localNow - offset_ - delay;
     const Sample& newest = samples_.back();

@@ -36,6 +36,10 @@ class TransformBuffer {
     double delay = 0.1;
     /// How long the view may run past the newest snapshot on its velocity.
     double maxExtrapolation = 0.25;
+    /// Seconds the shown pose is carried ahead along its velocity, so that it stands about where the
+    /// object is now rather than where it was when the snapshot was taken (the client sets it from
+    /// the delay and the link's latency; 0 shows the snapshots as they were).
+    double lead = 0.0;
 
     /// Adds a snapshot taken at `serverTime` (seconds) and received at local time `localNow`.
     /// Snapshots older than the newest one are ignored.
@@ -46,6 +50,7 @@ class TransformBuffer {
     void clear() { samples_.clear(); }
 
   private:
+    std::optional<NetTransform> sampleAsSent(double localNow) const;
     struct Sample {
         double time;
         NetTransform t;

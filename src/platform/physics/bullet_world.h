@@ -74,10 +74,12 @@ class CollisionConfiguration final : public btDefaultCollisionConfiguration {
     CompoundCreateFunc compound_, swapped_;
 };
 
-/// Where a solid object sits in the world's tree of ray solids (WorldImpl::raySolidTree).
+/// Where a solid object sits in the world's trees of ray solids (WorldImpl::raySolidTree for bodies,
+/// WorldImpl::rayFixedTree for colliders without one).
 struct RayLeaf {
-    btDbvtNode* node = nullptr;  // null while not in the tree
-    size_t slot = 0;             // index in WorldImpl::raySolids
+    btDbvtNode* node = nullptr;  // null while not in a tree
+    size_t slot = 0;             // index in WorldImpl::raySolids (bodies only)
+    bool fixed = false;          // in rayFixedTree
 };
 
 /// The Bullet side of one collider.
@@ -192,7 +194,26 @@ struct WorldImpl {
     CollisionConfiguration config;
     btCollisionDispatcher dispatcher{&config};
     btDbvtBroadphase broadphase;
-    btSequentialImpulseConstraintSolver solver;
+    /// Bullet's solver, with room made ahead for what a number of bodies touching at once needs.
+    struct Solver final : btSequentialImpulseConstraintSolver {
+        /// Grows the solver's working lists (kept between steps) for `bodies` bodies, so that packs of
+        /// cars forming in a race do not make them grow (each contact point is a contact row and two
+        /// friction rows).
+        void reserveFor(int bodies) {
+            const int contacts = kContactRowsPerBody * bodies;
+            if (m_tmpSolverBodyPool.capacity() < bodies + 1) m_tmpSolverBodyPool.reserve(bodies + 1);
+            if (m_tmpSolverContactConstraintPool.capacity() < contacts) {
+                m_tmpSolverContactConstraintPool.reserve(contacts);
+                m_orderTmpConstraintPool.reserve(contacts);
+            }
+            if (m_tmpSolverContactFrictionConstraintPool.capacity() < 2 * contacts) {
+                m_tmpSolverContactFrictionConstraintPool.reserve(2 * contacts);
+                m_orderFrictionConstraintPool.reserve(2 * contacts);
+            }
+        }
+        static constexpr int kContactRowsPerBody = 24;
+    };
+    Solver solver;
     std::unique_ptr<btDiscreteDynamicsWorld> world;
     std::unique_ptr<btOverlapFilterCallback> filter;
 
@@ -210,11 +231,13 @@ struct WorldImpl {
     std::vector<PairRecord> triggerPairs, contactPairs;
     std::vector<PairRecord> scratch, nextTriggers, nextContacts;
     std::vector<PendingEvent> events, enters;
+    static constexpr size_t kPairsPerBody = 12;  // the pair lists' room, reserved as bodies come in
     std::vector<PairRecord> begins;  // the pairs of this step's contact begins
     size_t delivering = 0;           // index of the event being delivered
     bool deliveringSecond = false;   // its second side is being delivered
     bool inDelivery = false;
     PhysicsProbe* probe = nullptr;  // benchmarks only
+    PhysicsProbe* stepProbe = nullptr;  // the probe, while stepSimulation runs (times the hooks inside it)
 
     /// The static meshes in the world, which rays test with our own tree (ray_shapes.cpp), in the order
     /// they came in, and their world boxes as the broadphase has them, refreshed when one is added,
@@ -237,12 +260,20 @@ struct WorldImpl {
         btCollisionObject* object;
         RayLeaf* leaf;
     };
+    /// Two trees, as the broadphase keeps them: the bodies, which move every step and are refreshed
+    /// before a ray after one, and the colliders without a body, which stay put (one that is moved is
+    /// updated where it moves) and are rebuilt top-down after colliders come or go, so the bodies'
+    /// re-insertions never spoil the tree of the scenery.
     btDbvt raySolidTree;
     std::vector<RaySolid> raySolids;
+    btDbvt rayFixedTree;
+    bool rayFixedStale = false;  // colliders came or went since the last rebuild
     btAlignedObjectArray<const btDbvtNode*> rayStack;
     uint64_t aabbRevision = 1, raySolidsRevision = 0;
-    void addRaySolid(btCollisionObject& o, RayLeaf& leaf);
+    void addRaySolid(btCollisionObject& o, RayLeaf& leaf, bool fixed);
     void removeRaySolid(RayLeaf& leaf);
+    /// A collider without a body was moved: its leaf in rayFixedTree follows.
+    void moveFixedRaySolid(btCollisionObject& o, RayLeaf& leaf);
     void refreshRaySolids();
 
     // ---- registration (components) ----

@@ -360,6 +360,12 @@ struct PhysicsProbe {
     double bulletRaySeconds = 0.0;  ///< inside Bullet's own rayTest of those second casts
     double detourSeconds = 0.0;     ///< all the time those second casts took: take it off the game's time
     long raysDiffering = 0;         ///< rays whose nearest hit (collider or distance) differed between the two
+    /// The game's own hooks inside stepSimulation (the broadphase pair filter and the contact-point
+    /// material callback): how often they ran and the time spent in them. Every 16th call is timed and
+    /// counts 16 times, so that timing them costs the step little; stepSeconds includes them, and
+    /// stepSeconds − hookSeconds is what Bullet itself spends.
+    long hookCalls = 0;
+    double hookSeconds = 0.0;
     /// Called for every ray cast that reaches the world (origin, unit direction, length, filter), when set.
     std::function<void(const Vec3&, const Vec3&, float, const RayFilter&)> onRay;
 };

@@ -274,8 +274,14 @@ btDbvtVolume broadphaseBox(const btCollisionObject& o) {
 
 }  // namespace
 
-void WorldImpl::addRaySolid(btCollisionObject& o, RayLeaf& leaf) {
+void WorldImpl::addRaySolid(btCollisionObject& o, RayLeaf& leaf, bool fixed) {
     if (leaf.node) return;
+    leaf.fixed = fixed;
+    if (fixed) {
+        leaf.node = rayFixedTree.insert(broadphaseBox(o), &o);
+        rayFixedStale = true;
+        return;
+    }
     btDbvtVolume box = broadphaseBox(o);
     box.Expand(btVector3(kRayLeafMargin, kRayLeafMargin, kRayLeafMargin));
     leaf.node = raySolidTree.insert(box, &o);
@@ -285,11 +291,23 @@ void WorldImpl::addRaySolid(btCollisionObject& o, RayLeaf& leaf) {
 
 void WorldImpl::removeRaySolid(RayLeaf& leaf) {
     if (!leaf.node) return;
+    if (leaf.fixed) {
+        rayFixedTree.remove(leaf.node);
+        leaf.node = nullptr;
+        rayFixedStale = true;
+        return;
+    }
     raySolidTree.remove(leaf.node);
     leaf.node = nullptr;
     raySolids[leaf.slot] = raySolids.back();
     raySolids[leaf.slot].leaf->slot = leaf.slot;
     raySolids.pop_back();
+}
+
+void WorldImpl::moveFixedRaySolid(btCollisionObject& o, RayLeaf& leaf) {
+    if (!leaf.node || !leaf.fixed) return;
+    btDbvtVolume box = broadphaseBox(o);
+    rayFixedTree.update(leaf.node, box);
 }
 
 void WorldImpl::refreshRaySolids() {
@@ -305,8 +323,12 @@ void WorldImpl::refreshRaySolids() {
 
 void castRay(WorldImpl& world, const btVector3& from, const btVector3& to, btCollisionWorld::RayResultCallback& cb) {
     castMeshes(world, from, to, cb);
-    if (cb.m_closestHitFraction == 0.0f || !world.raySolidTree.m_root) return;
+    if (cb.m_closestHitFraction == 0.0f || (!world.raySolidTree.m_root && !world.rayFixedTree.m_root)) return;
     if (world.raySolidsRevision != world.aabbRevision) world.refreshRaySolids();
+    if (world.rayFixedStale) {
+        world.rayFixedTree.optimizeTopDown();
+        world.rayFixedStale = false;
+    }
     // The other solids, no further than the nearest mesh hit. Bullet's cast of a convex shape may stop a
     // little short of it, outside its box: the boxes are widened by the guard, so that every solid that
     // might still report a nearer hit is walked to.
@@ -321,8 +343,10 @@ void castRay(WorldImpl& world, const btVector3& from, const btVector3& to, btCol
     }
     const btVector3 guard(kGuard, kGuard, kGuard);
     Walk walk(from, to, cb);
-    world.raySolidTree.rayTestInternal(world.raySolidTree.m_root, from, to, inverse, signs,
-                                       length * cb.m_closestHitFraction, -guard, guard, world.rayStack, walk);
+    for (btDbvt* tree : {&world.rayFixedTree, &world.raySolidTree})
+        if (tree->m_root && cb.m_closestHitFraction > 0.0f)
+            tree->rayTestInternal(tree->m_root, from, to, inverse, signs, length * cb.m_closestHitFraction, -guard,
+                                  guard, world.rayStack, walk);
     walk.finish();
 }
 

@@ -44,9 +44,30 @@ Side sideOf(const btCollisionObject* o) {
     return s;
 }
 
+/// Times one call of a hook inside a probed step: every 16th call, counted 16 times.
+class HookTimer {
+  public:
+    explicit HookTimer(PhysicsProbe* probe) : probe_(probe), timed_(probe && probe->hookCalls++ % 16 == 0) {
+        if (timed_) t0_ = std::chrono::steady_clock::now();
+    }
+    ~HookTimer() {
+        if (timed_)
+            probe_->hookSeconds += 16.0 * std::chrono::duration<double>(std::chrono::steady_clock::now() - t0_).count();
+    }
+    HookTimer(const HookTimer&) = delete;
+    HookTimer& operator=(const HookTimer&) = delete;
+
+  private:
+    PhysicsProbe* probe_;
+    bool timed_;
+    std::chrono::steady_clock::time_point t0_;
+};
+
 /// Which pairs of collision objects are worth a narrow phase.
 struct PairFilter final : btOverlapFilterCallback {
+    const WorldImpl* world = nullptr;
     bool needBroadphaseCollision(btBroadphaseProxy* p0, btBroadphaseProxy* p1) const override {
+        HookTimer timer(world ? world->stepProbe : nullptr);
         const Side a = sideOf(static_cast<const btCollisionObject*>(p0->m_clientObject));
         const Side b = sideOf(static_cast<const btCollisionObject*>(p1->m_clientObject));
         if (a.body && a.body == b.body) return false;  // a body never meets its own colliders
@@ -60,6 +81,7 @@ struct PairFilter final : btOverlapFilterCallback {
 bool combineMaterials(btManifoldPoint& cp, const btCollisionObjectWrapper* w0, int, int i0,
                       const btCollisionObjectWrapper* w1, int, int i1) {
     const ColliderImpl* a = colliderOf(w0, i0);
+    HookTimer timer(a && a->world ? a->world->stepProbe : nullptr);
     const ColliderImpl* b = colliderOf(w1, i1);
     if (a && b) {
         cp.m_combinedFriction = 0.5f * (a->owner.friction() + b->owner.friction());
@@ -136,7 +158,9 @@ WorldImpl::WorldImpl(Runtime& rt) : runtime(rt) {
     // Bullet pushes overlaps shallower than 4 cm apart with velocity, which at our scale (cars of 0.4)
     // makes bodies spring apart after an inelastic hit; correct every overlap by position instead.
     world->getSolverInfo().m_splitImpulsePenetrationThreshold = 0.0f;
-    filter = std::make_unique<PairFilter>();
+    auto pairFilter = std::make_unique<PairFilter>();
+    pairFilter->world = this;
+    filter = std::move(pairFilter);
     world->getPairCache()->setOverlapFilterCallback(filter.get());
     layersRevision = layers.revision();
 }
@@ -205,6 +229,14 @@ void WorldImpl::addBody(BodyImpl& b) {
     b.world = this;
     b.slot = bodies.size();
     bodies.push_back(&b);
+    // Room in the step's pair lists for what this many bodies touch at once, made now rather than as
+    // packs of cars first form in a race.
+    const size_t pairs = kPairsPerBody * bodies.size();
+    for (auto* list : {&triggerPairs, &contactPairs, &scratch, &nextTriggers, &nextContacts, &begins})
+        if (list->capacity() < pairs) list->reserve(pairs);
+    for (auto* list : {&events, &enters})
+        if (list->capacity() < pairs) list->reserve(pairs);
+    solver.reserveFor(int(bodies.size()));
     RigidBody& o = b.owner;
     const Transform& t = o.transform();
     b.com = Vec3(0.0f);
@@ -291,7 +323,7 @@ void WorldImpl::addObject(ColliderImpl& c) {
         meshObjects.push_back(&c);
         rayMeshesStale = true;
     } else if (!c.trigger) {
-        addRaySolid(o, c.rayLeaf);
+        addRaySolid(o, c.rayLeaf, c.body == nullptr);
     }
 }
 
@@ -381,7 +413,7 @@ void WorldImpl::placeBody(BodyImpl& b) {
     rb.updateInertiaTensor();
     world->addRigidBody(&rb, 1, -1);
     b.inWorld = true;
-    addRaySolid(rb, b.rayLeaf);
+    addRaySolid(rb, b.rayLeaf, false);
     bodySettingsChanged(b);
     if (b.kinematic) {
         rb.forceActivationState(DISABLE_DEACTIVATION);
@@ -605,6 +637,7 @@ void WorldImpl::sync(bool transforms) {
                 c.object->setWorldTransform(objectTransform(c));
                 world->updateSingleAabb(c.object.get());
                 if (c.ownRays) rayMeshesStale = true;
+                if (c.rayLeaf.fixed) moveFixedRaySolid(*c.object, c.rayLeaf);
             }
         }
         c.needShape = c.needResolve = c.needPose = false;
@@ -643,7 +676,9 @@ void WorldImpl::step(float dt) {
 
     if (probe) {
         const auto t0 = std::chrono::steady_clock::now();
+        stepProbe = probe;
         world->stepSimulation(dt, 0, dt);
+        stepProbe = nullptr;
         probe->stepSeconds += std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
         ++probe->steps;
         probe->manifolds = dispatcher.getNumManifolds();

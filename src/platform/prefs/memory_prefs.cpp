@@ -6,6 +6,7 @@
 namespace pr {
 
 void Prefs::recordChange(std::string_view key, bool kept, std::string_view why) {
+    noteChange();
     const auto it = std::find(unsaved_.begin(), unsaved_.end(), key);
     if (kept) {
         if (it != unsaved_.end()) unsaved_.erase(it);
@@ -16,6 +17,7 @@ void Prefs::recordChange(std::string_view key, bool kept, std::string_view why) 
 }
 
 void Prefs::recordChangeOfAll(bool kept, std::string_view why) {
+    noteChange();
     if (kept) {
         unsaved_.clear();
         return;

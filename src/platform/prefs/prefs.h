@@ -52,15 +52,47 @@ class Prefs {
     /// Why the last refused change was refused (empty when none was).
     const std::string& lastRefusal() const { return lastRefusal_; }
 
+    /// Rises with every set and delete made through this store (kept or not). A reader that keeps a
+    /// value (KeptString) reads the store again only when this has moved, so nothing that runs every
+    /// frame has to query the store. Writes by another process sharing the file do not move it: they
+    /// reach this run's kept values with the next write made here.
+    uint64_t changeCount() const { return changes_; }
+
   protected:
-    /// Backends call this after every change: `kept` false puts the key on the unsaved list.
+    /// Backends call this after every change: `kept` false puts the key on the unsaved list. It moves
+    /// the change count too.
     void recordChange(std::string_view key, bool kept, std::string_view why = {});
     /// After deleteAll: every key's change is kept (true) or none is.
     void recordChangeOfAll(bool kept, std::string_view why = {});
+    /// Moves the change count (for a backend whose change does not pass through recordChange).
+    void noteChange() { ++changes_; }
 
   private:
     std::vector<std::string> unsaved_;
     std::string lastRefusal_;
+    uint64_t changes_ = 0;
+};
+
+/// One key's string value kept by a reader that needs it often (every frame): read from the store the
+/// first time and again only after the store has changed (Prefs::changeCount), so it always equals
+/// store.getString(key) for changes made through the store.
+class KeptString {
+  public:
+    explicit KeptString(std::string_view key) : key_(key) {}
+    const std::string& get(const Prefs& store) {
+        if (&store != store_ || store.changeCount() != seen_) {
+            value_ = store.getString(key_);
+            store_ = &store;
+            seen_ = store.changeCount();
+        }
+        return value_;
+    }
+
+  private:
+    std::string key_;
+    std::string value_;
+    const Prefs* store_ = nullptr;
+    uint64_t seen_ = 0;
 };
 
 /// A store in memory only: for unit tests.
@@ -73,8 +105,14 @@ class MemoryPrefs final : public Prefs {
     bool setInt(std::string_view key, int32_t v) override { return put(key, v); }
     bool setFloat(std::string_view key, float v) override { return put(key, v); }
     bool setString(std::string_view key, std::string_view v) override { return put(key, std::string(v)); }
-    void deleteKey(std::string_view key) override { values_.erase(std::string(key)); }
-    void deleteAll() override { values_.clear(); }
+    void deleteKey(std::string_view key) override {
+        noteChange();
+        values_.erase(std::string(key));
+    }
+    void deleteAll() override {
+        noteChange();
+        values_.clear();
+    }
     std::vector<Entry> entries() const override;
     /// Writes so far (tests check that nothing is rewritten needlessly).
     int writeCount() const { return writes_; }
@@ -92,6 +130,7 @@ class MemoryPrefs final : public Prefs {
         return T{};
     }
     bool put(std::string_view key, Value v) {
+        noteChange();
         values_[std::string(key)] = std::move(v);
         ++writes_;
         if (standInWhy_.empty()) return true;

@@ -10,7 +10,6 @@
 
 #include <sqlite3.h>
 
-#include <pwd.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -25,6 +24,7 @@
 
 #include "platform/core/log.h"
 #include "platform/prefs/prefs.h"
+#include "platform/prefs/store_location.h"
 
 namespace fs = std::filesystem;
 
@@ -42,16 +42,6 @@ std::string envOr(const char* name) {
     return v ? std::string(v) : std::string();
 }
 
-std::string homeFolder() {
-    std::string home = envOr("HOME");
-    if (!home.empty()) return home;
-    struct passwd pw;
-    struct passwd* found = nullptr;
-    char buf[4096];
-    if (getpwuid_r(getuid(), &pw, buf, sizeof buf, &found) == 0 && found && found->pw_dir)
-        return found->pw_dir;
-    return {};
-}
 
 /// A dated name beside `path` that no file has yet: "<path>.damaged-YYYYMMDD-HHMMSS[-N]".
 std::string asideName(const std::string& path) {
@@ -107,11 +97,7 @@ bool isNoWriteCode(int rc) {
 std::string resolvePrefsPath(std::string_view cliPath) {
     if (!cliPath.empty()) return std::string(cliPath);
     if (std::string env = envOr("POCKETRACE_PREFS"); !env.empty()) return env;
-    std::string xdg = envOr("XDG_DATA_HOME");
-    if (!xdg.empty() && xdg.front() == '/') return (fs::path(xdg) / "pocketrace" / "prefs.sqlite").string();
-    std::string home = homeFolder();
-    if (home.empty()) return {};
-    return (fs::path(home) / ".local" / "share" / "pocketrace" / "prefs.sqlite").string();
+    return platformPrefsPath();
 }
 
 struct SqlitePrefs::Impl {
@@ -352,7 +338,10 @@ struct SqlitePrefs::Impl {
         ResetOnExit r{s};
         if (readOnly) return false;
         int rc = sqlite3_step(s);
-        if (rc == SQLITE_DONE) return true;
+        if (rc == SQLITE_DONE) {
+            storeFileWritten();
+            return true;
+        }
         lastWriteError = lastError();
         report("could not " + std::string(what) + ": " + lastWriteError);
         return false;

@@ -6,6 +6,7 @@
 #include "platform/core/log.h"
 #include "platform/core/runtime.h"
 #include "platform/prefs/run_records.h"
+#include "platform/prefs/store_location.h"
 
 namespace pr {
 
@@ -94,13 +95,17 @@ bool SqliteRunRecords::put(std::string_view name, const std::vector<uint8_t>& da
         impl_->exec("ROLLBACK");
         return false;
     }
+    storeFileWritten();
     return true;
 }
 
 void SqliteRunRecords::remove(std::string_view name) {
     sqlite3_stmt* s = impl_->del;
     sqlite3_bind_text(s, 1, name.data(), int(name.size()), SQLITE_TRANSIENT);
-    if (sqlite3_step(s) != SQLITE_DONE) impl_->report("cannot remove " + std::string(name));
+    if (sqlite3_step(s) != SQLITE_DONE)
+        impl_->report("cannot remove " + std::string(name));
+    else
+        storeFileWritten();
     sqlite3_reset(s);
     sqlite3_clear_bindings(s);
 }

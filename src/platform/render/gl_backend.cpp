@@ -204,7 +204,7 @@ bool sphereVisible(const Vec4 planes[6], const Vec3& c, float r) {
 }  // namespace
 
 GlBackend::GlBackend() {
-    gles_ = !epoxy_is_desktop_gl();
+    gles_ = !gl::isDesktop();
     defaultMaterial_ = std::make_shared<Material>();
     if (!buildPrograms()) return;
     const uint8_t whitePixel[4] = {255, 255, 255, 255};
@@ -404,6 +404,14 @@ void GlBackend::upload(GpuTexture& g, const Texture& t) {
     if (t.pixels.size() < need) {
         const uint8_t magenta[4] = {255, 0, 255, 255};  // a visible mark for a malformed picture
         glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, 1, 1, 0, GL_RGBA, GL_UNSIGNED_BYTE, magenta);
+    } else if (single && !gl::hasTextureSwizzle()) {
+        // WebGL 2 has no texture swizzle: the same white-with-coverage texels, spelt out.
+        std::vector<uint8_t> rgba(need * 4);
+        for (size_t i = 0; i < need; ++i) {
+            rgba[i * 4 + 0] = rgba[i * 4 + 1] = rgba[i * 4 + 2] = 255;
+            rgba[i * 4 + 3] = t.pixels[i];
+        }
+        glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, t.width, t.height, 0, GL_RGBA, GL_UNSIGNED_BYTE, rgba.data());
     } else if (single) {
         glTexImage2D(GL_TEXTURE_2D, 0, GL_R8, t.width, t.height, 0, GL_RED, GL_UNSIGNED_BYTE,
                      t.pixels.data());
@@ -524,12 +532,14 @@ void GlBackend::drawFrame(RenderWorld& world, const RenderSettings& settings, co
     glClearColor(0.0f, 0.0f, 0.0f, 1.0f);
     glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
     // OpenGL ES always resolves a multisampled surface; desktop OpenGL can switch it per frame.
+#if defined(GL_MULTISAMPLE)
     if (!gles_) {
         if (quality.antiAliasing)
             glEnable(GL_MULTISAMPLE);
         else
             glDisable(GL_MULTISAMPLE);
     }
+#endif
     glFrontFace(GL_CW);  // our left-handed frame: front faces run clockwise on screen
     // Cameras that draw into pictures first, so the screen's UI can show them this frame.
     for (const Camera* cam : cameras_) {
@@ -545,8 +555,10 @@ void GlBackend::drawFrame(RenderWorld& world, const RenderSettings& settings, co
         if (!cam->targetTexture) drawCamera(*cam, world, settings, light, width, height, stats);
     drawUi(ui, width, height, stats);
     glBindVertexArray(0);
-    for (GLenum e = glGetError(); e != GL_NO_ERROR && stats.glErrors < 16; e = glGetError())
-        ++stats.glErrors;
+    // WebGL's getError waits for the GPU process to finish the frame's commands: ask only now and then.
+    if (frameCount_++ % gl::kErrorCheckInterval == 0)
+        for (GLenum e = glGetError(); e != GL_NO_ERROR && stats.glErrors < 16; e = glGetError())
+            ++stats.glErrors;
 }
 
 // ---- One camera ----

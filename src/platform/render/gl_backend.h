@@ -3,7 +3,7 @@
 // uploaded meshes and textures (found by the CPU object's address and checked against its owner, so a
 // reused address is never mistaken for the old object), and the drawing of one frame.
 
-#include <epoxy/gl.h>
+#include "platform/render/gl.h"
 
 #include <memory>
 #include <string>
@@ -98,6 +98,7 @@ class GlBackend {
 
     std::string error_;
     bool gles_ = false;
+    unsigned frameCount_ = 0;  // frames drawn, for the occasional error check
     Program lit_, particle_, ui_;
     GLuint white_ = 0;
     std::unordered_map<const Mesh*, GpuMesh> meshes_;

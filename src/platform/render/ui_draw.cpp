@@ -2,7 +2,9 @@
 
 #include "platform/render/ui_draw.h"
 
+#if !defined(__EMSCRIPTEN__)
 #include <fontconfig/fontconfig.h>
+#endif
 
 #include <algorithm>
 #include <cmath>
@@ -88,6 +90,7 @@ std::string findDefaultFontPath() {
     std::error_code ec;
     if (std::filesystem::is_regular_file(kDebianPath, ec)) return kDebianPath;
     std::string found;
+#if !defined(__EMSCRIPTEN__)  // the browser build packs the Debian font at that same path
     if (FcConfig* config = FcInitLoadConfigAndFonts()) {
         for (const char* name : {"DejaVu Sans", "sans-serif"}) {
             FcPattern* pat = FcNameParse(reinterpret_cast<const FcChar8*>(name));
@@ -107,6 +110,7 @@ std::string findDefaultFontPath() {
         }
         FcConfigDestroy(config);
     }
+#endif
     return found;
 }
 

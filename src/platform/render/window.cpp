@@ -3,12 +3,16 @@
 #include "platform/render/window.h"
 
 #include <SDL.h>
-#include <epoxy/gl.h>
+#include "platform/render/gl.h"
 #include <stb_image_write.h>
 
 #include <algorithm>
 #include <cstring>
 #include <thread>
+
+#if defined(__EMSCRIPTEN__)
+#include <emscripten/html5.h>
+#endif
 
 #if defined(__SANITIZE_ADDRESS__)
 #include <dlfcn.h>
@@ -62,7 +66,20 @@ extern "C" const char* __lsan_default_suppressions() {
 }
 #endif
 
-std::unique_ptr<Window> Window::open(const WindowOptions& o, std::string& error) {
+std::unique_ptr<Window> Window::open(const WindowOptions& options, std::string& error) {
+    WindowOptions o = options;
+#if defined(__EMSCRIPTEN__)
+    // The browser: WebGL 2 (OpenGL ES 3.0) on the page's canvas, sized as the page lays it out (SDL
+    // follows the canvas when the page resizes it); the page's animation loop paces the frames.
+    o.gles = true;
+    o.fullscreen = false;
+    if (double cssW = 0.0, cssH = 0.0;
+        emscripten_get_element_css_size("#canvas", &cssW, &cssH) == EMSCRIPTEN_RESULT_SUCCESS && cssW >= 1.0 &&
+        cssH >= 1.0) {
+        o.width = int(cssW);
+        o.height = int(cssH);
+    }
+#endif
     VideoHold hold;
     if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
         error = "no display (" + sdlError() + ")";
@@ -121,9 +138,9 @@ std::unique_ptr<Window> Window::open(const WindowOptions& o, std::string& error)
     SDL_GL_MakeCurrent(win->window_, win->context_);
     pinGlDriver();
     int need = o.gles ? 30 : 33;
-    if (epoxy_gl_version() < need || epoxy_is_desktop_gl() == o.gles) {
+    if (gl::version() < need || gl::isDesktop() == o.gles) {
         error = std::string(o.gles ? "OpenGL ES 3.0" : "OpenGL 3.3") + " is not available (got version " +
-                std::to_string(epoxy_gl_version()) + ")";
+                std::to_string(gl::version()) + ")";
         return nullptr;  // the destructor releases the window
     }
     // Adaptive vsync first (no stutter on a late frame), then plain vsync.
@@ -266,6 +283,9 @@ bool Window::pollEvents() {
 void Window::present() {
     SDL_GL_SwapWindow(window_);
     ++presented_;
+#if defined(__EMSCRIPTEN__)
+    return;  // the browser shows the frame when the callback returns and paces the next one itself
+#endif
     if (options_.maxFps <= 0.0) return;
     double period = 1.0 / options_.maxFps;
     double now = nowSeconds();

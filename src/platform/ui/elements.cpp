@@ -10,15 +10,15 @@ std::string Text::plainText() const {
 
 GroupState combineGroups(const GroupState& above, const GameObject& object) {
     GroupState s = above;
-    const auto groups = object.getComponents<CanvasGroup>();
-    for (const CanvasGroup* g : groups)
-        if (g->enabled() && g->ignoreParentGroups) s = GroupState{};
-    for (const CanvasGroup* g : groups) {
-        if (!g->enabled()) continue;
-        s.alpha *= clamp01(g->alpha);
-        s.interactable = s.interactable && g->interactable;
-        s.blocksRaycasts = s.blocksRaycasts && g->blocksRaycasts;
-    }
+    object.forEachComponent<CanvasGroup>([&s](const CanvasGroup& g) {
+        if (g.enabled() && g.ignoreParentGroups) s = GroupState{};
+    });
+    object.forEachComponent<CanvasGroup>([&s](const CanvasGroup& g) {
+        if (!g.enabled()) return;
+        s.alpha *= clamp01(g.alpha);
+        s.interactable = s.interactable && g.interactable;
+        s.blocksRaycasts = s.blocksRaycasts && g.blocksRaycasts;
+    });
     return s;
 }
 

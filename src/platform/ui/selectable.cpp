@@ -118,17 +118,18 @@ Selectable* Selectable::findSelectable(Vec2 dir) const {
 
     Selectable* best = nullptr;
     float bestScore = 0.0f;
-    for (Selectable* s : runtime().findComponents<Selectable>()) {
-        if (s == this || s->navigation.mode == NavigationMode::None || !s->isInteractable()) continue;
+    runtime().forEachComponent<Selectable>([&](Selectable& c) {
+        Selectable* s = &c;
+        if (s == this || s->navigation.mode == NavigationMode::None || !s->isInteractable()) return;
         const Vec2 v = frameOf(s->gameObject()).screenRect().center() - from;
         const float ahead = glm::dot(dir, v);
-        if (ahead <= 0.0f) continue;
+        if (ahead <= 0.0f) return;
         const float score = ahead / glm::dot(v, v);
         if (score > bestScore) {
             bestScore = score;
             best = s;
         }
-    }
+    });
     return best;
 }
 

@@ -186,3 +186,24 @@ TEST(Routine, FinishedAndStoppedRoutinesGiveTheirFramesBackForTheNextStart) {
         EXPECT_EQ(frame_pool::heldBlocks(), held);
     }
 }
+
+TEST(Routine, AFieldWarmedUnderGrowthStartsItsRoutinesAllAtOnceFromKeptBlocks) {
+    World w;
+    constexpr int kField = 12;
+    std::vector<Seq*> field;
+    for (int i = 0; i < kField; ++i) field.push_back(&w.rt.createObject("car").addComponent<Seq>());
+    const size_t before = frame_pool::heldBlocks();
+    for (Seq* s : field) {  // as each member starts: made and dropped unstarted, under a Growth
+        w.rt.reserveRoutines(1);
+        frame_pool::Growth grow;
+        Routine spare = s->frames(5);
+    }
+    EXPECT_EQ(frame_pool::heldBlocks(), before + kField) << "one fresh block kept per member";
+    EXPECT_EQ(w.rt.routineCount(), 0u) << "nothing of the warm-up frames ran";
+    for (Seq* s : field) s->startRoutine("seq", s->frames(5));  // all at once
+    EXPECT_EQ(w.rt.routineCount(), size_t(kField));
+    EXPECT_EQ(frame_pool::heldBlocks(), before) << "every frame came from a kept block";
+    w.frames(7);
+    EXPECT_EQ(w.rt.routineCount(), 0u);
+    EXPECT_EQ(frame_pool::heldBlocks(), before + kField);
+}

@@ -23,7 +23,7 @@ std::vector<Message> samples() {
     PropertyValue minusOne;
     minusOne.intValue = -1;
     return {
-        CheckIn{1, kProtocolVersion, "Player One", "key"},
+        CheckIn{1, kProtocolVersion, "Player One", "key", true, token},
         CheckInReply{2, true, "", "p", token, {{"eu", "Europe"}, {"us", "América del Norte"}}, "eu"},
         LobbyConnected{},
         Register{3, "eu"},
@@ -70,8 +70,10 @@ TEST(Protocol, EveryMessageSurvivesARoundTrip) {
         // Every prefix is cut short and one more byte is trailing; a snapshot's records fill the rest
         // of it, so there only whole records make a (shorter) snapshot.
         bool snapshot = std::holds_alternative<Snapshot>(m);
+        // A check-in may end before its resume token (the form older clients send).
+        size_t withoutResume = std::holds_alternative<CheckIn>(m) ? bytes.size() - kTokenSize : 0;
         for (size_t n = 1; n < bytes.size(); ++n) {
-            bool whole = snapshot && n >= 3 && (n - 3) % kTransformRecordSize == 0;
+            bool whole = (snapshot && n >= 3 && (n - 3) % kTransformRecordSize == 0) || n == withoutResume;
             EXPECT_EQ(decode(bytes.data(), n, back) == DecodeStatus::Ok, whole)
                 << messageName(m) << " cut at " << n;
         }
@@ -80,6 +82,16 @@ TEST(Protocol, EveryMessageSurvivesARoundTrip) {
                   snapshot ? DecodeStatus::BadValue : DecodeStatus::TrailingBytes)
             << messageName(m);
     }
+}
+
+TEST(Protocol, ACheckInWithoutAResumeTokenIsTheOlderFormAndStillDecodes) {
+    CheckIn plain{1, kProtocolVersion, "x", "key"};
+    std::vector<uint8_t> bytes = encode(plain);
+    Message back;
+    ASSERT_EQ(decode(bytes.data(), bytes.size(), back), DecodeStatus::Ok);
+    EXPECT_FALSE(std::get<CheckIn>(back).resume);
+    bytes.push_back(1);  // one byte of a token is not a token
+    EXPECT_EQ(decode(bytes.data(), bytes.size(), back), DecodeStatus::Truncated);
 }
 
 TEST(Protocol, MalformedPacketsAreRejectedWithTheirReason) {

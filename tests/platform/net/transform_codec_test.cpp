@@ -66,4 +66,9 @@ TEST(TransformBuffer, InterpolatesBehindAndExtrapolatesBriefly) {
                 1e-3f);                               // held after 0.25 s
     buf.push(0.1, at(-50.0f), newestArrival + 0.01);  // an old snapshot arriving late is ignored
     EXPECT_NEAR(buf.sample(newestArrival)->position.x, 2.0f, 1e-3f);
+    // With a lead the shown pose is carried ahead along its velocity by that much: 0.13 s of age
+    // (0.1 s behind, 0.03 s on the way) puts the object where it is at the moment of looking.
+    buf.lead = 0.13;
+    EXPECT_NEAR(buf.sample(newestArrival)->position.x, 2.0f + 20.0f * 0.13f, 1e-3f);
+    EXPECT_NEAR(buf.sample(newestArrival)->position.x, 4.0f + 20.0f * 0.03f, 1e-3f);
 }

@@ -1,0 +1,92 @@
+// The way back: the place on the route, the wrong-way timer and the per-player display component.
+#include "race/way_back.h"
+
+#include <cmath>
+
+#include "ai/car_ai.h"
+#include "vehicle/car_controller.h"
+
+RoutePlace placeOnRoute(const Route& route, const std::vector<float>& halfWidths, const pr::Vec3& p) {
+    RoutePlace place;
+    const std::vector<pr::Vec3>& w = route.waypoints();
+    const size_t n = w.size();
+    auto half = [&](size_t i) { return i < halfWidths.size() ? halfWidths[i] : kDefaultHalfWidth; };
+    if (n == 0) return place;
+    if (n == 1) {
+        place.offRoad = glm::length(pr::Vec2(p.x - w[0].x, p.z - w[0].z)) - half(0);
+        return place;
+    }
+    float best = 1.0e30f;
+    for (size_t i = 0; i < n; ++i) {
+        const size_t j = (i + 1) % n;
+        const pr::Vec2 a(w[i].x, w[i].z), b(w[j].x, w[j].z), q(p.x, p.z);
+        const pr::Vec2 ab = b - a;
+        const float len2 = glm::dot(ab, ab);
+        const float t = len2 > 0.0f ? pr::clamp01(glm::dot(q - a, ab) / len2) : 0.0f;
+        const float gap = glm::length(q - (a + t * ab));
+        const float off = gap - pr::lerp(half(i), half(j), t);
+        if (off >= best) continue;
+        best = off;
+        place.offRoad = off;
+        place.distance = route.distanceOf(i) + t * (route.distanceOf(i + 1) - route.distanceOf(i));
+        if (len2 > 0.0f) place.direction = pr::Vec3(ab.x, 0.0f, ab.y) / std::sqrt(len2);
+    }
+    return place;
+}
+
+void WrongWayTimer::step(float along, float dt) {
+    if (along < -kMinSpeed)
+        backwards += dt;
+    else if (along > kMinSpeed)
+        backwards = 0.0f;
+}
+
+void WayBack::onStart() {
+    if (!circuit)
+        if (pr::GameObject* path = runtime().find("Track_Path")) circuit = path->getComponent<WaypointCircuit>();
+    show(false, false);
+}
+
+void WayBack::show(bool arrowOn, bool signOn) {
+    arrowShown_ = arrowOn;
+    if (pr::GameObject* a = arrow.get(); a && a->activeSelf() != arrowOn) a->setActive(arrowOn);
+    if (pr::GameObject* s = sign.get(); s && s->activeSelf() != signOn) s->setActive(signOn);
+}
+
+void WayBack::onFrame() {
+    RaceInfo* gm = gManager.get();
+    const WaypointCircuit* route = circuit.get();
+    CarController* car = gm && player >= 1 && size_t(player) <= gm->list_Cars.size()
+                             ? gm->list_Cars[size_t(player - 1)].get()
+                             : nullptr;
+    const bool local = car && !(car->carAI && car->carAI->enabled());
+    if (!route || !local || car->raceIsFinished || car->b_CarIsRespawning || car->b_CountdownActivate ||
+        route->route.waypoints().size() < 2) {
+        timer_.reset();
+        show(false, false);
+        return;
+    }
+    if (car->b_Pause) return;  // everything stays as it was until the race goes on
+    const pr::Vec3 at = car->transform().position();
+    const RoutePlace place = placeOnRoute(route->route, route->halfWidths, at);
+    const pr::RigidBody* body = car->rb.get();
+    const pr::Vec3 v = body ? body->velocity() : pr::Vec3(0.0f);
+    timer_.step(v.x * place.direction.x + v.z * place.direction.z, runtime().time().deltaTime());
+
+    bool arrowOn = false;
+    if (place.offRoad > kArrowBeyond) {
+        const pr::Vec3 ahead = route->GetRoutePosition(place.distance + kAhead);
+        pr::Vec3 d(ahead.x - at.x, 0.0f, ahead.z - at.z);
+        const float len = glm::length(d);
+        if (len > 1.0e-4f) {
+            arrowOn = true;
+            arrowDirection_ = d / len;
+            if (pr::GameObject* a = arrow.get()) {
+                const pr::Vec3 p = at + arrowDirection_ * kArrowRadius + pr::Vec3(0.0f, kArrowHeight, 0.0f);
+                a->transform().setPosition(p);
+                a->transform().lookAt(p + arrowDirection_);
+            }
+        }
+    }
+    show(arrowOn, timer_.shown());
+}
