@@ -208,6 +208,7 @@ int main() {
             }
             Drive lock(tmpl, Vec3(0, 0, -8), 0);
             for (int i = 0; i < 50; ++i) lock.step();
+            lock.car->b_SteeringAssist = false;  // the car's own handling; the assist is the keyboard table's
             lock.car->rb->setVelocity(lock.car->transform().forward() * top);
             lock.keys->press(KeyCode::UpArrow);
             lock.keys->press(KeyCode::RightArrow);

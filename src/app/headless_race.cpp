@@ -27,18 +27,17 @@ namespace app {
 // ---------------------------------------------------------------------------------------------------
 // The test driver
 
-bool TestDriver::bind(int player, std::string& error) {
-    const pr::Prefs& prefs = pr::prefsOf(rt_);
-    Player p;
+bool bindPlayerKeys(pr::Runtime& rt, int player, PlayerKeys& p, std::string& error) {
+    const pr::Prefs& prefs = pr::prefsOf(rt);
     p.number = player;
     struct Need {
         BindingAction action;
-        pr::KeyCode Player::*key;
-    } needs[] = {{BindingAction::Left, &Player::left},
-                 {BindingAction::Right, &Player::right},
-                 {BindingAction::Acceleration, &Player::up},
-                 {BindingAction::Break, &Player::down},
-                 {BindingAction::Respawn, &Player::respawn}};
+        pr::KeyCode PlayerKeys::*key;
+    } needs[] = {{BindingAction::Left, &PlayerKeys::left},
+                 {BindingAction::Right, &PlayerKeys::right},
+                 {BindingAction::Acceleration, &PlayerKeys::up},
+                 {BindingAction::Break, &PlayerKeys::down},
+                 {BindingAction::Respawn, &PlayerKeys::respawn}};
     for (const Need& n : needs) {
         const std::string name = readBinding(prefs, player, BindingDevice::Desktop, n.action);
         const pr::KeyCode code = pr::keyCodeFromName(name);
@@ -49,6 +48,12 @@ bool TestDriver::bind(int player, std::string& error) {
         }
         p.*(n.key) = code;
     }
+    return true;
+}
+
+bool TestDriver::bind(int player, std::string& error) {
+    Player p;
+    if (!bindPlayerKeys(rt_, player, p, error)) return false;
     players_.push_back(p);
     return true;
 }
@@ -235,7 +240,7 @@ void RaceWatch::collect(Game_Manager* gm) {
     r.simulatedSeconds = rt_.time().elapsed() - t0_;
 }
 
-void playRace(pr::Runtime& rt, const Options& o, TestDriver& driver, RaceResult& r) {
+void playRace(pr::Runtime& rt, const Options& o, RaceDriver& driver, RaceResult& r) {
     RaceWatch watch(rt, o, r);
     do {
         driver.update();
@@ -244,6 +249,11 @@ void playRace(pr::Runtime& rt, const Options& o, TestDriver& driver, RaceResult&
 }
 
 RaceResult runRace(pr::Runtime& rt, const Options& o) {
+    TestDriver driver(rt);
+    return runRace(rt, o, driver);
+}
+
+RaceResult runRace(pr::Runtime& rt, const Options& o, RaceDriver& driver) {
     using Clock = std::chrono::steady_clock;
     const auto wallStart = Clock::now();
     RaceResult r;
@@ -269,7 +279,6 @@ RaceResult runRace(pr::Runtime& rt, const Options& o) {
         r.setupFailed = true;
         return r;
     }
-    TestDriver driver(rt);
     for (int p = 1; p <= o.players; ++p) {
         std::string error;
         if (!driver.bind(p, error)) {

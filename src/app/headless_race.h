@@ -20,22 +20,37 @@ class TimeResult;
 
 namespace app {
 
+/// The keyboard keys a driver presses for one local player.
+struct PlayerKeys {
+    int number = 0;
+    pr::KeyCode left{}, right{}, up{}, down{}, respawn{};
+};
+
+/// Takes player `player`'s keyboard bindings from the preference store. False (with `error` set) when
+/// one of the keys a driver needs is unbound.
+bool bindPlayerKeys(pr::Runtime& rt, int player, PlayerKeys& keys, std::string& error);
+
+/// Something that drives the local players' cars by pressing their bound keys through the input layer.
+class RaceDriver {
+  public:
+    virtual ~RaceDriver() = default;
+    /// Takes player `player`'s keyboard bindings. False (with `error` set) when a needed key is unbound.
+    virtual bool bind(int player, std::string& error) = 0;
+    /// Chooses the keys of the next frame; call before every frame.
+    virtual void update() = 0;
+};
+
 /// A tester at the keyboard: for each local player it holds that player's bound keys (accelerate,
 /// brake, left, right, respawn) through the input layer, steering at a point ahead on the track's route.
 /// It reads the cars' positions and the route; it never writes a car's fields.
-class TestDriver {
+class TestDriver : public RaceDriver {
   public:
     explicit TestDriver(pr::Runtime& rt) : rt_(rt) {}
-    /// Takes player `player`'s keyboard bindings from the preference store. False (with `error` set) when
-    /// one of the keys the driver needs is unbound.
-    bool bind(int player, std::string& error);
-    /// Chooses the keys of the next frame; call before every frame.
-    void update();
+    bool bind(int player, std::string& error) override;
+    void update() override;
 
   private:
-    struct Player {
-        int number = 0;
-        pr::KeyCode left{}, right{}, up{}, down{}, respawn{};
+    struct Player : PlayerKeys {
         double stillSince = -1.0;
         bool respawnHeld = false;
     };
@@ -120,11 +135,13 @@ class RaceWatch {
 
 /// Drives the race of the loaded track scene to its end (and, outside Time Trial, until the results
 /// board has player 1's row) and fills `r` with its result; `r.mode` says the mode.
-void playRace(pr::Runtime& rt, const Options& o, TestDriver& driver, RaceResult& r);
+void playRace(pr::Runtime& rt, const Options& o, RaceDriver& driver, RaceResult& r);
 
 /// Runs one race in `rt`, which has the game's scene list, physics, input and a preference store. The
 /// options are the race options of the command line (already checked); `o.track` must be a track scene.
 RaceResult runRace(pr::Runtime& rt, const Options& o);
+/// The same with another driver for the local players (runRace binds it).
+RaceResult runRace(pr::Runtime& rt, const Options& o, RaceDriver& driver);
 
 /// The result as JSON (one object) and as a few readable lines.
 std::string resultJson(const RaceResult& r);

@@ -180,6 +180,19 @@ ParseResult parseOptions(const std::vector<std::string>& args) {
             o.windowHeight = h;
         } else if (a == "--autodrive") {
             o.autodrive = true;
+        } else if (a.rfind("--autodrive=", 0) == 0) {
+            const std::string how = a.substr(12);
+            const size_t colon = how.find(':');
+            const std::string kind = how.substr(0, colon);
+            int ms = 200;
+            if ((kind != "keyboard" && kind != "reacting") ||
+                (colon != std::string::npos && (!parseNumber(how.substr(colon + 1), ms) || ms < 0 || ms > 2000)))
+                return fail("--autodrive= needs keyboard or reacting, optionally with :MS, a reaction of 0 to "
+                            "2000 milliseconds (e.g. --autodrive=keyboard:300)");
+            o.autodrive = true;
+            o.autodriveKeyboard = true;
+            o.autodriveReactionMs = ms;
+            o.autodriveAnticipates = kind == "keyboard";
         } else if (a == "--screenshot") {
             if (!value(v) || v.empty()) return fail("--screenshot needs a file path");
             o.screenshotPath = v;
@@ -259,6 +272,8 @@ the window:
   --split side|stacked
                       two players side by side (the default) or one above the other
   --autodrive         the headless runs' test driver drives the local players (to watch a race end)
+  --autodrive=keyboard[:MS]  a driver at the keys like a person (reaction MS ms, default 200, letting
+                      keys go early) drives them; --autodrive=reacting[:MS] one that purely reacts
   --screenshot PATH   write a PNG of the window after --after-frames frames (default 1), then quit;
                       F12 in play writes pocketrace-N.png
   --frame-stats N     every N frames, print the CPU time the game spent on a frame (mean, median and

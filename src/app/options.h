@@ -62,6 +62,11 @@ struct Options {
     int windowWidth = 0;      // --size WxH (0: the default size)
     int windowHeight = 0;
     bool autodrive = false;      // --autodrive: the test driver drives the local players in the window
+    // --autodrive=keyboard[:MS] or --autodrive=reacting[:MS]: the keyboard driver does, with a reaction
+    // of MS milliseconds (200 by default), letting keys go early or purely reacting.
+    bool autodriveKeyboard = false;
+    int autodriveReactionMs = 200;
+    bool autodriveAnticipates = true;
     std::string screenshotPath;  // --screenshot PATH: write a picture, then quit
     std::string uiBoxesPath;     // --ui-boxes PATH: with the picture, the texts' and panels' boxes as JSON
     long afterFrames = 1;        // --after-frames N: ... after this many frames

@@ -38,6 +38,12 @@ const std::vector<content::TrackDef>& trackDefs() {
 
 }  // namespace
 
+const content::TrackDef* trackDefOf(std::string_view sceneName) {
+    for (const content::TrackDef& def : trackDefs())
+        if (def.sceneName == sceneName) return &def;
+    return nullptr;
+}
+
 pr::SceneList makeSceneList() {
     pr::SceneList list;
     list.add("Boot", content::buildBootScene);

@@ -12,6 +12,10 @@
 
 #include "platform/core/core.h"
 
+namespace content {
+struct TrackDef;
+}
+
 namespace app {
 
 /// Build index of each scene, by name, as the game loads them.
@@ -27,5 +31,8 @@ std::string unknownTrackMessage(std::string_view name);
 
 /// True when `name` is the scene name of a track.
 bool isTrackScene(std::string_view name);
+
+/// The track whose scene is `sceneName`, or null (the definitions live as long as the program).
+const content::TrackDef* trackDefOf(std::string_view sceneName);
 
 }  // namespace app

@@ -11,6 +11,7 @@
 #include <nlohmann/json.hpp>
 
 #include "app/headless_race.h"
+#include "app/keyboard_driver.h"
 #include "app/scenes.h"
 #include "app/setup.h"
 #include "app/ui_bridge.h"
@@ -49,7 +50,7 @@ struct WindowedRun {
     std::shared_ptr<pr::SdlInput> sdl;
     pr::Renderer* renderer = nullptr;
     std::vector<pr::UiDrawItem> uiItems;
-    std::unique_ptr<TestDriver> driver;
+    std::unique_ptr<RaceDriver> driver;  // the test driver, or the keyboard driver (--autodrive=keyboard)
     // --race with --json: the result line once the race is over, as the headless race prints it.
     RaceResult raceResult;
     std::unique_ptr<RaceWatch> raceWatch;
@@ -206,7 +207,11 @@ int runWindowed(const Options& o) {
 
     if (!startFirstScene(rt, o)) return 2;
     content::addStoreWarning(rt);  // the player hears once when progress cannot be saved
-    run->driver = std::make_unique<TestDriver>(rt);
+    if (o.autodriveKeyboard)
+        run->driver = std::make_unique<KeyboardDriver>(
+            rt, KeyboardDriverStyle{o.autodriveReactionMs / 1000.0, o.autodriveAnticipates, 0.08});
+    else
+        run->driver = std::make_unique<TestDriver>(rt);
     if (o.autodrive)
         for (int p = 1; p <= o.players; ++p) {
             std::string why;

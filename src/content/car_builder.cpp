@@ -154,6 +154,8 @@ void applyTuning(CarController& car, const CarDef& def) {
             car.curveRotation = curve;
         else if (name == "curve_01")
             car.curve_01 = curve;
+        else if (name == "curveSteeringAssist")
+            car.curveSteeringAssist = curve;
         else
             car.runtime().log().error("cars.json: " + def.name + ": unknown curve \"" + name + "\"");
     }

@@ -44,11 +44,13 @@ struct TrackSurface {
     pr::Vec3 color{0.55f, 0.42f, 0.3f};
 };
 
-/// A kicker ramp across the road: rises from the road at u = at to `height` over `length` units.
+/// A kicker ramp across the road: rises from the road at u = at to `height` over `length` units, then
+/// runs back down to the road over `landing` units (the landing slope; 0: a sheer lip).
 struct TrackRamp {
     float at = 0.0f;
     float length = 1.0f;
     float height = 0.15f;
+    float landing = 2.0f;
 };
 
 /// An AI trigger volume across the road at u = at, with its per-car lists (car n at index n − 1).
@@ -180,5 +182,7 @@ void addPathTargets(pr::Scene& scene, int first, int last);
 
 /// The route length of a track (what its "Track_Path" measures).
 float routeLength(const TrackDef& def);
+/// The route distance of a kicker ramp's lip, where cars take off (may exceed the route length).
+float rampLipDistance(const TrackDef& def, const TrackRamp& ramp);
 
 }  // namespace content

@@ -14,6 +14,7 @@
 //   Surface_Manager, RespawnOrderList
 //   TriggerAI_<n>, RespawnZone_<n>, RespawnZone_Below, StartLine_lapCounter ("TriggerStart")
 //   RespawnZone_Wall_<n>_<L|R>_<k>  out of bounds: a strip behind each wall
+//   Boundary, Boundary_<0..3>       the world's edge ("Wall"), RespawnZone_Edge_<0..3> in front of it
 #include <algorithm>
 #include <cmath>
 #include <memory>
@@ -256,6 +257,38 @@ void buildTriggers(pr::Scene& scene, const TrackDef& def, const CentreLine& line
                alongFlat(s), Vec3(left + right, top - bottom, 0.3f));
 }
 
+/// The world's edge: a barrier round the ground, drawn in the track's theme (addBoundary), whose
+/// colliders stand well above what a car can jump, and in front of it a strip of respawn zone, so a
+/// car that reaches the edge, far from any road, comes straight back to the route.
+void buildBoundary(pr::Scene& scene, const TrackDef& def, float groundY, const Vec3& lo, const Vec3& hi) {
+    constexpr float kThick = 0.5f, kHeight = 0.6f, kStrip = 0.8f;
+    pr::GameObject& edge = object(scene, "Boundary", "Wall", layers::Wall);
+    Piece look;
+    trackgeo::addBoundary(look, def, groundY, lo, hi);
+    draw(edge, look);
+    const Vec3 mid = 0.5f * (lo + hi), size = hi - lo;
+    struct Side {
+        Vec3 centre, along;
+        float length;
+        Vec3 inward;
+    } sides[4] = {{Vec3(mid.x, 0.0f, lo.z), Vec3(1, 0, 0), size.x, Vec3(0, 0, 1)},
+                  {Vec3(mid.x, 0.0f, hi.z), Vec3(1, 0, 0), size.x, Vec3(0, 0, -1)},
+                  {Vec3(lo.x, 0.0f, mid.z), Vec3(0, 0, 1), size.z, Vec3(1, 0, 0)},
+                  {Vec3(hi.x, 0.0f, mid.z), Vec3(0, 0, 1), size.z, Vec3(-1, 0, 0)}};
+    for (int i = 0; i < 4; ++i) {
+        const Side& sd = sides[i];
+        const pr::Quat turn = pr::lookRotation(sd.along);
+        pr::GameObject& wall = object(scene, "Boundary_" + std::to_string(i), "Wall", layers::Wall, &edge.transform());
+        wall.transform().setPositionAndRotation(sd.centre + Vec3(0.0f, groundY + 0.5f * kHeight - 0.5f, 0.0f), turn);
+        auto& box = wall.addComponent<pr::BoxCollider>();
+        box.setSize(Vec3(kThick, kHeight + 1.0f, sd.length + kThick));
+        box.setFriction(kWallFriction);
+        triggerBox(scene, "RespawnZone_Edge_" + std::to_string(i), "RespawnZone",
+                   sd.centre + sd.inward * (0.5f * kThick + 0.5f * kStrip) + Vec3(0.0f, groundY + 0.4f, 0.0f), turn,
+                   Vec3(kStrip, 1.2f, sd.length));
+    }
+}
+
 /// Respawn zones in a strip behind a wall: a car that finds its way round the end of a wall cannot reach
 /// the road from there, and would drive up and down behind it.
 void outOfBounds(pr::Scene& scene, const CentreLine& line, float d0, float d1, int side, float offset,
@@ -290,6 +323,10 @@ void addPathTargets(pr::Scene& scene, int first, int last) {
 
 float routeLength(const TrackDef& def) {
     return CentreLine(def).length();
+}
+
+float rampLipDistance(const TrackDef& def, const TrackRamp& ramp) {
+    return CentreLine(def).distanceOf(ramp.at) + ramp.length;
 }
 
 void TrackSky::onStart() {
@@ -345,6 +382,10 @@ void buildTrack(pr::Scene& scene, const TrackDef& def) {
         pr::addPlane(*plane.mesh, Vec3(0.0f, 0.5f, 0.0f), pr::Vec2(size.x, size.z), grass, 16);
         addSurfaceDetail(draw(ground, plane), groundPattern, d->look.grass, uint32_t(d->scenerySeed), false);
     });
+    // The edge of the world stands where the scenery ends (the harbour's quay), inside the ground.
+    scene.addLoadStep([sh, d](pr::Scene& scene) {
+        buildBoundary(scene, *d, sh->groundY, sh->lo + Vec3(4.0f, 0.0f, 4.0f), sh->hi - Vec3(4.0f, 0.0f, 4.0f));
+    });
     for (size_t i = 0; i < def.walls.size(); ++i)
         scene.addLoadStep([sh, d, i](pr::Scene& scene) {
             const TrackWall& w = d->walls[i];
@@ -365,7 +406,7 @@ void buildTrack(pr::Scene& scene, const TrackDef& def) {
         for (size_t i = 0; i < d->ramps.size(); ++i) {
             Piece piece(true);
             trackgeo::addRamp(piece, sh->line, sh->line.distanceOf(d->ramps[i].at), d->ramps[i].length,
-                              d->ramps[i].height);
+                              d->ramps[i].height, d->ramps[i].landing);
             solid(object(scene, std::string("Ramp_") + std::to_string(i), d->roadTag(), layers::Ground),
                   piece);
         }

@@ -238,12 +238,16 @@ TrackDef trackFromText(std::string_view text, const std::string& file) {
         const json& a = r.array(j, "ramps", "ramps");
         for (size_t i = 0; i < a.size(); ++i) {
             const std::string f = std::string("ramps[") + std::to_string(i) + "]";
-            r.onlyKeys(a[i], f, {"at", "length", "height"});
+            r.onlyKeys(a[i], f, {"at", "length", "height", "landing"});
             TrackRamp rp;
             rp.at = r.coordinate(r.need(a[i], "at", f), f + ".at", n);
             if (a[i].contains("length")) rp.length = r.positive(a[i]["length"], f + ".length", kMaxSize);
             if (a[i].contains("height")) rp.height = r.positive(a[i]["height"], f + ".height", kMaxSize);
+            rp.landing = 2.0f * rp.length;
+            if (a[i].contains("landing")) rp.landing = r.number(a[i]["landing"], f + ".landing", 0.0f, kMaxSize);
             if (rp.height > rp.length) r.fail(f + ".height", "a ramp steeper than 45° cannot be driven");
+            if (rp.landing > 0.0f && rp.height > rp.landing)
+                r.fail(f + ".landing", "a landing slope steeper than 45° cannot be driven");
             d.ramps.push_back(rp);
         }
     }

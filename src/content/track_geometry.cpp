@@ -288,7 +288,7 @@ void gridPlace(const CentreLine& line, int slot, float& distance, float& lateral
 
 void addBanks(Piece& piece, const CentreLine& line, float groundY, const Vec4& color) {
     const std::vector<Sample> s = line.slice(0.0f, line.length());
-    const float slope = std::tan(30.0f * pr::kDegToRad);
+    const float slope = std::tan(kBankSlope * pr::kDegToRad);
     for (size_t i = 0; i + 1 < s.size(); ++i) {
         for (float side : {-1.0f, 1.0f}) {
             auto edge = [&](const Sample& x) { return across(x, side * (x.width * 0.5f + kKerbWidth)); };
@@ -333,25 +333,50 @@ void addWall(Piece& piece, const CentreLine& line, float d0, float d1, int side,
            last.forward, rgba(look.wall));
 }
 
-void addRamp(Piece& piece, const CentreLine& line, float d, float length, float height) {
-    const std::vector<Sample> s = line.slice(d, d + length);
+void addRamp(Piece& piece, const CentreLine& line, float d, float length, float height, float landing) {
+    // The rise and the landing slope are sliced apart, so that the crest lies exactly at the lip.
+    std::vector<Sample> s = line.slice(d, d + length);
+    if (landing > 0.0f) {
+        const std::vector<Sample> down = line.slice(d + length, d + length + landing);
+        s.insert(s.end(), down.begin() + (down.empty() ? 0 : 1), down.end());
+    }
     const Vec4 yellow(0.98f, 0.78f, 0.1f, 1.0f), dark(0.12f, 0.12f, 0.14f, 1.0f);
-    auto up = [&](const Sample& x) { return 0.004f + height * pr::clamp01((x.d - d) / length); };
+    // Distances along the slice, counted from the ramp's foot (a slice that wraps past the start keeps
+    // counting up).
+    std::vector<float> along(s.size(), 0.0f);
+    for (size_t i = 1; i < s.size(); ++i)
+        along[i] = along[i - 1] + std::max(0.0f, s[i].d - s[i - 1].d < -0.5f * line.length()
+                                                     ? s[i].d + line.length() - s[i - 1].d
+                                                     : s[i].d - s[i - 1].d);
+    auto up = [&](size_t i) {
+        const float x = along[i];
+        const float rise = x <= length ? x / length : (landing > 0.0f ? 1.0f - (x - length) / landing : 1.0f);
+        return 0.004f + height * pr::clamp01(rise);
+    };
+    // The top, and on each side a slope down to the kerb's outer edge: a car that comes at the ramp from
+    // the side (back from the grass, or wide round another car) rides over it instead of sticking
+    // against a sheer side.
+    auto top = [](const Sample& x) { return std::max(0.25f * x.width, 0.5f * x.width - 0.3f); };
+    auto foot = [](const Sample& x) { return 0.5f * x.width + kKerbWidth; };
     for (size_t i = 0; i + 1 < s.size(); ++i) {
         const Sample &a = s[i], &b = s[i + 1];
-        const float ha = a.width * 0.5f - 0.05f, hb = b.width * 0.5f - 0.05f;
-        const Vec4 col = int(std::floor((a.d - d) / 0.25f)) % 2 == 0 ? yellow : dark;
-        facing(piece, across(a, -ha, up(a)), across(b, -hb, up(b)), across(b, hb, up(b)),
-               across(a, ha, up(a)), pr::kVecUp, col);
-        facing(piece, across(a, ha, 0.0f), across(b, hb, 0.0f), across(b, hb, up(b)), across(a, ha, up(a)),
-               a.right, dark);
-        facing(piece, across(a, -ha, 0.0f), across(b, -hb, 0.0f), across(b, -hb, up(b)),
-               across(a, -ha, up(a)), -a.right, dark);
+        const float ta = top(a), tb = top(b), fa = foot(a), fb = foot(b);
+        const bool landingSide = along[i] >= length - 1e-4f;
+        const Vec4 col = landingSide ? dark : (int(std::floor(along[i] / 0.25f)) % 2 == 0 ? yellow : dark);
+        facing(piece, across(a, -ta, up(i)), across(b, -tb, up(i + 1)), across(b, tb, up(i + 1)),
+               across(a, ta, up(i)), pr::kVecUp, col);
+        facing(piece, across(a, ta, up(i)), across(b, tb, up(i + 1)), across(b, fb, 0.004f), across(a, fa, 0.004f),
+               a.right + pr::kVecUp, dark);
+        facing(piece, across(a, -fa, 0.004f), across(b, -fb, 0.004f), across(b, -tb, up(i + 1)),
+               across(a, -ta, up(i)), -a.right + pr::kVecUp, dark);
     }
-    const Sample& lip = s.back();
-    const float h = lip.width * 0.5f - 0.05f;
-    facing(piece, across(lip, -h, 0.0f), across(lip, -h, up(lip)), across(lip, h, up(lip)),
-           across(lip, h, 0.0f), lip.forward, dark);
+    if (landing <= 0.0f && !s.empty()) {
+        const Sample& lip = s.back();
+        const float h = foot(lip);
+        const float top = up(s.size() - 1);
+        facing(piece, across(lip, -h, 0.0f), across(lip, -h, top), across(lip, h, top), across(lip, h, 0.0f),
+               lip.forward, dark);
+    }
 }
 
 void addScenery(Piece& piece, const CentreLine& line, const TrackDef& def, float groundY, const Vec3& lo,
@@ -372,7 +397,7 @@ void addScenery(Piece& piece, const CentreLine& line, const TrackDef& def, float
     const Vec4 trunk(0.45f, 0.3f, 0.18f, 1.0f);
     const Vec4 greens[3] = {
         {0.2f, 0.55f, 0.22f, 1.0f}, {0.28f, 0.62f, 0.2f, 1.0f}, {0.16f, 0.48f, 0.3f, 1.0f}};
-    const float slope = std::tan(30.0f * pr::kDegToRad);
+    const float slope = std::tan(kBankSlope * pr::kDegToRad);
     const float bankReach = (line.lowest() + 4.0f - groundY) / slope;  // generous: hills have wide banks
     int placed = 0;
     for (int tries = 0; placed < def.trees && tries < def.trees * 40; ++tries) {

@@ -12,6 +12,9 @@ namespace content::trackgeo {
 
 /// Half a unit of road beyond each edge line, kerbs included, is still road.
 inline constexpr float kKerbWidth = 0.14f;
+/// The grass banks' slope from raised road down to the ground, in degrees: gentle enough that a car on
+/// the grass (drive force only up to 60 % of its top speed) climbs back up it, even at a slant.
+inline constexpr float kBankSlope = 20.0f;
 
 /// One sample of the centre line.
 struct Sample {
@@ -83,8 +86,12 @@ void addBanks(Piece& piece, const CentreLine& line, float groundY, const pr::Vec
 /// A wall along one edge (side −1 left, +1 right) from d0 to d1, `offset` beyond the kerb.
 void addWall(Piece& piece, const CentreLine& line, float d0, float d1, int side, float height, float offset,
              const TrackLook& look);
-/// A kicker ramp rising from the road at distance d to `height` over `length`.
-void addRamp(Piece& piece, const CentreLine& line, float d, float length, float height);
+/// A kicker ramp rising from the road at distance d to `height` over `length`, then down to the road
+/// over `landing` (0: a sheer lip).
+void addRamp(Piece& piece, const CentreLine& line, float d, float length, float height, float landing);
+/// The look of the world's edge round the rectangle lo..hi on the ground: a fence (meadow), a quay
+/// parapet (harbour) or a dry-stone wall (hilltop). The builder adds its colliders.
+void addBoundary(Piece& piece, const TrackDef& def, float groundY, const pr::Vec3& lo, const pr::Vec3& hi);
 /// Trees, bushes and a start gantry, away from the road.
 void addScenery(Piece& piece, const CentreLine& line, const TrackDef& def, float groundY, const pr::Vec3& lo,
                 const pr::Vec3& hi);

@@ -49,7 +49,7 @@ pr::Quat yaw(float degrees) { return pr::eulerToQuat(Vec3(0.0f, degrees, 0.0f));
 
 /// How far from the road props stand: beyond the banks of raised road, never in a car's run-off.
 float nearLimit(const CentreLine& line, float groundY) {
-    const float bankReach = (line.lowest() + 4.0f - groundY) / std::tan(30.0f * pr::kDegToRad);
+    const float bankReach = (line.lowest() + 4.0f - groundY) / std::tan(kBankSlope * pr::kDegToRad);
     return 2.4f + std::min(bankReach, 3.0f);
 }
 

@@ -33,6 +33,8 @@ inline constexpr std::string_view GlobalVolume = "GlobalVolume";
 inline constexpr std::string_view QualityLevel = "QualityLevel";
 /// int: 0 when the player switched the time-trial ghost off (absent: on).
 inline constexpr std::string_view GhostEnabled = "GhostEnabled";
+/// int: 0 when the player switched the steering assist of keys and buttons off (absent: on).
+inline constexpr std::string_view SteeringAssist = "SteeringAssist";
 /// float array (PlayerPrefsX): the scrambled coin balance (see Justasec).
 inline constexpr std::string_view jar = "jar";
 /// 3-vector array (PlayerPrefsX): scrambled car ownership, one entry per car (see Justasec).

@@ -26,6 +26,12 @@
 class CarAI;
 class CarPathFollow;
 class respawnOrder;
+namespace pr {
+class Prefs;
+}
+
+/// The stored "Steering assist" setting: on unless the player switched it off.
+bool steeringAssistEnabled(const pr::Prefs& prefs);
 
 /// The car component. Fields keep the names the race code uses; see docs/vehicle.md for the step order.
 class CarController : public pr::Component {
@@ -64,6 +70,12 @@ public:
     pr::Curve curveRotation = pr::Curve::constant(1.0f);
     pr::Curve curveAcceleration = pr::Curve::constant(1.0f);
     pr::Curve curve_01 = pr::Curve::constant(1.0f);
+    /// Steering assist: the most of full lock that digital steering (keys, touch buttons, a pad's d-pad or
+    /// a stick pushed to its stop) reaches at a share of top speed (0..1), for local players' cars with
+    /// the assist on. Full lock when slow, less at speed (docs/vehicle.md).
+    pr::Curve curveSteeringAssist{std::vector<pr::CurveKey>{{0.0f, 1.0f}, {0.3f, 1.0f}, {1.0f, 0.45f}}};
+    /// The player's "Steering assist" setting, read with the bindings (on unless switched off).
+    bool b_SteeringAssist = true;
     float springConstant = 0.0f;
     float damperConstant = 0.0f;
     float restLength = 0.0f;
@@ -152,6 +164,9 @@ public:
     float ReachMaxRotation = 0.0f;
     float ReachMaxRotationAcc = 0.0f;
     int turnDirection = 0;
+    /// The most of full lock the steering could reach on the last step: below 1 while the steering
+    /// assist holds it back (1 for computer cars, analog steering and with the assist off).
+    float steeringLock = 1.0f;
     float tmpFakeBodyRotation = 0.0f;
     int NumberOfWheelThatTouchGround = 0;
     std::array<float, 4> springforce2{};
@@ -204,7 +219,8 @@ public:
     pr::GameObject* FindClosestCheckpoint() const;
     /// The per-physics-step driving model.
     void ZNK_carV1();
-    /// Loads the bindings of this car's player from the preference store ("Other" starts the nitro).
+    /// Loads the bindings of this car's player ("Other" starts the nitro) and the steering-assist setting
+    /// from the preference store.
     void UpdateCarInputs();
     /// The key code whose name is exactly `playerLoad`, or KeyCode::None.
     pr::KeyCode FindTheKeyCodeUpdate(const std::string& playerLoad) const;
@@ -246,7 +262,7 @@ private:
     void InitCarAudioSource();
     bool aiEnabled() const;
     bool isComputerCar() const { return b_AutoAcceleration; }
-    void stepCommands(float dt);
+    void stepCommands(float dt, float speed);
     void stepBodyRoll(float speed);
     void stepSuspension(float dt, float speed, const pr::Vec3& lv);
     void stepTraction(float dt, float speed, const pr::Vec3& lv);

@@ -1,6 +1,7 @@
 // CarController: bindings from the preference store, key-name lookup and the touch-button commands.
 #include "ai/car_ai.h"
 #include "input/input_bindings.h"
+#include "persistence/keys.h"
 #include "platform/prefs/prefs.h"
 #include "vehicle/cam_follow.h"
 #include "vehicle/car_controller.h"
@@ -32,6 +33,7 @@ void CarController::UpdateCarInputs() {
     key_Respawn = key(A::Respawn);
     key_Nos = key(A::Other);
     Input_Nos = pad(A::Other);
+    b_SteeringAssist = steeringAssistEnabled(prefs);
     // The touch buttons drive player 1's car; in a two-player race player 2's set, below the same canvas,
     // drives player 2's. A computer car is never handed over: its AI steers through the touch flags.
     if (pr::GameObject* canvas = runtime().find("Canvas_MobileButtons")) {
@@ -86,4 +88,8 @@ void CarController::Btn_Respawn() {
 void UpdateCarSettingInUI::updateAllCarInputsWhenExitInputMenu() {
     for (pr::GameObject* o : runtime().findAllWithTag("Car"))
         if (auto* car = o->getComponent<CarController>()) car->UpdateCarInputs();
+}
+
+bool steeringAssistEnabled(const pr::Prefs& prefs) {
+    return !prefs.hasKey(keys::SteeringAssist) || prefs.getInt(keys::SteeringAssist) != 0;
 }

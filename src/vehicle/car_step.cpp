@@ -1,6 +1,7 @@
 // ZNK_carV1: the car's physics step. Order: networked guard, pause, respawn request, throttle, steering,
 // body roll, suspension, landing, then grip and drive (grounded) or airborne handling, reverse factor,
 // centre of mass and wheel spin, yaw and speed limit, slow-car grip, stuck timer.
+#include <algorithm>
 #include <cmath>
 
 #include "ai/car_ai.h"
@@ -39,7 +40,7 @@ void CarController::ZNK_carV1() {
             b_RespawnMobile = false;
             if (!gameModeIsOnline(runtime())) RespawnTheCar();
         }
-        stepCommands(dt);
+        stepCommands(dt, speed);
         stepBodyRoll(speed);
         const pr::Vec3 lv = transform().inverseTransformDirection(velocity);
         stepSuspension(dt, speed, lv);
@@ -53,7 +54,7 @@ void CarController::ZNK_carV1() {
 }
 
 // 3 and 4: throttle and steering commands.
-void CarController::stepCommands(float dt) {
+void CarController::stepCommands(float dt, float speed) {
     pr::Input& in = pr::inputOf(runtime());
     const bool player = !b_AutoAcceleration;
     auto axis = [&](const std::string& name) { return in.getAxisRaw(name); };
@@ -88,17 +89,31 @@ void CarController::stepCommands(float dt) {
     const bool leftAxis = separate ? leftValue >= 0.4f : leftValue <= -0.4f;
     const bool rightAxis = rightValue >= 0.4f;
     int s = 0;
+    bool digital = false;  // a key, a touch button, or an axis at its stop (a d-pad, a stick pushed fully)
     if (player) {
-        if ((b_btn_Left || leftAxis || in.getKey(key_Left)) && turnDirection != 1)
+        const bool keyLeft = b_btn_Left || in.getKey(key_Left), keyRight = b_btn_Right || in.getKey(key_Right);
+        if ((keyLeft || leftAxis) && turnDirection != 1) {
             s = -1;
-        else if ((b_btn_Right || rightAxis || in.getKey(key_Right)) && turnDirection != -1)
+            digital = keyLeft || std::fabs(leftValue) >= 1.0f;
+        } else if ((keyRight || rightAxis) && turnDirection != -1) {
             s = 1;
+            digital = keyRight || std::fabs(rightValue) >= 1.0f;
+        }
     } else {
         s = b_btn_Left ? -1 : (b_btn_Right ? 1 : 0);
     }
+    // The steering assist: all-or-nothing steering of a local player's car gets less lock the faster the
+    // car goes, so that a held key takes a fast bend instead of spinning the car round it.
+    const float top = topSpeed();
+    steeringLock = player && b_SteeringAssist && digital && top > 0.0f
+                       ? std::clamp(curveSteeringAssist(pr::clamp01(speed / top)), 0.05f, 1.0f)
+                       : 1.0f;
     if (s != 0) {
         ReachMaxRotation = pr::moveTowards(ReachMaxRotation, 1.0f, (CarRotationSpeed + offsetRotationForMobile) * dt);
-        btn_Rotation = pr::moveTowards(btn_Rotation, float(s), 6.0f * curveRotation(ReachMaxRotation) * dt);
+        // With less lock to reach, the key reaches it sooner: a quick, small steer at speed.
+        const float rate = 1.0f + 0.6f * (1.0f - steeringLock);
+        btn_Rotation = pr::moveTowards(btn_Rotation, float(s), rate * 6.0f * curveRotation(ReachMaxRotation) * dt);
+        btn_Rotation = std::clamp(btn_Rotation, -steeringLock, steeringLock);
         turnDirection = s;
         return;
     }

@@ -276,6 +276,9 @@ void CheckCarOnHisBack::onTriggerEnter(pr::Collider& other) {
     pr::BoxCollider* box = boxCollider.get();
     if (!box || !box->enabled() || !gameObject().activeInHierarchy()) return;
     if (other.gameObject().compareTag("TriggerStart") || other.gameObject().compareTag("TriggerAI")) return;
+    // Not another car (its body or its own roof) that the roof brushes: two upright cars side by side
+    // after the finish would otherwise respawn each other every two seconds.
+    if (pr::RigidBody* b = other.attachedRigidBody(); b && b->gameObject().compareTag("Car")) return;
     startRoutine("CarOnBackTimer", CarOnBackTimer());
 }
 

@@ -11,6 +11,11 @@
 
 #include "ai/waypoint_circuit.h"
 #include "content/car_templates.h"
+#include "content/test_drive.h"
+#include "input/input_bindings.h"
+#include "platform/input/input.h"
+#include "platform/prefs/prefs.h"
+#include "vehicle/car_controller.h"
 #include "content/track.h"
 #include "platform/physics/physics.h"
 #include "platform/render/render.h"
@@ -123,8 +128,11 @@ TEST(Tracks, EveryTrackFileLoadsAndBuildsTheSceneTheRaceExpects) {
                 EXPECT_EQ(layerBit(o->layer()) & layers::carRays, 0u) << tag;
         for (int n = 1; n <= content::kTrackGridSlots; ++n)
             EXPECT_EQ(layerBit(w.get("Start_Position_0" + std::to_string(n)).layer()) & layers::carRays, 0u);
+        int trackWalls = 0;
         for (GameObject* o : w.rt.findAllWithTag("Wall")) {
             EXPECT_EQ(o->layer(), layers::Wall);
+            if (o->name().rfind("Boundary", 0) == 0) continue;  // the world's edge, tested on its own
+            ++trackWalls;
             EXPECT_TRUE(o->getComponent<MeshCollider>());
             // behind every wall a strip of respawn zone: no car drives up and down behind it
             GameObject* behind = w.rt.find("RespawnZone_" + o->name() + "_0");
@@ -133,7 +141,7 @@ TEST(Tracks, EveryTrackFileLoadsAndBuildsTheSceneTheRaceExpects) {
             EXPECT_FALSE(w.under(behind->transform().position()) &&
                          w.under(behind->transform().position())->gameObject->compareTag(def.roadTag()));
         }
-        EXPECT_EQ(w.rt.findAllWithTag("Wall").size() > 0, !def.walls.empty());
+        EXPECT_EQ(trackWalls > 0, !def.walls.empty());
         // Each surface stretch is road of its own tag.
         for (const content::TrackSurface& s : def.surfaces) {
             // the centre line passes through its control points: the one nearest the middle of the
@@ -210,6 +218,212 @@ TEST(Tracks, TheStartLineSeesACarCrossingAnywhereOnTheRunOff) {
             }
         EXPECT_GE(tried, 4);  // the run-off was there to try, on both sides
     }
+}
+
+TEST(Tracks, CarsDrivenAwayFromTheRoadStopAtTheWorldsEdgeOrComeBackNeverFallOff) {
+    // Car-sized bodies driven flat out (faster than any car goes) straight away from the road, in a fan
+    // of directions from points all round the route, until each stops against something or enters a
+    // respawn zone. None may fall below the ground or leave it.
+    struct Watch : Component {
+        bool respawned = false;
+        void onTriggerEnter(Collider& other) override {
+            if (other.gameObject().compareTag("RespawnZone")) respawned = true;
+        }
+    };
+    constexpr float kSpeed = 5.0f;  // 220 km/h
+    Log quiet;
+    for (const content::TrackDef& def : content::loadTrackDefs(kTracks, quiet)) {
+        SCOPED_TRACE(def.file);
+        TrackWorld w(def);
+        GameObject& groundObject = w.get("Ground");
+        const Vec3 g = groundObject.transform().position();
+        const Vec3 half = 0.5f * groundObject.getComponent<BoxCollider>()->size();
+        const float groundTop = g.y + half.y;
+        const WaypointCircuit& route = *w.get("Track_Path").getComponent<WaypointCircuit>();
+        int stopped = 0, respawned = 0;
+        constexpr int kPoints = 8;
+        for (int k = 0; k < kPoints; ++k)
+            for (float side : {-1.0f, 1.0f}) {
+                const float d = route.Length() * (float(k) + 0.3f) / float(kPoints);
+                const Vec3 at = route.GetRoutePosition(d);
+                const Vec3 forward = glm::normalize(route.GetRoutePoint(d).direction * Vec3(1, 0, 1));
+                const Vec3 away = glm::cross(kVecUp, forward) * side;
+                const Vec3 edge = at + away * (0.5f * 2.8f + 0.14f) + Vec3(0, 0.15f, 0);
+                struct Runner {
+                    GameObject* car;
+                    Vec3 dir;
+                    Vec3 last;
+                    int stillFrames = 0;
+                    bool done = false;
+                };
+                std::vector<Runner> runners;
+                for (float turn : {-60.0f, -30.0f, 0.0f, 30.0f, 60.0f}) {
+                    const Vec3 dir = pr::eulerToQuat(Vec3(0, turn, 0)) * away;
+                    GameObject& car = w.rt.createObject("Car_Runner");
+                    car.setTag("Car");
+                    car.setLayer(layers::Car);
+                    car.transform().setPosition(edge + dir * 1.0f);
+                    car.transform().setRotation(pr::lookRotation(dir));
+                    car.addComponent<BoxCollider>().setSize(Vec3(0.22f, 0.08f, 0.4f));
+                    car.addComponent<RigidBody>();
+                    car.addComponent<Watch>();
+                    runners.push_back({&car, dir, car.transform().position()});
+                }
+                for (int f = 0; f < 1000; ++f) {
+                    bool all = true;
+                    for (Runner& r : runners) {
+                        if (r.done) continue;
+                        all = false;
+                        auto& body = *r.car->getComponent<RigidBody>();
+                        body.setVelocity(r.dir * kSpeed + Vec3(0, body.velocity().y, 0));
+                    }
+                    if (all) break;
+                    w.rt.frame(0.02);
+                    for (Runner& r : runners) {
+                        if (r.done) continue;
+                        const Vec3 p = r.car->transform().position();
+                        ASSERT_GE(p.y, groundTop - 0.25f) << "fell below the ground at " << p.x << ", " << p.z
+                                                          << " (from route distance " << d << ")";
+                        ASSERT_TRUE(std::fabs(p.x - g.x) <= half.x && std::fabs(p.z - g.z) <= half.z)
+                            << "left the ground at " << p.x << ", " << p.z << " (from route distance " << d << ")";
+                        if (r.car->getComponent<Watch>()->respawned) {
+                            r.done = true;
+                            ++respawned;
+                            continue;
+                        }
+                        const float moved = glm::length((p - r.last) * Vec3(1, 0, 1));
+                        r.last = p;
+                        r.stillFrames = moved < 0.002f ? r.stillFrames + 1 : 0;
+                        if (r.stillFrames >= 25) {
+                            r.done = true;
+                            ++stopped;
+                        }
+                    }
+                }
+                for (Runner& r : runners) {
+                    EXPECT_TRUE(r.done) << "still driving after 20 s (from route distance " << d << ")";
+                    w.rt.destroy(*r.car);
+                }
+                w.rt.frame(0.02);
+            }
+        // Most runs end at the edge's respawn strip; some stop against a wall first.
+        EXPECT_GT(respawned, 0);
+        (void)stopped;
+    }
+}
+
+namespace {
+
+/// The largest heading error against the road's direction of a car driven straight over a track's
+/// kicker ramp at `speed` (held there up to the ramp, then full throttle and no steering) over the 1.5 s
+/// after the lip.
+float worstHeadingAfterRamp(const content::TrackDef& def, const content::TrackRamp& ramp, float speed) {
+    TrackWorld w(def);
+    InputsNoData(prefsOf(w.rt), w.rt.log());
+    ScriptedInput keys(w.rt);
+    static const CarTemplates templates(readCarDefs(fs::path(POCKETRACE_DATA_DIR) / "cars.json"));
+    const WaypointCircuit& route = *w.get("Track_Path").getComponent<WaypointCircuit>();
+    const float lip = content::rampLipDistance(def, ramp), foot = lip - ramp.length;
+    const Vec3 along = glm::normalize(route.GetRoutePoint(lip).direction * Vec3(1, 0, 1));
+    const Vec3 start = route.GetRoutePosition(foot - 2.5f);
+    CarController& car = *testdrive::spawnCar(w.rt, *templates.find(templates.defs().front().name),
+                                              start + Vec3(0, 0.05f, 0), std::atan2(along.x, along.z) * kRadToDeg)
+                              .getComponent<CarController>();
+    car.playerNumber = 1;
+    for (int i = 0; i < 25; ++i)  // settle on the wheels
+        w.rt.frame(0.02);
+    keys.press(KeyCode::UpArrow);
+    auto travelled = [&] { return glm::dot(car.transform().position() - start, along); };
+    for (int i = 0; i < 200 && travelled() < 2.5f; ++i) {  // up to the foot at `speed`
+        car.rb->setVelocity(along * speed + Vec3(0, car.rb->velocity().y, 0));
+        w.rt.frame(0.02);
+    }
+    for (int i = 0; i < 200 && travelled() < 2.5f + ramp.length; ++i)
+        w.rt.frame(0.02);
+    float worst = 0.0f;
+    for (int i = 0; i < 75; ++i) {
+        w.rt.frame(0.02);
+        const Vec3 f = car.transform().forward();
+        worst = std::max(worst, angle(Vec3(f.x, 0, f.z), along));
+    }
+    return worst;
+}
+
+}  // namespace
+
+TEST(Tracks, ACarDrivenStraightOverAKickerRampLandsAlongTheRoad) {
+    Log quiet;
+    int ramps = 0;
+    for (const content::TrackDef& def : content::loadTrackDefs(kTracks, quiet))
+        for (const content::TrackRamp& ramp : def.ramps) {
+            ++ramps;
+            for (float speed : {1.5f, 2.5f, 3.5f, 4.5f}) {
+                SCOPED_TRACE(testing::Message() << def.file << ", ramp at " << ramp.at << ", " << speed << " units/s");
+                EXPECT_LE(worstHeadingAfterRamp(def, ramp, speed), 15.0f);
+            }
+        }
+    EXPECT_GT(ramps, 0);  // the tracks have ramps to try
+}
+
+TEST(Tracks, ACarOnTheBankBesideARaisedRoadDrivesBackUpOntoIt) {
+    // Wherever the road runs a unit or more above the ground: a car on the bank below the road's edge,
+    // held at 60° towards the road with the steering keys at full throttle, is back on it within 5 s.
+    Log quiet;
+    int tried = 0;
+    for (const content::TrackDef& def : content::loadTrackDefs(kTracks, quiet)) {
+        const WaypointCircuit* route = nullptr;
+        std::unique_ptr<TrackWorld> w;
+        float groundTop = 0.0f;
+        for (float d = 0.0f;; d += 7.0f) {
+            if (!w) {
+                w = std::make_unique<TrackWorld>(def);
+                InputsNoData(prefsOf(w->rt), w->rt.log());
+                route = w->get("Track_Path").getComponent<WaypointCircuit>();
+                GameObject& ground = w->get("Ground");
+                groundTop = ground.transform().position().y + 0.5f * ground.getComponent<BoxCollider>()->size().y;
+            }
+            if (d >= route->Length()) break;
+            const Vec3 at = route->GetRoutePosition(d);
+            if (at.y - groundTop < 1.0f) continue;
+            const Vec3 along = glm::normalize(route->GetRoutePoint(d).direction * Vec3(1, 0, 1));
+            for (float side : {-1.0f, 1.0f}) {
+                const Vec3 out = glm::cross(kVecUp, along) * side;
+                const auto bank = w->under(at + out * (0.5f * 2.8f + 0.14f + 0.9f) + Vec3(0, 1.0f, 0));
+                if (!bank || !bank->gameObject->compareTag("Grass")) continue;  // another road, a wall: not a bank
+                if (at.y - bank->point.y < 0.3f) continue;                      // not below the road's edge
+                SCOPED_TRACE(testing::Message() << def.file << ", route distance " << d << ", side " << side);
+                ++tried;
+                const Vec3 toRoad = pr::eulerToQuat(Vec3(0, -side * 60.0f, 0)) * along;  // turned towards the road
+                static const CarTemplates templates(readCarDefs(fs::path(POCKETRACE_DATA_DIR) / "cars.json"));
+                GameObject& carObject = testdrive::spawnCar(w->rt, *templates.find(templates.defs().front().name),
+                                                            bank->point + Vec3(0, 0.1f, 0),
+                                                            std::atan2(toRoad.x, toRoad.z) * kRadToDeg);
+                CarController& car = *carObject.getComponent<CarController>();
+                car.playerNumber = 1;
+                ScriptedInput keys(w->rt);
+                keys.press(KeyCode::UpArrow);
+                bool back = false;
+                for (int i = 0; i < 250 && !back; ++i) {
+                    // Steer as a player would: keep pointing 60° into the road.
+                    const Vec3 f = car.transform().forward();
+                    const float off = signedAngle(Vec3(f.x, 0, f.z), toRoad, kVecUp);
+                    keys.release(KeyCode::LeftArrow);
+                    keys.release(KeyCode::RightArrow);
+                    if (off > 4.0f) keys.press(KeyCode::RightArrow);
+                    if (off < -4.0f) keys.press(KeyCode::LeftArrow);
+                    w->rt.frame(0.02);
+                    const auto under = w->under(car.transform().position());
+                    back = under && under->gameObject->compareTag(def.roadTag());
+                }
+                for (KeyCode k : {KeyCode::UpArrow, KeyCode::LeftArrow, KeyCode::RightArrow})
+                    keys.release(k);
+                EXPECT_TRUE(back);
+                w->rt.destroy(carObject);
+                w->rt.frame(0.02);
+            }
+        }
+    }
+    EXPECT_GT(tried, 0);  // some track has raised road to try
 }
 
 TEST(Tracks, AMalformedFileNamesTheFileTheFieldAndTheProblem) {

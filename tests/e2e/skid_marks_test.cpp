@@ -14,6 +14,7 @@
 #include "content/test_drive.h"
 #include "input/input_bindings.h"
 #include "platform/input/input.h"
+#include "persistence/keys.h"
 #include "platform/physics/physics.h"
 #include "platform/prefs/prefs.h"
 #include "platform/render/render.h"
@@ -67,6 +68,7 @@ Drift drive(bool marks) {
         installPhysics(rt);
         ScriptedInput keys(rt);
         InputsNoData(prefsOf(rt), rt.log());
+        prefsOf(rt).setInt(keys::SteeringAssist, 0);  // a held key at speed drifts only without the assist
         rt.loadSceneNow(0);
         Renderer& renderer = rt.addSystem(std::make_unique<Renderer>(rt, *window));
         renderer.presentAtEndOfFrame = false;

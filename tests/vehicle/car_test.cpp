@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "car_fixture.h"
+#include "persistence/keys.h"
 #include "platform/ui/ui.h"
 #include "vehicle/update_car_setting_in_ui.h"
 
@@ -150,6 +151,7 @@ TEST(CarTraction, DriftStartsAfterTheLockTimerAndLeftIsSlower) {
     DriveWorld w;
     CarController& car = w.car();
     w.seconds(1.0);
+    car.b_SteeringAssist = false;  // the car's own drift, at any speed
     w.keys->press(K::UpArrow);  // throttle keeps the slow-car grip out of the way
     w.seconds(1.0);
     car.CoeffZ = car.refCoeffZ_Max;
@@ -179,6 +181,64 @@ TEST(CarTraction, DriftStartsAfterTheLockTimerAndLeftIsSlower) {
     // 20 / 70 per second ≈ 0.286 s: 15 steps
     EXPECT_FLOAT_EQ(left[13], 1.5f);
     EXPECT_LT(left[14], 1.5f);
+}
+
+TEST(CarSteeringAssist, KeysGetLessLockAtSpeedFullLockWhenSlowAndNothingChangesWithItOff) {
+    // Right held at a steady speed: the most steering the key reaches, and the yaw rate it gives.
+    struct Case {
+        float speedShare;  // of top speed
+        bool assist;
+        bool computer;
+        float lockLo, lockHi;
+    } cases[] = {
+        {0.2f, true, false, 1.0f, 1.0f},    // slow: full lock for hairpins
+        {1.0f, true, false, 0.4f, 0.5f},    // top speed: under half
+        {0.65f, true, false, 0.6f, 0.9f},   // in between
+        {1.0f, false, false, 1.0f, 1.0f},   // the setting off: the car as it always steered
+        {1.0f, true, true, 1.0f, 1.0f},     // computer cars never use it
+    };
+    float yawAssist = 0.0f, yawOff = 0.0f;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.speedShare << " of top speed, assist " << c.assist << ", computer "
+                                        << c.computer);
+        DriveWorld w;
+        CarController& car = w.car(testdrive::kStart, 0.0f, c.computer);
+        w.seconds(1.0);
+        car.b_SteeringAssist = c.assist;
+        if (c.computer) {
+            car.getComponent<CarAI>()->setEnabled(false);  // the touch flag stands in for its AI
+            car.Btn_RightActivate();
+        } else {
+            w.keys->press(K::RightArrow);
+        }
+        const float speed = c.speedShare * car.topSpeed();
+        float most = 0.0f, yaw = 0.0f;
+        for (int i = 0; i < 60; ++i) {
+            car.rb->setVelocity(car.transform().forward() * speed);
+            const Quat before = car.rb->rotation();
+            w.steps(1);
+            most = std::max(most, car.btn_Rotation);
+            if (i >= 50) yaw += signedAngle(before * kVecForward, car.rb->rotation() * kVecForward, kVecUp);
+        }
+        EXPECT_GE(most, c.lockLo);
+        EXPECT_LE(most, c.lockHi);
+        if (!c.computer && c.speedShare == 1.0f) (c.assist ? yawAssist : yawOff) = yaw;
+    }
+    EXPECT_GT(yawAssist, 0.0f);
+    EXPECT_LT(yawAssist, 0.6f * yawOff);  // a held key turns the car far less at top speed
+}
+
+TEST(CarSteeringAssist, TheSettingIsStoredAndReadWithTheBindings) {
+    DriveWorld w;
+    CarController& car = w.car();
+    w.steps(2);
+    EXPECT_TRUE(car.b_SteeringAssist);  // on by default
+    prefsOf(w.rt).setInt(keys::SteeringAssist, 0);
+    car.UpdateCarInputs();
+    EXPECT_FALSE(car.b_SteeringAssist);
+    prefsOf(w.rt).setInt(keys::SteeringAssist, 1);
+    car.UpdateCarInputs();
+    EXPECT_TRUE(car.b_SteeringAssist);
 }
 
 TEST(CarTraction, ReverseTurnsFasterAndMirrored) {

@@ -5,6 +5,7 @@
 #include "persistence/keys.h"
 #include "platform/prefs/prefs.h"
 #include "race/ghost.h"
+#include "vehicle/car_controller.h"
 
 namespace content::menu {
 
@@ -31,8 +32,26 @@ pr::GameObject& buildSettingsPage(MenuBuild& b) {
         pr::prefsOf(rt).setInt(keys::GhostEnabled, ghostEnabled(rt) ? 0 : 1);
         showGhost();
     });
-    p.getComponent<MenuPage>()->onShow = showGhost;
-    // The place for a further settings button: y = -210.
+    // The steering assist of keys and buttons (docs/vehicle.md): on unless the player switches it off.
+    // Cars read it when a race starts.
+    auto& assist = button(s, p, "btn_SteeringAssist", "", Vec2(0.0f, -210.0f), Vec2(420.0f, 72.0f), {});
+    pr::Ref<pr::Text> assistText(&buttonText(assist));
+    auto showAssist = [assistText, pageRef] {
+        if (assistText && pageRef)
+            assistText->text = std::string("Steering assist: ") +
+                               (steeringAssistEnabled(pr::prefsOf(pageRef->runtime())) ? "On" : "Off");
+    };
+    assist.onClick.push_back([pageRef, showAssist] {
+        if (!pageRef) return;
+        pr::Prefs& prefs = pr::prefsOf(pageRef->runtime());
+        prefs.setInt(keys::SteeringAssist, steeringAssistEnabled(prefs) ? 0 : 1);
+        showAssist();
+    });
+    p.getComponent<MenuPage>()->onShow = [showGhost, showAssist] {
+        showGhost();
+        showAssist();
+    };
+    // The place for a further settings button: y = -300.
     p.getComponent<MenuPage>()->firstSelected = &sound.gameObject();
     return p;
 }

@@ -1,0 +1,87 @@
+// The world's edge: a barrier round the ground, in the track's scenery theme, that no car gets past.
+#include <algorithm>
+#include <cmath>
+#include <random>
+
+#include "content/track.h"
+#include "content/track_geometry.h"
+#include "platform/render/render.h"
+
+namespace content::trackgeo {
+namespace {
+
+using pr::Vec3;
+using pr::Vec4;
+
+/// One side of the boundary, from a to b on the ground.
+struct Side {
+    Vec3 a, b;
+};
+
+pr::Quat yawAlong(const Vec3& dir) {
+    return pr::lookRotation(Vec3(dir.x, 0.0f, dir.z));
+}
+
+/// Meadow: a post-and-rail fence of weathered wood.
+void fence(pr::Mesh& m, const Side& s, float y) {
+    const Vec4 wood(0.55f, 0.38f, 0.22f, 1.0f), rail(0.62f, 0.45f, 0.27f, 1.0f);
+    const Vec3 d = s.b - s.a;
+    const float len = glm::length(d);
+    const Vec3 dir = d / len;
+    const int posts = std::max(2, int(std::ceil(len / 0.8f)) + 1);
+    for (int i = 0; i < posts; ++i)
+        pr::addBox(m, s.a + d * (float(i) / float(posts - 1)) + Vec3(0.0f, y + 0.08f, 0.0f), Vec3(0.04f, 0.16f, 0.04f),
+                   wood, yawAlong(dir));
+    for (float h : {0.065f, 0.125f})
+        pr::addBox(m, 0.5f * (s.a + s.b) + Vec3(0.0f, y + h, 0.0f), Vec3(0.02f, 0.025f, len), rail, yawAlong(dir));
+}
+
+/// Harbour: a concrete parapet along the quay's edge, with bollards.
+void parapet(pr::Mesh& m, const Side& s, float y) {
+    const Vec4 concrete(0.66f, 0.65f, 0.62f, 1.0f), bollard(0.2f, 0.2f, 0.22f, 1.0f);
+    const Vec3 d = s.b - s.a;
+    const float len = glm::length(d);
+    const Vec3 dir = d / len;
+    pr::addBox(m, 0.5f * (s.a + s.b) + Vec3(0.0f, y + 0.06f, 0.0f), Vec3(0.2f, 0.12f, len), concrete, yawAlong(dir));
+    const int count = std::max(1, int(len / 2.0f));
+    for (int i = 0; i < count; ++i)
+        pr::addCylinder(m, s.a + d * ((float(i) + 0.5f) / float(count)) + Vec3(0.0f, y + 0.15f, 0.0f), pr::kVecUp,
+                        0.04f, 0.06f, 8, bollard, bollard);
+}
+
+/// Hilltop: a dry-stone wall of rough rocks.
+void stoneWall(pr::Mesh& m, const Side& s, float y, std::mt19937& rng) {
+    const Vec4 rocks[3] = {{0.52f, 0.5f, 0.48f, 1.0f}, {0.6f, 0.55f, 0.48f, 1.0f}, {0.44f, 0.43f, 0.44f, 1.0f}};
+    std::uniform_real_distribution<float> unit(0.0f, 1.0f);
+    const Vec3 d = s.b - s.a;
+    const float len = glm::length(d);
+    const Vec3 dir = d / len;
+    for (float x = 0.0f; x < len;) {
+        const float piece = std::min(len - x, 0.3f + 0.3f * unit(rng));
+        const float h = 0.1f + 0.08f * unit(rng);
+        const pr::Quat turn = yawAlong(dir) * pr::eulerToQuat(Vec3(0.0f, -6.0f + 12.0f * unit(rng), 0.0f));
+        pr::addBox(m, s.a + dir * (x + 0.5f * piece) + Vec3(0.0f, y + 0.5f * h, 0.0f), Vec3(0.22f, h, piece + 0.03f),
+                   rocks[int(3.0f * unit(rng)) % 3], turn);
+        x += piece;
+    }
+}
+
+}  // namespace
+
+void addBoundary(Piece& piece, const TrackDef& def, float groundY, const Vec3& lo, const Vec3& hi) {
+    const Side sides[4] = {{Vec3(lo.x, groundY, lo.z), Vec3(hi.x, groundY, lo.z)},
+                           {Vec3(hi.x, groundY, lo.z), Vec3(hi.x, groundY, hi.z)},
+                           {Vec3(hi.x, groundY, hi.z), Vec3(lo.x, groundY, hi.z)},
+                           {Vec3(lo.x, groundY, hi.z), Vec3(lo.x, groundY, lo.z)}};
+    std::mt19937 rng(uint32_t(def.scenerySeed) * 104729u + 3u);
+    for (const Side& s : sides) {
+        if (def.sceneryTheme == "harbour")
+            parapet(*piece.mesh, s, groundY);
+        else if (def.sceneryTheme == "hilltop")
+            stoneWall(*piece.mesh, s, groundY, rng);
+        else
+            fence(*piece.mesh, s, groundY);
+    }
+}
+
+}  // namespace content::trackgeo
