@@ -30,6 +30,18 @@ const raceRunning = (ui) => {
   return timer !== undefined && !/^0+:0+$/.test(timer);
 };
 
+// Waits until the button `name` is drawn with the selection frame: keys pressed before the page has
+// its selection (a slow frame just after the page opens) would act on another button.
+async function waitUntilSelected(page, name, timeoutMs = 20000) {
+  const until = Date.now() + timeoutMs;
+  for (;;) {
+    const p = h.panel(await h.uiBoxes(page), name);
+    if (p && h.share(await h.shot(page), isYellow, frameOf(p.box)) > 0.5) return;
+    if (Date.now() > until) throw new Failure(`"${name}" was never drawn selected`);
+    await h.sleep(250);
+  }
+}
+
 // State one test leaves for a later one (they run in order, in one browser profile).
 const shared = { coinsAtBoot: null, coinsWon: null };
 
@@ -135,8 +147,9 @@ const tests = [
       const i = ui.texts.findIndex((t) => t.name === 'txt_Left_J1');
       return i >= 0 && ui.texts[i + 1] ? ui.texts[i + 1].text : undefined;
     };
+    await waitUntilSelected(page, 'btn_OnePlayer');
     await page.keyboard.press('ArrowRight');
-    await h.sleep(300);
+    await waitUntilSelected(page, 'btn_Controls');
     await page.keyboard.press('Enter');
     await h.waitForUi(page, 'the controls page', (ui) => leftKey(ui) === 'LeftArrow', 20000);
     await page.keyboard.press('Enter');
@@ -151,8 +164,9 @@ const tests = [
     page.close().catch(() => {});
     page = await h.openGame(browser, url);
     await h.waitForUi(page, 'the hub page', (ui) => h.hasText(ui, 'One player'), 90000);
+    await waitUntilSelected(page, 'btn_OnePlayer');
     await page.keyboard.press('ArrowRight');
-    await h.sleep(300);
+    await waitUntilSelected(page, 'btn_Controls');
     await page.keyboard.press('Enter');
     const controls = await h.waitForUi(page, 'the controls page', (ui) => leftKey(ui) !== undefined, 20000);
     expect(leftKey(controls) === 'J', `player 1 steers left with ${leftKey(controls)} after the reload, not J`);
