@@ -83,7 +83,15 @@ void main() {
 }
 )";
 
-GLuint compile(GLenum kind, const std::string& src, std::string& error) {
+bool sphereVisible(const Vec4 planes[6], const Vec3& c, float r) {
+    for (int i = 0; i < 6; ++i)
+        if (glm::dot(Vec3(planes[i]), c) + planes[i].w < -r) return false;
+    return true;
+}
+
+}  // namespace
+
+static GLuint compileShader(GLenum kind, const std::string& src, std::string& error) {
     GLuint s = glCreateShader(kind);
     const char* text = src.c_str();
     glShaderSource(s, 1, &text, nullptr);
@@ -100,10 +108,10 @@ GLuint compile(GLenum kind, const std::string& src, std::string& error) {
     return s;
 }
 
-GLuint link(const std::string& header, const char* vs, const char* fs, std::string& error) {
-    GLuint v = compile(GL_VERTEX_SHADER, header + vs, error);
+GLuint linkProgram(const std::string& header, const char* vs, const char* fs, std::string& error) {
+    GLuint v = compileShader(GL_VERTEX_SHADER, header + vs, error);
     if (!v) return 0;
-    GLuint f = compile(GL_FRAGMENT_SHADER, header + fs, error);
+    GLuint f = compileShader(GL_FRAGMENT_SHADER, header + fs, error);
     if (!f) {
         glDeleteShader(v);
         return 0;
@@ -126,7 +134,6 @@ GLuint link(const std::string& header, const char* vs, const char* fs, std::stri
     return p;
 }
 
-// The six planes (a, b, c, d with inward normals) of a view-projection matrix's frustum.
 void frustumPlanes(const Mat4& m, Vec4 planes[6]) {
     auto row = [&](int i) { return Vec4(m[0][i], m[1][i], m[2][i], m[3][i]); };
     Vec4 r0 = row(0), r1 = row(1), r2 = row(2), r3 = row(3);
@@ -141,14 +148,6 @@ void frustumPlanes(const Mat4& m, Vec4 planes[6]) {
         if (len > 0.0f) planes[i] /= len;
     }
 }
-
-bool sphereVisible(const Vec4 planes[6], const Vec3& c, float r) {
-    for (int i = 0; i < 6; ++i)
-        if (glm::dot(Vec3(planes[i]), c) + planes[i].w < -r) return false;
-    return true;
-}
-
-}  // namespace
 
 GlBackend::GlBackend() {
     gles_ = !gl::isDesktop();
@@ -254,9 +253,9 @@ bool GlBackend::buildPrograms() {
         p.bloom = u("uBloom");
         p.post = u("uPost");
     };
-    lit_.id = link(header, shaders::kLitVertex, shaders::kLitFragment, error_);
-    if (lit_.id) particle_.id = link(header, kParticleVertex, kParticleFragment, error_);
-    if (particle_.id) ui_.id = link(header, kUiVertex, kUiFragment, error_);
+    lit_.id = linkProgram(header, shaders::kLitVertex, shaders::kLitFragment, error_);
+    if (lit_.id) particle_.id = linkProgram(header, kParticleVertex, kParticleFragment, error_);
+    if (particle_.id) ui_.id = linkProgram(header, kUiVertex, kUiFragment, error_);
     if (!ui_.id || !buildPassPrograms(header)) return false;
     for (Program* p : {&lit_, &particle_, &ui_, &depth_, &sky_, &bright_, &blur_, &final_})
         locate(*p);

@@ -18,6 +18,12 @@
 
 namespace pr {
 
+/// Compiles and links a vertex and a fragment shader behind `header` (the dialect's version line); 0 and
+/// `error` set when either fails.
+GLuint linkProgram(const std::string& header, const char* vs, const char* fs, std::string& error);
+/// The six planes (a, b, c, d with inward normals, normalised) of a view-projection matrix's box.
+void frustumPlanes(const Mat4& m, Vec4 planes[6]);
+
 /// The OpenGL state of one renderer; needs the window's context current.
 class GlBackend {
   public:

@@ -13,75 +13,14 @@
 
 namespace pr {
 
-namespace {
-GLuint compilePass(GLenum kind, const std::string& src, std::string& error) {
-    GLuint s = glCreateShader(kind);
-    const char* text = src.c_str();
-    glShaderSource(s, 1, &text, nullptr);
-    glCompileShader(s);
-    GLint ok = 0;
-    glGetShaderiv(s, GL_COMPILE_STATUS, &ok);
-    if (!ok) {
-        char log[1024] = {0};
-        glGetShaderInfoLog(s, sizeof log, nullptr, log);
-        error = std::string("shader: ") + log;
-        glDeleteShader(s);
-        return 0;
-    }
-    return s;
-}
-
-GLuint linkPass(const std::string& header, const char* vs, const char* fs, std::string& error) {
-    GLuint v = compilePass(GL_VERTEX_SHADER, header + vs, error);
-    if (!v) return 0;
-    GLuint f = compilePass(GL_FRAGMENT_SHADER, header + fs, error);
-    if (!f) {
-        glDeleteShader(v);
-        return 0;
-    }
-    GLuint p = glCreateProgram();
-    glAttachShader(p, v);
-    glAttachShader(p, f);
-    glLinkProgram(p);
-    glDeleteShader(v);
-    glDeleteShader(f);
-    GLint ok = 0;
-    glGetProgramiv(p, GL_LINK_STATUS, &ok);
-    if (!ok) {
-        char log[1024] = {0};
-        glGetProgramInfoLog(p, sizeof log, nullptr, log);
-        error = std::string("shader link: ") + log;
-        glDeleteProgram(p);
-        return 0;
-    }
-    return p;
-}
-
-// The six planes of a view-projection's box, inward normals.
-void boxPlanes(const Mat4& m, Vec4 planes[6]) {
-    auto row = [&](int i) { return Vec4(m[0][i], m[1][i], m[2][i], m[3][i]); };
-    const Vec4 r0 = row(0), r1 = row(1), r2 = row(2), r3 = row(3);
-    planes[0] = r3 + r0;
-    planes[1] = r3 - r0;
-    planes[2] = r3 + r1;
-    planes[3] = r3 - r1;
-    planes[4] = r3 + r2;
-    planes[5] = r3 - r2;
-    for (int i = 0; i < 6; ++i) {
-        const float len = glm::length(Vec3(planes[i]));
-        if (len > 0.0f) planes[i] /= len;
-    }
-}
-}  // namespace
-
 // ---- Programs and targets ----
 
 bool GlBackend::buildPassPrograms(const std::string& header) {
-    depth_.id = linkPass(header, shaders::kDepthVertex, shaders::kDepthFragment, error_);
-    if (depth_.id) sky_.id = linkPass(header, shaders::kFullScreenVertex, shaders::kSkyFragment, error_);
-    if (sky_.id) bright_.id = linkPass(header, shaders::kFullScreenVertex, shaders::kBrightFragment, error_);
-    if (bright_.id) blur_.id = linkPass(header, shaders::kFullScreenVertex, shaders::kBlurFragment, error_);
-    if (blur_.id) final_.id = linkPass(header, shaders::kFullScreenVertex, shaders::kFinalFragment, error_);
+    depth_.id = linkProgram(header, shaders::kDepthVertex, shaders::kDepthFragment, error_);
+    if (depth_.id) sky_.id = linkProgram(header, shaders::kFullScreenVertex, shaders::kSkyFragment, error_);
+    if (sky_.id) bright_.id = linkProgram(header, shaders::kFullScreenVertex, shaders::kBrightFragment, error_);
+    if (bright_.id) blur_.id = linkProgram(header, shaders::kFullScreenVertex, shaders::kBlurFragment, error_);
+    if (blur_.id) final_.id = linkProgram(header, shaders::kFullScreenVertex, shaders::kFinalFragment, error_);
     return final_.id != 0;
 }
 
@@ -189,7 +128,7 @@ bool GlBackend::drawShadowMap(const Camera& cam, float aspect, const FrameLight&
     (void)reach;
 
     Vec4 planes[6];
-    boxPlanes(sunViewProj, planes);
+    frustumPlanes(sunViewProj, planes);
     glBindFramebuffer(GL_FRAMEBUFFER, shadowFbo_);
     glViewport(0, 0, size, size);
     glDisable(GL_SCISSOR_TEST);
