@@ -50,18 +50,18 @@ struct RecordingLog {
     }
 };
 
-/// Runs `check` in a child process as a user whom file permissions bind (root passes every permission
-/// check, so a root test drops to "nobody" first; the folder `dir` is opened to that user). `check`
-/// returns what went wrong, empty when nothing did; so does this.
-inline std::string asUnprivilegedUser(const std::filesystem::path& dir, const std::function<std::string()>& check) {
-    if (::geteuid() == 0) ::chmod(dir.c_str(), 0777);
+/// Runs `check` in a child process and returns what it returns (empty when nothing went wrong), so that
+/// what the check does to the process (a full disk, below) ends with it. With `dropRoot`, a child run by
+/// root first becomes "nobody", a user whom file permissions bind.
+inline std::string inChild(const std::function<std::string()>& check, bool dropRoot = false) {
     int pipeFd[2];
     if (::pipe(pipeFd) != 0) return "no pipe";
     const pid_t child = ::fork();
     if (child == 0) {
         ::close(pipeFd[0]);
         std::string problem;
-        if (::geteuid() == 0 && (::setgid(65534) != 0 || ::setuid(65534) != 0)) problem = "cannot become nobody";
+        if (dropRoot && ::geteuid() == 0 && (::setgid(65534) != 0 || ::setuid(65534) != 0))
+            problem = "cannot become nobody";
         if (problem.empty()) problem = check();
         if (::write(pipeFd[1], problem.data(), problem.size()) < 0) {}
         ::_exit(0);
@@ -77,27 +77,12 @@ inline std::string asUnprivilegedUser(const std::filesystem::path& dir, const st
     return out;
 }
 
-/// Runs `check` in a child process and returns what it returns (empty when nothing went wrong), so that
-/// what the check does to the process (a full disk, below) ends with it.
-inline std::string inChild(const std::function<std::string()>& check) {
-    int pipeFd[2];
-    if (::pipe(pipeFd) != 0) return "no pipe";
-    const pid_t child = ::fork();
-    if (child == 0) {
-        ::close(pipeFd[0]);
-        const std::string problem = check();
-        if (::write(pipeFd[1], problem.data(), problem.size()) < 0) {}
-        ::_exit(0);
-    }
-    ::close(pipeFd[1]);
-    std::string out;
-    char buf[512];
-    for (ssize_t n; (n = ::read(pipeFd[0], buf, sizeof buf)) > 0;) out.append(buf, size_t(n));
-    ::close(pipeFd[0]);
-    int status = 0;
-    ::waitpid(child, &status, 0);
-    if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) out += " (the child did not end normally)";
-    return out;
+/// Runs `check` in a child process as a user whom file permissions bind (root passes every permission
+/// check, so a root test drops to "nobody" first; the folder `dir` is opened to that user). `check`
+/// returns what went wrong, empty when nothing did; so does this.
+inline std::string asUnprivilegedUser(const std::filesystem::path& dir, const std::function<std::string()>& check) {
+    if (::geteuid() == 0) ::chmod(dir.c_str(), 0777);
+    return inChild(check, true);
 }
 
 /// From now on this process finds the disk full: no write to any file goes through (the process's
