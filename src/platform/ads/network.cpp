@@ -43,15 +43,19 @@ void Network::runDue() {
     // Without a worker thread: the tasks that are due now, and what they post without a delay.
     std::unique_lock lock(m_);
     while (!stop_ && !tasks_.empty() && tasks_.begin()->first <= Clock::now()) {
-        auto first = tasks_.begin();
-        std::function<void()> task = std::move(first->second);
-        tasks_.erase(first);
-        busy_ = true;
-        lock.unlock();
-        task();
-        lock.lock();
-        busy_ = false;
+        runFirst(lock);
     }
+}
+
+void Network::runFirst(std::unique_lock<std::mutex>& lock) {
+    auto first = tasks_.begin();
+    std::function<void()> task = std::move(first->second);
+    tasks_.erase(first);
+    busy_ = true;
+    lock.unlock();
+    task();
+    lock.lock();
+    busy_ = false;
 }
 
 void Network::post(std::function<void()> task, double delay) {
@@ -79,13 +83,7 @@ void Network::run() {
             cv_.wait_until(lock, first->first);
             continue;
         }
-        std::function<void()> task = std::move(first->second);
-        tasks_.erase(first);
-        busy_ = true;
-        lock.unlock();
-        task();
-        lock.lock();
-        busy_ = false;
+        runFirst(lock);
     }
 }
 

@@ -93,6 +93,8 @@ class Network : public std::enable_shared_from_this<Network> {
     void run();
     /// Runs the due tasks on the calling thread (a network without a worker thread).
     void runDue();
+    /// Takes the first queued task and runs it with `lock` (on m_) released; busy_ says one runs.
+    void runFirst(std::unique_lock<std::mutex>& lock);
 
     Runtime& rt_;
     NetworkSettings settings_;
