@@ -406,9 +406,12 @@ const char* verdict(bool ok) {
     return ok ? "ok" : "MISS";
 }
 
-/// Runs the budgets and prints one line per track, level and player count; false when any goal missed.
-bool runBudgets(const std::vector<std::string>& tracks, int warmUp, int frames) {
-    static const char* kLevels[] = {"Low", "Medium", "High", "Ultra"};
+const char* const kLevelNames[] = {"Low", "Medium", "High", "Ultra"};
+
+/// Runs the budgets and prints one line per track, level and player count (all, or the one level and
+/// player count asked for: −1 and 0 mean every one); false when any goal missed.
+bool runBudgets(const std::vector<std::string>& tracks, int warmUp, int frames, int onlyLevel, int onlyPlayers) {
+    const char* const* kLevels = kLevelNames;
     std::printf("\nbudgets at %dx%d, %d measured frames after %d warm-up frames; draw calls are the most in a "
                 "frame, CPU is the main thread's per frame from the render's start to the frame's end (drawing, UI, present), flatness the share of the 8 commonest colours "
                 "(5 bits a channel) in the last frame\n",
@@ -421,6 +424,7 @@ bool runBudgets(const std::vector<std::string>& tracks, int warmUp, int frames) 
     for (const std::string& track : tracks)
         for (int level = 0; level < 4; ++level)
             for (int players : {1, 2}) {
+                if ((onlyLevel >= 0 && level != onlyLevel) || (onlyPlayers > 0 && players != onlyPlayers)) continue;
                 const RaceConfig c{"budget", players, false, level};
                 const RaceFigures f = runRace(c, track, warmUp, frames);
                 if (!f.error.empty()) {
@@ -487,10 +491,25 @@ int main(int argc, char** argv) {
     int startupRuns = 7;
     std::string track = "Track_Meadow";
     bool budgets = false;
+    int onlyLevel = -1, onlyPlayers = 0;
     for (int i = 1; i < argc; ++i) {
         const std::string a = argv[i];
         if (a == "--budgets") {
             budgets = true;
+        } else if (a == "--level" && i + 1 < argc) {
+            const std::string name = argv[++i];
+            for (int l = 0; l < 4; ++l)
+                if (name == kLevelNames[l] || name == std::to_string(l)) onlyLevel = l;
+            if (onlyLevel < 0) {
+                std::fprintf(stderr, "bench_window: --level takes Low, Medium, High or Ultra, not %s\n", name.c_str());
+                return 2;
+            }
+        } else if (a == "--players" && i + 1 < argc) {
+            onlyPlayers = std::atoi(argv[++i]);
+            if (onlyPlayers != 1 && onlyPlayers != 2) {
+                std::fprintf(stderr, "bench_window: --players takes 1 or 2\n");
+                return 2;
+            }
         } else if (a == "--frames" && i + 1 < argc) {
             frames = std::max(1, std::atoi(argv[++i]));
         } else if (a == "--track" && i + 1 < argc) {
@@ -500,8 +519,9 @@ int main(int argc, char** argv) {
         } else {
             std::fprintf(stderr,
                          "usage: bench_window [--frames N] [--track SCENE] [--startup-runs N]\n"
-                         "       bench_window --budgets [--frames N] [--track SCENE]   every track (or one) at "
-                         "every quality level\n");
+                         "       bench_window --budgets [--frames N] [--track SCENE] [--level NAME] [--players N]\n"
+                         "                    every track (or one) at every quality level (or one), one and two players "
+                         "(or one of them)\n");
             return 2;
         }
     }
@@ -531,7 +551,8 @@ int main(int argc, char** argv) {
             oneTrack = oneTrack || std::strcmp(argv[i], "--track") == 0;
         const std::vector<std::string> tracks = oneTrack ? std::vector<std::string>{track} : app::trackSceneNames();
         const bool framesGiven = std::any_of(argv + 1, argv + argc, [](const char* a) { return !std::strcmp(a, "--frames"); });
-        return runBudgets(tracks, int(2.0 / kFrameTime), framesGiven ? frames : 90) ? 0 : 1;
+        // Through the countdown and a second of racing, as the race frames below: moving cars and cameras.
+        return runBudgets(tracks, int(4.0 / kFrameTime), framesGiven ? frames : 90, onlyLevel, onlyPlayers) ? 0 : 1;
     }
 
     // Race frames: through the countdown and a second of racing, then the measured frames.

@@ -2,12 +2,11 @@
 // named with its file and field, as the track files are.
 #include <algorithm>
 #include <cmath>
-#include <fstream>
-#include <sstream>
 
 #include <nlohmann/json.hpp>
 
 #include "content/track.h"
+#include "platform/core/data_file.h"
 
 namespace content {
 namespace {
@@ -42,14 +41,11 @@ struct SceneryReader {
 
 }  // namespace
 
-void parsePlacedScenery(std::string_view text, const std::string& file, TrackDef& def) {
+namespace {
+
+void readScenery(std::string_view text, const std::string& file, TrackDef& def) {
     SceneryReader r{file};
-    json doc;
-    try {
-        doc = json::parse(text);
-    } catch (const json::parse_error& e) {
-        r.fail("(file)", std::string("is not valid JSON: ") + e.what());
-    }
+    const json doc = pr::parseDataJson(text, file);
     r.onlyKeys(doc, "", {"track", "clouds", "props"});
     if (doc.contains("track")) {
         if (!doc["track"].is_string() || doc["track"].get<std::string>() != def.sceneName)
@@ -88,12 +84,20 @@ void parsePlacedScenery(std::string_view text, const std::string& file, TrackDef
     def.placed = std::move(out);
 }
 
+}  // namespace
+
+void parsePlacedScenery(std::string_view text, const std::string& file, TrackDef& def) {
+    try {
+        readScenery(text, file, def);
+    } catch (const json::exception& e) {
+        // Every field is checked above; this is the reader's last line against a value of a kind it did
+        // not expect.
+        throw pr::DataError(file, "", std::string("cannot be read: ") + e.what());
+    }
+}
+
 void readPlacedScenery(const std::filesystem::path& file, TrackDef& def) {
-    std::ifstream in(file);
-    if (!in) throw pr::DataError(file.string(), "(file)", "cannot be opened");
-    std::stringstream ss;
-    ss << in.rdbuf();
-    parsePlacedScenery(ss.str(), file.string(), def);
+    parsePlacedScenery(pr::readDataFile(file), file.string(), def);
 }
 
 }  // namespace content

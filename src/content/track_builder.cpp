@@ -55,6 +55,7 @@ pr::MeshRenderer& draw(pr::GameObject& o, const Piece& piece, float depthOffset 
     r.mesh = piece.mesh;
     r.material = pr::Material::make(Vec4(1.0f));
     r.material->depthOffset = depthOffset;
+    r.stationary = true;  // the track's pieces never move: their shadows are kept between frames
     return r;
 }
 

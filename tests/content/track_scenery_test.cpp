@@ -83,8 +83,17 @@ TEST(PlacedScenery, AMalformedFileNamesTheFileTheFieldAndTheProblem) {
             EXPECT_NE(std::string(e.what()).find(c.field), std::string::npos) << e.what();
         }
     }
-    content::TrackDef t = oval();
-    EXPECT_THROW(content::parsePlacedScenery("{\"props\": [", "s.json", t), DataError);
+    // Text that is not JSON, or JSON the reader cannot hold (a number beyond a double's range), is
+    // refused with the file's name, never let through as another kind of error.
+    for (const char* text : {"{\"props\": [", "{\"clouds\": 1e999}", "1111111111111111E1111111111"}) {
+        content::TrackDef t = oval();
+        try {
+            content::parsePlacedScenery(text, "s.json", t);
+            ADD_FAILURE() << "accepted " << text;
+        } catch (const DataError& e) {
+            EXPECT_NE(std::string(e.what()).find("s.json"), std::string::npos) << e.what();
+        }
+    }
 }
 
 TEST(PlacedScenery, PropsStandClearOfTheRoadAndItsRunOff) {

@@ -64,6 +64,9 @@ nlohmann::json parseDataJson(std::string_view text, const std::string& file) {
             what = what.substr(colon + 2);
         throw DataError(file, "",
                         "is not valid JSON: line " + std::to_string(line) + ", column " + std::to_string(column) + ": " + what);
+    } catch (const nlohmann::json::exception& e) {
+        // Well-formed text the parser still cannot hold, such as a number too large for a double.
+        throw DataError(file, "", std::string("is not valid JSON: ") + e.what());
     }
 }
 

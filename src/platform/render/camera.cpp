@@ -100,28 +100,49 @@ void MeshRenderer::onDisable() {
 
 namespace pr {
 
-Mat4 fitSunShadow(const ShadowView& v, const Vec3& toLight, int mapSize, float casterReach) {
+Mat4 fitSunShadow(const ShadowView& v, const Vec3& toLight, int mapSize, float casterReach, int snapSteps) {
     const float tanY = std::tan(0.5f * v.fieldOfView * kDegToRad), tanX = tanY * v.aspect;
-    const float n = v.nearClip, f = std::max(v.distance, n + 0.01f);
-    // The slice's centre on the view axis and the radius that holds its eight corners.
-    const float diag2 = 1.0f + tanX * tanX + tanY * tanY;
-    float cz = 0.5f * (n + f) * diag2;
-    cz = std::min(cz, f);
-    const float rFar = std::sqrt((f - cz) * (f - cz) + f * f * (tanX * tanX + tanY * tanY));
-    const float rNear = std::sqrt((cz - n) * (cz - n) + n * n * (tanX * tanX + tanY * tanY));
-    float radius = std::max(rFar, rNear);
-    // Whole texels: round the radius up so that the texel size does not change with the lens.
-    radius = std::ceil(radius * 16.0f) / 16.0f;
+    const float d = std::max(v.distance, v.nearClip + 0.01f);
+    // Shadows fade out by the distance from the camera, so the map needs the part of the view within
+    // `distance` of it: inside the cone round the view's axis through its corners, capped by that
+    // distance. The smallest sphere round such a cone of half-angle a: for a below 45 degrees it passes
+    // through the apex and the cap's rim (centre d / (2 cos a) along the axis); wider, the rim's circle
+    // itself (centre d cos a, radius d sin a), which for a split screen's wide view is far smaller than
+    // a sphere round the view's whole slice to that depth.
+    const float cosA = 1.0f / std::sqrt(1.0f + tanX * tanX + tanY * tanY);
+    const float sinA = std::sqrt(std::max(0.0f, 1.0f - cosA * cosA));
+    float cz, radius;
+    if (cosA > 0.70710678f) {
+        cz = 0.5f * d / cosA;
+        radius = cz;
+    } else {
+        cz = d * cosA;
+        radius = d * sinA;
+    }
     const Vec3 centre = v.position + v.forward * cz;
+    const int size = std::max(mapSize, 1);
+    if (snapSteps > 0) {
+        // The centre may lie up to a step (2 radius / snapSteps) from the true one across the map and along
+        // the light: grow so that the view is still covered, then round up to whole units, so that a lens
+        // widening with speed changes the size only now and then.
+        const float grow = 1.0f / std::max(0.05f, 1.0f - 2.0f * 1.4143f / float(snapSteps));
+        radius = std::ceil(radius * grow + 0.01f);
+    } else {
+        // Whole texels: round the radius up so that the texel size does not change with the lens.
+        radius = std::ceil(radius * 16.0f) / 16.0f;
+    }
 
     const Vec3 l = safeNormalize(toLight);
     const Vec3 upHint = std::fabs(l.y) > 0.99f ? Vec3(0.0f, 0.0f, 1.0f) : Vec3(0.0f, 1.0f, 0.0f);
     // Light space axes, fixed by the sun alone, so snapping the centre to texels in them is stable.
     Mat4 lightView = glm::lookAtLH(Vec3(0.0f), -l, upHint);
     Vec3 c = Vec3(lightView * Vec4(centre, 1.0f));
-    const float texel = 2.0f * radius / float(std::max(mapSize, 1));
-    c.x = std::floor(c.x / texel) * texel;
-    c.y = std::floor(c.y / texel) * texel;
+    const float texel = 2.0f * radius / float(size);
+    // A step of whole texels: the map's side / snapSteps, or one texel.
+    const float step = snapSteps > 0 ? texel * std::max(1.0f, std::floor(float(size) / float(snapSteps))) : texel;
+    c.x = std::floor(c.x / step) * step;
+    c.y = std::floor(c.y / step) * step;
+    if (snapSteps > 0) c.z = std::floor(c.z / step) * step;
     const Mat4 proj =
         glm::orthoLH_NO(c.x - radius, c.x + radius, c.y - radius, c.y + radius, c.z - radius - casterReach, c.z + radius);
     return proj * lightView;

@@ -83,12 +83,6 @@ void main() {
 }
 )";
 
-bool sphereVisible(const Vec4 planes[6], const Vec3& c, float r) {
-    for (int i = 0; i < 6; ++i)
-        if (glm::dot(Vec3(planes[i]), c) + planes[i].w < -r) return false;
-    return true;
-}
-
 }  // namespace
 
 static GLuint compileShader(GLenum kind, const std::string& src, std::string& error) {
@@ -195,6 +189,7 @@ GlBackend::GlBackend() {
     glBindVertexArray(0);
     items_.reserve(1024);
     transparent_.reserve(256);
+    runs_.reserve(256);
 }
 
 GlBackend::~GlBackend() {
@@ -237,6 +232,7 @@ bool GlBackend::buildPrograms() {
         p.shadowOn = u("uShadowOn");
         p.shadowMat = u("uShadowMat");
         p.shadowMap = u("uShadowMap");
+        p.shadowMoving = u("uShadowMoving");
         p.shadowParams = u("uShadowParams");
         p.detailOn = u("uDetailOn");
         p.detail = u("uDetail");
@@ -311,12 +307,16 @@ void GlBackend::upload(GpuMesh& g, const Mesh& m) {
     array(1, g.vbo[1], 3, m.normals, Vec3(0.0f, 1.0f, 0.0f));
     array(2, g.vbo[2], 4, m.colors, Vec4(1.0f));
     array(3, g.vbo[3], 2, m.uvs, Vec2(0.0f));
-    g.indexed = !m.indices.empty();
+    // A large static mesh goes up cut into cells: its triangles reordered cell by cell.
+    const bool cut = !m.dynamic && clusterMesh(m, g.parts);
+    g.indexed = cut || !m.indices.empty();
     if (g.indexed) {
+        const std::vector<uint32_t>& indices = cut ? g.parts.indices : m.indices;
         glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, g.ibo);
-        glBufferData(GL_ELEMENT_ARRAY_BUFFER, GLsizeiptr(m.indices.size() * sizeof(uint32_t)),
-                     m.indices.data(), usage);
-        g.count = GLsizei(m.indices.size());
+        glBufferData(GL_ELEMENT_ARRAY_BUFFER, GLsizeiptr(indices.size() * sizeof(uint32_t)), indices.data(),
+                     usage);
+        g.count = GLsizei(indices.size());
+        g.parts.indices = {};  // uploaded; the cells and the triangles' order stay for drawing
     } else {
         g.count = GLsizei(m.positions.size());
     }
@@ -482,9 +482,12 @@ void GlBackend::drawFrame(RenderWorld& world, const RenderSettings& settings, co
         float s = std::max(
             {glm::length(Vec3(it.model[0])), glm::length(Vec3(it.model[1])), glm::length(Vec3(it.model[2]))});
         it.radius = g->radius * s;
+        it.scale = s;
         it.layerBit = 1u << (unsigned(r->gameObject().layer()) & 31u);
         items_.push_back(it);
     }
+
+    if (quality.shadowMap) stationarySignature_ = stationaryCasters();
 
     FrameLight light;
     Vec3 dir = settings.defaultLightDirection;
@@ -561,7 +564,7 @@ void GlBackend::drawCamera(const Camera& cam, const RenderWorld& world, const Re
     if (area.visible.empty() || area.full.empty()) return;
     ++stats.cameras;
     const float aspect = float(area.full.width) / float(area.full.height);
-    const bool shadows = quality_.shadowMap && drawShadowMap(cam, aspect, light, stats);
+    const int shadows = quality_.shadowMap ? drawShadowMap(cam, aspect, light, stats) : 0;
     glBindFramebuffer(GL_FRAMEBUFFER, targetFbo);
     glViewport(area.full.x, area.full.y, area.full.width, area.full.height);
     glEnable(GL_SCISSOR_TEST);
@@ -594,15 +597,18 @@ void GlBackend::drawCamera(const Camera& cam, const RenderWorld& world, const Re
     glUniform3fv(lit_.fogColor, 1, glm::value_ptr(fogColor));
     glUniform1i(lit_.tex, 0);
     glUniform1i(lit_.shadowMap, 1);
+    glUniform1i(lit_.shadowMoving, 3);
     glUniform1i(lit_.detail, 2);
     glUniform1f(lit_.time, time_);
-    glUniform1i(lit_.shadowOn, shadows ? 1 : 0);
+    glUniform1i(lit_.shadowOn, shadows);
     if (shadows) {
         const float fadeEnd = quality_.shadowDistance;
         glUniformMatrix4fv(lit_.shadowMat, 1, GL_FALSE, glm::value_ptr(shadowMat_));
         glUniform4f(lit_.shadowParams, shadowTexel_, shadowBias_, 0.8f * fadeEnd, fadeEnd);
         glActiveTexture(GL_TEXTURE1);
-        glBindTexture(GL_TEXTURE_2D, shadowTex_);
+        glBindTexture(GL_TEXTURE_2D, stationaryShadowTex_);
+        glActiveTexture(GL_TEXTURE3);
+        glBindTexture(GL_TEXTURE_2D, shadowTex_);  // read only with 2, yet a shadow sampler wants a depth map bound
     }
     glActiveTexture(GL_TEXTURE0);
 
@@ -614,7 +620,7 @@ void GlBackend::drawCamera(const Camera& cam, const RenderWorld& world, const Re
     Vec3 camForward = cam.transform().forward();
     for (const Item& it : items_) {
         if (!(cam.cullingMask & it.layerBit)) continue;
-        if (!sphereVisible(planes, it.center, it.radius)) {
+        if (!sphereInside(planes, it.center, it.radius)) {
             ++stats.meshesCulled;
             continue;
         }
@@ -622,7 +628,7 @@ void GlBackend::drawCamera(const Camera& cam, const RenderWorld& world, const Re
             transparent_.push_back({&it, glm::dot(it.center - camPos, camForward)});
             continue;
         }
-        drawItem(it, stats);
+        drawItem(it, planes, stats);
     }
     if (cam.skyDome && cam.clearsColor) drawSky(cam, viewProj, settings, light, stats);
     std::sort(transparent_.begin(), transparent_.end(),
@@ -634,7 +640,7 @@ void GlBackend::drawCamera(const Camera& cam, const RenderWorld& world, const Re
             glBlendFuncSeparate(GL_SRC_ALPHA, GL_ONE, GL_ZERO, GL_ONE);
         else
             glBlendFuncSeparate(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA, GL_ZERO, GL_ONE);
-        drawItem(*s.item, stats);
+        drawItem(*s.item, planes, stats);
     }
     drawParticles(cam, world, view, viewProj, fog, fogColor, stats);
     glDepthMask(GL_TRUE);
@@ -643,7 +649,47 @@ void GlBackend::drawCamera(const Camera& cam, const RenderWorld& world, const Re
     glDisable(GL_SCISSOR_TEST);
 }
 
-void GlBackend::drawItem(const Item& it, RenderStats& stats) {
+void GlBackend::visibleRuns(const Item& it, const Vec4 planes[6]) {
+    runs_.clear();
+    const ClusteredMesh& parts = it.mesh->parts;
+    if (parts.clusters.empty()) {
+        runs_.push_back({0, it.count, it.triangles});
+        return;
+    }
+    // The scenery share is the mesh's first `keep` triangles: in each cell a leading run of its own.
+    const bool whole = it.triangles >= it.mesh->triangles;
+    const uint32_t keep = uint32_t(it.triangles);
+    for (const MeshCluster& c : parts.clusters) {
+        const Vec3 center = Vec3(it.model * Vec4(c.center, 1.0f));
+        if (!sphereInside(planes, center, c.radius * it.scale)) continue;
+        const GLsizei count = whole ? GLsizei(c.count) : GLsizei(3 * leadingTriangles(parts, c, keep));
+        if (count == 0) continue;
+        if (whole && !runs_.empty() && runs_.back().first + runs_.back().count == GLsizei(c.first)) {
+            runs_.back().count += count;
+            runs_.back().triangles += count / 3;
+        } else {
+            runs_.push_back({GLsizei(c.first), count, count / 3});
+        }
+    }
+}
+
+void GlBackend::submitRuns(const Item& it, RenderStats& stats) {
+    for (const Run& r : runs_) {
+        if (it.mesh->indexed)
+            glDrawElements(GL_TRIANGLES, r.count, GL_UNSIGNED_INT,
+                           reinterpret_cast<const void*>(size_t(r.first) * sizeof(uint32_t)));
+        else
+            glDrawArrays(GL_TRIANGLES, r.first, r.count);
+        ++stats.drawCalls;
+    }
+}
+
+void GlBackend::drawItem(const Item& it, const Vec4 planes[6], RenderStats& stats) {
+    visibleRuns(it, planes);
+    if (runs_.empty()) {
+        ++stats.meshesCulled;
+        return;
+    }
     const Material& m = *it.material;
     if (m.doubleSided)
         glDisable(GL_CULL_FACE);
@@ -673,13 +719,10 @@ void GlBackend::drawItem(const Item& it, RenderStats& stats) {
     }
     glBindTexture(GL_TEXTURE_2D, texture(m.texture));
     glBindVertexArray(it.mesh->vao);
-    if (it.mesh->indexed)
-        glDrawElements(GL_TRIANGLES, it.count, GL_UNSIGNED_INT, nullptr);
-    else
-        glDrawArrays(GL_TRIANGLES, 0, it.count);
-    ++stats.drawCalls;
-    ++stats.meshesDrawn;
-    stats.triangles += it.triangles;
+    submitRuns(it, stats);
+    stats.meshesDrawn += int(runs_.size());
+    for (const Run& r : runs_)
+        stats.triangles += r.triangles;
 }
 
 void GlBackend::drawParticles(const Camera& cam, const RenderWorld& world, const Mat4& view,

@@ -13,6 +13,7 @@
 #include <unordered_map>
 #include <vector>
 
+#include "platform/render/mesh_clusters.h"
 #include "platform/render/render.h"
 #include "platform/render/render_world.h"
 
@@ -23,6 +24,12 @@ namespace pr {
 GLuint linkProgram(const std::string& header, const char* vs, const char* fs, std::string& error);
 /// The six planes (a, b, c, d with inward normals, normalised) of a view-projection matrix's box.
 void frustumPlanes(const Mat4& m, Vec4 planes[6]);
+/// True when a sphere reaches inside all six planes.
+inline bool sphereInside(const Vec4 planes[6], const Vec3& c, float r) {
+    for (int i = 0; i < 6; ++i)
+        if (glm::dot(Vec3(planes[i]), c) + planes[i].w < -r) return false;
+    return true;
+}
 
 /// The OpenGL state of one renderer; needs the window's context current.
 class GlBackend {
@@ -43,7 +50,7 @@ class GlBackend {
         GLint model = -1, normalMat = -1, viewProj = -1, cameraPos = -1, color = -1, lit = -1, useFog = -1;
         GLint lightDir = -1, lightColor = -1, ambientSky = -1, ambientGround = -1, fog = -1, fogColor = -1;
         GLint tex = -1, screen = -1;
-        GLint shadowOn = -1, shadowMat = -1, shadowMap = -1, shadowParams = -1;
+        GLint shadowOn = -1, shadowMat = -1, shadowMap = -1, shadowParams = -1, shadowMoving = -1;
         GLint detailOn = -1, detail = -1, detailParams = -1, finish = -1, time = -1;
         GLint invViewProj = -1, horizon = -1, zenith = -1, clouds = -1;
         GLint texel = -1, threshold = -1, step = -1, bloom = -1, post = -1;
@@ -59,6 +66,8 @@ class GlBackend {
         Vec3 center{0.0f};
         float radius = 0.0f;
         int triangles = 0;
+        /// A large mesh cut into cells (mesh_clusters.h; its index list is what was uploaded), else empty.
+        ClusteredMesh parts;
     };
     struct GpuTexture {
         std::weak_ptr<Texture> owner;
@@ -74,8 +83,14 @@ class GlBackend {
         Mat4 model;
         Vec3 center;  // world bounding sphere
         float radius;
+        float scale;  // the largest axis scale of the model matrix (for the cells' spheres)
         uint32_t layerBit;
         GLsizei count;  // vertices or indices to draw (a scenery mesh may draw a leading share)
+        int triangles;
+    };
+    /// A run of a mesh's vertices or indices to draw with one call.
+    struct Run {
+        GLsizei first, count;
         int triangles;
     };
     struct SortedItem {
@@ -89,6 +104,17 @@ class GlBackend {
     };
     struct FrameLight {
         Vec3 toLight, color;
+    };
+    /// A kept map of the stationary casters (gl_frame_passes.cpp): valid for this square, these casters
+    /// and this culling mask.
+    struct ShadowCache {
+        GLuint fbo = 0, tex = 0;
+        int size = 0;
+        bool valid = false;
+        Mat4 viewProj{0.0f};
+        uint64_t signature = 0;
+        uint32_t mask = 0;
+        uint64_t usedFrame = ~0ull;
     };
     /// A colour picture with a depth buffer to draw into (the scene before the post passes, the bloom).
     struct Target {
@@ -110,15 +136,29 @@ class GlBackend {
     // gl_frame_passes.cpp
     bool buildPassPrograms(const std::string& header);
     void freePassTargets();
-    /// Draws the casters near the camera's view into the shadow map; false when there is none this frame.
-    bool drawShadowMap(const Camera& cam, float aspect, const FrameLight& light, RenderStats& stats);
+    /// Readies the camera's shadow maps: the stationary casters' (kept, or drawn again) and the moving
+    /// casters' of this frame. 0: no shadow map this frame; 1: one map (stationaryShadowTex_) holds every
+    /// caster; 2: the moving casters are in shadowTex_ as well.
+    int drawShadowMap(const Camera& cam, float aspect, const FrameLight& light, RenderStats& stats);
+    static bool castsShadow(const Item& it);
+    /// A signature of every stationary caster this frame (which, what mesh version and share, where).
+    uint64_t stationaryCasters() const;
+    /// Binds and clears a shadow map's framebuffer and sets the depth pass's state.
+    void beginShadowTarget(GLuint fbo, int size, const Mat4& sunViewProj);
+    /// Draws the stationary (or the moving) casters inside the planes; returns how many.
+    int drawCasters(const Camera& cam, const Vec4 planes[6], bool stationary, RenderStats& stats);
     void drawSky(const Camera& cam, const Mat4& viewProj, const RenderSettings& settings, const FrameLight& light,
                  RenderStats& stats);
     /// Makes (or resizes) a colour target; `withDepth` adds a depth buffer.
     bool ensureTarget(Target& t, int width, int height, bool withDepth);
     /// From the scene target to the default framebuffer: smoothing, bloom and tone curve as the level asks.
     void drawPost(int width, int height, RenderStats& stats);
-    void drawItem(const Item& it, RenderStats& stats);
+    /// The runs of `it` inside the planes into runs_: its whole count for a mesh in one piece, else the
+    /// cells that are inside (each cut to the scenery share), neighbours joined; empty when none is.
+    void visibleRuns(const Item& it, const Vec4 planes[6]);
+    /// Submits runs_ of `it` (the mesh's vertex array bound); one draw call each.
+    void submitRuns(const Item& it, RenderStats& stats);
+    void drawItem(const Item& it, const Vec4 planes[6], RenderStats& stats);
     void drawParticles(const Camera& cam, const RenderWorld& world, const Mat4& view, const Mat4& viewProj,
                        const Vec4& fog, const Vec3& fogColor, RenderStats& stats);
     void drawUi(const UiDraw& ui, int width, int height, RenderStats& stats);
@@ -133,8 +173,15 @@ class GlBackend {
     float time_ = 0.0f;
     Program lit_, particle_, ui_, depth_, sky_, bright_, blur_, final_;
     GLuint emptyVao_ = 0;
-    GLuint shadowFbo_ = 0, shadowTex_ = 0;
+    /// How far beyond the view's sphere, towards the sun, casters still reach into a map.
+    static constexpr float kShadowCasterReach = 40.0f;
+    /// A map's square moves in steps of its side / this (fitSunShadow's snap).
+    static constexpr int kShadowSnapSteps = 16;
+    GLuint shadowFbo_ = 0, shadowTex_ = 0;  // the moving casters' map, drawn for each camera
     int shadowSize_ = 0;
+    ShadowCache shadowCache_[4];  // one for each camera with shadows (more draw everything each frame)
+    uint64_t stationarySignature_ = 0;
+    GLuint stationaryShadowTex_ = 0;
     Mat4 shadowMat_{1.0f};
     float shadowTexel_ = 0.0f, shadowBias_ = 0.0f;
     Target scene_, bloomA_, bloomB_;
@@ -147,6 +194,7 @@ class GlBackend {
     std::vector<Item> items_;
     std::vector<const Camera*> cameras_;
     std::vector<SortedItem> transparent_;
+    std::vector<Run> runs_;
     std::vector<ParticleVertex> particleVerts_[2];  // blended, additive
     GLuint particleVao_ = 0, particleVbo_ = 0;
     GLsizeiptr particleCapacity_ = 0;

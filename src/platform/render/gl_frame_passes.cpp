@@ -35,6 +35,11 @@ void GlBackend::freePassTargets() {
     if (shadowTex_) glDeleteTextures(1, &shadowTex_);
     shadowFbo_ = shadowTex_ = 0;
     shadowSize_ = 0;
+    for (ShadowCache& c : shadowCache_) {
+        if (c.fbo) glDeleteFramebuffers(1, &c.fbo);
+        if (c.tex) glDeleteTextures(1, &c.tex);
+        c = ShadowCache{};
+    }
 }
 
 bool GlBackend::ensureTarget(Target& t, int width, int height, bool withDepth) {
@@ -74,38 +79,121 @@ bool GlBackend::ensureTarget(Target& t, int width, int height, bool withDepth) {
 }
 
 // ---- The shadow map ----
+// Each camera's map is fitted to its view in coarse steps (fitSunShadow's snap), so while the camera
+// moves within a step the map stays where it is. The stationary casters (the track, its scenery) are
+// drawn into a map of their own that is kept while its square and those casters stay the same; only the
+// moving casters (cars) are drawn every frame, into a second map over the same square, and the lit
+// shader reads both. On a software rasteriser the casters' triangles are most of a shadow's cost.
 
-bool GlBackend::drawShadowMap(const Camera& cam, float aspect, const FrameLight& light, RenderStats& stats) {
+namespace {
+
+/// Makes or resizes a depth texture compared in the shader (sampler2DShadow, filtered for soft taps)
+/// and its framebuffer; false when the framebuffer cannot be made.
+bool makeShadowTarget(GLuint& fbo, GLuint& tex, int size) {
+    if (!fbo) {
+        glGenFramebuffers(1, &fbo);
+        glGenTextures(1, &tex);
+    }
+    glBindTexture(GL_TEXTURE_2D, tex);
+    glTexImage2D(GL_TEXTURE_2D, 0, GL_DEPTH_COMPONENT24, size, size, 0, GL_DEPTH_COMPONENT, GL_UNSIGNED_INT, nullptr);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_COMPARE_MODE, GL_COMPARE_REF_TO_TEXTURE);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_COMPARE_FUNC, GL_LEQUAL);
+    glBindFramebuffer(GL_FRAMEBUFFER, fbo);
+    glFramebufferTexture2D(GL_FRAMEBUFFER, GL_DEPTH_ATTACHMENT, GL_TEXTURE_2D, tex, 0);
+    const GLenum none = GL_NONE;
+    glDrawBuffers(1, &none);
+    glReadBuffer(GL_NONE);
+    if (glCheckFramebufferStatus(GL_FRAMEBUFFER) == GL_FRAMEBUFFER_COMPLETE) return true;
+    glDeleteFramebuffers(1, &fbo);
+    glDeleteTextures(1, &tex);
+    fbo = tex = 0;
+    return false;
+}
+
+/// FNV-1a over raw bytes, for the stationary casters' signature.
+void mix(uint64_t& h, const void* data, size_t bytes) {
+    const auto* p = static_cast<const unsigned char*>(data);
+    for (size_t i = 0; i < bytes; ++i)
+        h = (h ^ p[i]) * 1099511628211ull;
+}
+
+}  // namespace
+
+bool GlBackend::castsShadow(const Item& it) {
+    const Material& m = *it.material;
+    return it.renderer->castsShadows && !m.transparent && !m.additive && !m.shadowDecal;
+}
+
+uint64_t GlBackend::stationaryCasters() const {
+    uint64_t h = 1469598103934665603ull;
+    for (const Item& it : items_) {
+        if (!castsShadow(it) || !it.renderer->stationary) continue;
+        const void* ids[2] = {it.renderer, it.mesh};
+        mix(h, ids, sizeof ids);
+        mix(h, &it.mesh->version, sizeof it.mesh->version);
+        mix(h, &it.count, sizeof it.count);
+        mix(h, &it.layerBit, sizeof it.layerBit);
+        mix(h, &it.material->doubleSided, sizeof(bool));
+        mix(h, &it.model, sizeof it.model);
+    }
+    return h;
+}
+
+int GlBackend::drawCasters(const Camera& cam, const Vec4 planes[6], bool stationary, RenderStats& stats) {
+    int drawn = 0;
+    bool culling = false;
+    for (const Item& it : items_) {
+        if (!castsShadow(it) || it.renderer->stationary != stationary) continue;
+        if (!(cam.cullingMask & it.layerBit) || !sphereInside(planes, it.center, it.radius)) continue;
+        visibleRuns(it, planes);
+        if (runs_.empty()) continue;
+        // Closed solids cast from their faces towards the sun alone: the nearest depth comes from those
+        // anyway, and the rasteriser sets up half the triangles. Double-sided parts cast from both sides.
+        if (culling == it.material->doubleSided) {
+            culling = !it.material->doubleSided;
+            if (culling)
+                glEnable(GL_CULL_FACE);
+            else
+                glDisable(GL_CULL_FACE);
+        }
+        glUniformMatrix4fv(depth_.model, 1, GL_FALSE, glm::value_ptr(it.model));
+        glBindVertexArray(it.mesh->vao);
+        submitRuns(it, stats);
+        stats.shadowCasters += int(runs_.size());
+        ++drawn;
+    }
+    return drawn;
+}
+
+void GlBackend::beginShadowTarget(GLuint fbo, int size, const Mat4& sunViewProj) {
+    glBindFramebuffer(GL_FRAMEBUFFER, fbo);
+    glViewport(0, 0, size, size);
+    glDisable(GL_SCISSOR_TEST);
+    glDepthMask(GL_TRUE);
+    glClear(GL_DEPTH_BUFFER_BIT);
+    glEnable(GL_DEPTH_TEST);
+    glDepthFunc(GL_LEQUAL);
+    glDisable(GL_BLEND);
+    glCullFace(GL_BACK);
+    glDisable(GL_CULL_FACE);
+    glEnable(GL_POLYGON_OFFSET_FILL);
+    glPolygonOffset(1.5f, 2.0f);
+    glUseProgram(depth_.id);
+    glUniformMatrix4fv(depth_.viewProj, 1, GL_FALSE, glm::value_ptr(sunViewProj));
+}
+
+int GlBackend::drawShadowMap(const Camera& cam, float aspect, const FrameLight& light, RenderStats& stats) {
     const int size = std::clamp(quality_.shadowMapSize, 256, 4096);
     if (size != shadowSize_) {
-        if (!shadowFbo_) {
-            glGenFramebuffers(1, &shadowFbo_);
-            glGenTextures(1, &shadowTex_);
-        }
-        shadowSize_ = size;
-        // A depth texture compared in the shader (sampler2DShadow), with filtering for soft taps.
-        glBindTexture(GL_TEXTURE_2D, shadowTex_);
-        glTexImage2D(GL_TEXTURE_2D, 0, GL_DEPTH_COMPONENT24, size, size, 0, GL_DEPTH_COMPONENT, GL_UNSIGNED_INT,
-                     nullptr);
-        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
-        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
-        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
-        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
-        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_COMPARE_MODE, GL_COMPARE_REF_TO_TEXTURE);
-        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_COMPARE_FUNC, GL_LEQUAL);
-        glBindFramebuffer(GL_FRAMEBUFFER, shadowFbo_);
-        glFramebufferTexture2D(GL_FRAMEBUFFER, GL_DEPTH_ATTACHMENT, GL_TEXTURE_2D, shadowTex_, 0);
-        const GLenum none = GL_NONE;
-        glDrawBuffers(1, &none);
-        glReadBuffer(GL_NONE);
-        if (glCheckFramebufferStatus(GL_FRAMEBUFFER) != GL_FRAMEBUFFER_COMPLETE) {
-            glDeleteFramebuffers(1, &shadowFbo_);
-            glDeleteTextures(1, &shadowTex_);
-            shadowFbo_ = shadowTex_ = 0;
-            shadowSize_ = -1;  // not tried again each frame
-        }
+        shadowSize_ = makeShadowTarget(shadowFbo_, shadowTex_, size) ? size : -1;  // -1: not tried again each frame
+        for (ShadowCache& c : shadowCache_)
+            c.valid = false;
     }
-    if (!shadowFbo_) return false;
+    if (!shadowFbo_ || shadowSize_ != size) return 0;
 
     const Transform& t = cam.transform();
     ShadowView v;
@@ -117,50 +205,53 @@ bool GlBackend::drawShadowMap(const Camera& cam, float aspect, const FrameLight&
     v.aspect = aspect;
     v.nearClip = cam.nearClip;
     v.distance = std::min(quality_.shadowDistance, cam.farClip * std::max(quality_.drawDistance, 0.01f));
-    const float reach = 40.0f;
-    const Mat4 sunViewProj = fitSunShadow(v, light.toLight, size, reach);
+    const Mat4 sunViewProj = fitSunShadow(v, light.toLight, size, kShadowCasterReach, kShadowSnapSteps);
     shadowMat_ = shadowTextureMatrix(sunViewProj);
     shadowTexel_ = 1.0f / float(size);
     // The bias in depth units: about a texel and a half of world size, over the box's depth.
-    const float radius = 1.0f / std::max(std::fabs(sunViewProj[0][0]), 1e-6f);
-    const float depthRange = 2.0f / std::max(std::fabs(sunViewProj[2][2]), 1e-6f);
+    // (The light's axes are rotated against the world's: a row's length is the axis' scale.)
+    auto rowScale = [&](int r) { return glm::length(Vec3(sunViewProj[0][r], sunViewProj[1][r], sunViewProj[2][r])); };
+    const float radius = 1.0f / std::max(rowScale(0), 1e-6f);
+    const float depthRange = 2.0f / std::max(rowScale(2), 1e-6f);
     shadowBias_ = 1.5f * (2.0f * radius / float(size)) / depthRange;
-    (void)reach;
-
     Vec4 planes[6];
     frustumPlanes(sunViewProj, planes);
-    glBindFramebuffer(GL_FRAMEBUFFER, shadowFbo_);
-    glViewport(0, 0, size, size);
-    glDisable(GL_SCISSOR_TEST);
-    glDepthMask(GL_TRUE);
-    glClear(GL_DEPTH_BUFFER_BIT);
-    glEnable(GL_DEPTH_TEST);
-    glDepthFunc(GL_LEQUAL);
-    glDisable(GL_BLEND);
-    glDisable(GL_CULL_FACE);  // thin parts (walls, leaves) cast from both sides
-    glEnable(GL_POLYGON_OFFSET_FILL);
-    glPolygonOffset(1.5f, 2.0f);
-    glUseProgram(depth_.id);
-    glUniformMatrix4fv(depth_.viewProj, 1, GL_FALSE, glm::value_ptr(sunViewProj));
-    for (const Item& it : items_) {
-        const Material& m = *it.material;
-        if (!it.renderer->castsShadows || m.transparent || m.additive || m.shadowDecal) continue;
-        if (!(cam.cullingMask & it.layerBit)) continue;
-        bool inside = true;
-        for (int i = 0; i < 6 && inside; ++i)
-            inside = glm::dot(Vec3(planes[i]), it.center) + planes[i].w >= -it.radius;
-        if (!inside) continue;
-        glUniformMatrix4fv(depth_.model, 1, GL_FALSE, glm::value_ptr(it.model));
-        glBindVertexArray(it.mesh->vao);
-        if (it.mesh->indexed)
-            glDrawElements(GL_TRIANGLES, it.count, GL_UNSIGNED_INT, nullptr);
-        else
-            glDrawArrays(GL_TRIANGLES, 0, it.count);
-        ++stats.drawCalls;
-        ++stats.shadowCasters;
+
+    // The stationary casters: a kept map of this square, or one drawn again into the map no other camera
+    // has used this frame (the least recently used first).
+    ShadowCache* kept = nullptr;
+    for (ShadowCache& c : shadowCache_)
+        if (c.valid && c.viewProj == sunViewProj && c.signature == stationarySignature_ && c.mask == cam.cullingMask)
+            kept = &c;
+    if (!kept) {
+        for (ShadowCache& c : shadowCache_)
+            if (c.usedFrame != frames_ && (!kept || !c.valid || (kept->valid && c.usedFrame < kept->usedFrame)))
+                kept = &c;
+        if (kept && (kept->size != size || !kept->fbo)) {
+            kept->size = makeShadowTarget(kept->fbo, kept->tex, size) ? size : 0;
+            kept->valid = false;
+        }
+        if (kept && kept->size == size) {
+            beginShadowTarget(kept->fbo, size, sunViewProj);
+            drawCasters(cam, planes, true, stats);
+            kept->valid = true;
+            kept->viewProj = sunViewProj;
+            kept->signature = stationarySignature_;
+            kept->mask = cam.cullingMask;
+            ++stats.shadowMapsDrawn;
+        } else {
+            kept = nullptr;
+        }
     }
+    if (kept) kept->usedFrame = frames_;
+
+    // The moving casters (and, with no kept map to be had, everything) into the frame's map.
+    beginShadowTarget(shadowFbo_, size, sunViewProj);
+    int moving = drawCasters(cam, planes, false, stats);
+    if (!kept) moving += drawCasters(cam, planes, true, stats);
     glDisable(GL_POLYGON_OFFSET_FILL);
-    return true;
+    stationaryShadowTex_ = kept ? kept->tex : shadowTex_;
+    return kept && moving > 0 ? 2 : 1;
 }
 
 // ---- The sky ----

@@ -52,6 +52,7 @@ uniform vec3 uCameraPos;
 uniform int uShadowOn;
 uniform mat4 uShadowMat;
 uniform sampler2DShadow uShadowMap;
+uniform sampler2DShadow uShadowMoving;
 uniform vec4 uShadowParams;  // texel size, depth bias, fade start, fade end
 uniform int uDetailOn;
 uniform sampler2D uDetail;
@@ -63,19 +64,26 @@ out vec4 fragColor;
 vec3 toLinear(vec3 c) { return pow(max(c, vec3(0.0)), vec3(2.2)); }
 vec3 toDisplay(vec3 c) { return pow(max(c, vec3(0.0)), vec3(1.0 / 2.2)); }
 
+// Four filtered taps round the point: soft edges of about two texels.
+float shadowTaps(sampler2DShadow map, vec2 at, float z, float t) {
+    float s = texture(map, vec3(at + vec2(-0.7, -0.3) * t, z));
+    s += texture(map, vec3(at + vec2(0.3, -0.7) * t, z));
+    s += texture(map, vec3(at + vec2(0.7, 0.3) * t, z));
+    s += texture(map, vec3(at + vec2(-0.3, 0.7) * t, z));
+    return s * 0.25;
+}
+
 float sunShadow(float ndl) {
     vec4 p = uShadowMat * vec4(vWorld, 1.0);
     if (p.x <= 0.0 || p.x >= 1.0 || p.y <= 0.0 || p.y >= 1.0 || p.z >= 1.0) return 1.0;
     float bias = uShadowParams.y * (1.0 + 3.0 * (1.0 - ndl));
     float t = uShadowParams.x;
     float z = p.z - bias;
-    // Four filtered taps round the point: soft edges of about two texels.
-    float s = texture(uShadowMap, vec3(p.xy + vec2(-0.7, -0.3) * t, z));
-    s += texture(uShadowMap, vec3(p.xy + vec2(0.3, -0.7) * t, z));
-    s += texture(uShadowMap, vec3(p.xy + vec2(0.7, 0.3) * t, z));
-    s += texture(uShadowMap, vec3(p.xy + vec2(-0.3, 0.7) * t, z));
+    // The stationary casters' map, and (2) the moving casters' over the same square.
+    float s = shadowTaps(uShadowMap, p.xy, z, t);
+    if (uShadowOn == 2) s *= shadowTaps(uShadowMoving, p.xy, z, t);
     float fade = smoothstep(uShadowParams.z, uShadowParams.w, vDistance);
-    return mix(s * 0.25, 1.0, fade);
+    return mix(s, 1.0, fade);
 }
 
 void main() {
@@ -96,7 +104,7 @@ void main() {
         if (!gl_FrontFacing) n = -n;
         vec3 v = normalize(uCameraPos - vWorld);
         float ndl = max(dot(n, uLightDir), 0.0);
-        float shade = uShadowOn == 1 ? sunShadow(ndl) : 1.0;
+        float shade = uShadowOn != 0 ? sunShadow(ndl) : 1.0;
         vec3 sunColor = toLinear(uLightColor);
         vec3 ambient = mix(toLinear(uAmbientGround), toLinear(uAmbientSky), n.y * 0.5 + 0.5);
         vec3 lit = toLinear(c) * (ambient + sunColor * (ndl * shade));

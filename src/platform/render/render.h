@@ -142,6 +142,10 @@ class MeshRenderer : public Component {
     bool scenery = false;
     /// Casts a shadow in the sun's shadow map (ground and road only receive: leave it off for them).
     bool castsShadows = true;
+    /// Never moves or changes (the track and its scenery): its shadow is drawn into a map that is kept
+    /// from frame to frame while the camera stays within a step of it. A stationary object that does
+    /// move still casts correctly, only at the cost of drawing its map again.
+    bool stationary = false;
 
     void onEnable() override;
     void onDisable() override;
@@ -161,6 +165,7 @@ struct RenderStats {
     int glErrors = 0;      // OpenGL errors raised while drawing (0 unless something is wrong)
     int shadowCasters = 0; // mesh draws into the shadow map (summed over cameras; part of drawCalls)
     int postPasses = 0;    // full-screen passes after the cameras (anti-aliasing, bloom; part of drawCalls)
+    int shadowMapsDrawn = 0;  // kept maps of the stationary casters drawn again (0 while every camera's is kept)
 };
 
 }  // namespace pr

@@ -21,8 +21,12 @@ struct ShadowView {
 };
 
 /// The sun's view-projection for a shadow map of `mapSize` texels a side covering `view`; `toLight`
-/// points at the sun. Clip space as OpenGL's (−1..1 on every axis).
-Mat4 fitSunShadow(const ShadowView& view, const Vec3& toLight, int mapSize, float casterReach = 40.0f);
+/// points at the sun. Clip space as OpenGL's (−1..1 on every axis). With `snapSteps` above 0 the map's
+/// square moves in steps of its side / `snapSteps` (whole texels still) and is grown to cover the view
+/// from anywhere within a step, and its size changes only in whole steps: the map stays the same while
+/// the camera moves and turns a little, so what is drawn into it can be kept.
+Mat4 fitSunShadow(const ShadowView& view, const Vec3& toLight, int mapSize, float casterReach = 40.0f,
+                  int snapSteps = 0);
 
 /// Clip space to the map's texture coordinates and depth (0..1).
 Mat4 shadowTextureMatrix(const Mat4& sunViewProj);

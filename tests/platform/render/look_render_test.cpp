@@ -2,6 +2,8 @@
 // bloom, and surface detail; each shows at the levels that have it and not below.
 
 #include <cmath>
+#include <functional>
+#include <string>
 
 #include "gl_fixture.h"
 #include "platform/render/surfaces.h"
@@ -187,4 +189,66 @@ TEST_F(GlesLookTest, ShadowsSkyAndPostDrawOnOpenGlEs) {
     Frame f = draw();  // draw() checks for OpenGL errors
     EXPECT_GT(renderer->stats().postPasses, 0);
     EXPECT_LT(brightnessAt(f, cam, s.under, kWidth, kHeight), brightnessAt(f, cam, s.open, kWidth, kHeight) * 0.75f);
+}
+
+TEST_F(WindowTest, StationaryShadowsAreKeptWhileTheirSquareStaysAndMovingOnesFollow) {
+    Camera& cam = camera({0, 6, -6}, {0, 0, 0});
+    ShadowScene s = shadowScene(*this, *rt, cam);
+    auto* still = rt->find("caster")->getComponent<MeshRenderer>();
+    still->stationary = true;
+    auto& moverObject = rt->createObject("mover");
+    auto& mover = moverObject.addComponent<MeshRenderer>();
+    mover.mesh = still->mesh;
+    mover.material = Material::make(Vec4(1));
+    const Vec3 left{-2.5f, 0.0f, 0.0f};
+    moverObject.transform().setPosition(left + Vec3(0, 1.5f, 0));
+    qualityOf(*rt).setLevel(kMedium);
+    float lit = 0.0f;  // the open ground's brightness in the first frame
+    auto shaded = [&](const Frame& f, const Vec3& at) { return brightnessAt(f, cam, at, kWidth, kHeight) < 0.75f * lit; };
+    struct Step {
+        const char* what;
+        std::function<void()> change;
+        int mapsDrawn;  // stationary maps drawn again this frame
+        bool underStill, underLeft, underOpen;
+    };
+    const Step steps[] = {
+        {"first frame", [] {}, 1, true, true, false},
+        {"nothing moved", [] {}, 0, true, true, false},
+        {"the mover moved over the open ground", [&] { moverObject.transform().setPosition(s.open + Vec3(0, 1.5f, 0)); },
+         0, true, false, true},
+        {"a stationary caster moved after all", [&] { still->transform().setPosition(left + Vec3(0, 1.5f, 0)); }, 1,
+         false, true, true},
+        {"the camera moved a little", [&] { cam.transform().setPosition({0.01f, 6, -6}); }, 0, false, true, true},
+        {"the camera moved far", [&] { cam.transform().setPosition({0, 6, -16}); }, 1, false, true, true},
+    };
+    for (const Step& step : steps) {
+        step.change();
+        Frame f = draw();
+        if (lit == 0.0f) lit = brightnessAt(f, cam, s.open, kWidth, kHeight);
+        EXPECT_EQ(renderer->stats().shadowMapsDrawn, step.mapsDrawn) << step.what;
+        if (std::string(step.what) == "the camera moved far") continue;  // the points move on the screen
+        EXPECT_EQ(shaded(f, s.under), step.underStill) << step.what;
+        EXPECT_EQ(shaded(f, left), step.underLeft) << step.what;
+        EXPECT_EQ(shaded(f, s.open), step.underOpen) << step.what;
+    }
+}
+
+TEST_F(WindowTest, ALargeMeshDrawsOnlyTheCellsInView) {
+    // A row of boxes 200 units long in one mesh; the camera sees its middle.
+    auto& r = rt->createObject("row").addComponent<MeshRenderer>();
+    r.mesh = std::make_shared<Mesh>();
+    for (int i = 0; i < 200; ++i)
+        addBox(*r.mesh, Vec3(float(i) - 100.0f, 0.5f, 0.0f), {0.6f, 1.0f, 0.6f}, {0.9f, 0.9f, 0.2f, 1});
+    r.material = Material::make(Vec4(1));
+    r.material->lit = false;
+    Camera& cam = camera({0, 1, -8}, {0, 0.5f, 0}, {0, 0, 0, 1});
+    cam.farClip = 30.0f;
+    qualityOf(*rt).setLevel(kLow);
+    Frame f = draw();
+    EXPECT_GT(renderer->stats().triangles, 0);
+    EXPECT_LT(renderer->stats().triangles, int(r.mesh->triangleCount()) / 2);
+    // Every box in view is there: the middle row of the picture is yellow from edge to edge.
+    EXPECT_GT(f.share(0, kHeight / 2 - 2, kWidth, kHeight / 2 + 2, {0.9f, 0.9f, 0.2f}, 0.05f), 0.4f);
+    EXPECT_GT(f.share(0, kHeight / 2 - 2, 120, kHeight / 2 + 2, {0.9f, 0.9f, 0.2f}, 0.05f), 0.25f);
+    EXPECT_GT(f.share(kWidth - 120, kHeight / 2 - 2, kWidth, kHeight / 2 + 2, {0.9f, 0.9f, 0.2f}, 0.05f), 0.25f);
 }

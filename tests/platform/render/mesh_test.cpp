@@ -3,9 +3,12 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cmath>
 #include <functional>
 
 #include "platform/render/mesh.h"
+#include "platform/render/mesh_clusters.h"
 
 using namespace pr;
 
@@ -185,4 +188,82 @@ TEST(Texture, CheckerAndSolid) {
     auto s = Texture::solid(2, 2, {0, 1, 0, 0.5f});
     EXPECT_EQ(s->pixels[1], 255);
     EXPECT_EQ(s->pixels[3], 128);
+}
+
+namespace {
+
+/// A scatter of boxes over a square of `side` units, in a fixed order.
+pr::Mesh boxField(int count, float side) {
+    pr::Mesh m;
+    for (int i = 0; i < count; ++i) {
+        const float x = std::fmod(float(i) * 7.31f, side), z = std::fmod(float(i) * 3.17f, side);
+        pr::addBox(m, pr::Vec3(x, 0.5f, z), pr::Vec3(0.4f), pr::Vec4(1));
+    }
+    return m;
+}
+
+}  // namespace
+
+TEST(MeshClusters, EveryTriangleLandsInOneCellThatHoldsIt) {
+    for (bool indexed : {true, false}) {
+        pr::Mesh m = boxField(300, 100.0f);
+        if (!indexed) {  // the same triangles spelt out
+            pr::Mesh flat;
+            for (uint32_t i : m.indices)
+                flat.positions.push_back(m.positions[i]);
+            m = flat;
+        }
+        pr::ClusteredMesh c;
+        ASSERT_TRUE(pr::clusterMesh(m, c)) << indexed;
+        ASSERT_EQ(c.indices.size(), 3 * m.triangleCount());
+        ASSERT_GT(c.clusters.size(), 10u);
+        std::vector<int> seen(m.triangleCount(), 0);
+        uint32_t next = 0;
+        for (const pr::MeshCluster& cl : c.clusters) {
+            EXPECT_EQ(cl.first, next);  // the runs follow each other
+            next = cl.first + cl.count;
+            uint32_t previous = 0;
+            for (uint32_t i = cl.first; i < cl.first + cl.count; i += 3) {
+                const uint32_t t = c.original[i / 3];
+                ++seen[t];
+                if (i > cl.first) EXPECT_GT(t, previous);  // a cell keeps the mesh's order
+                previous = t;
+                for (int k = 0; k < 3; ++k) {
+                    const uint32_t v = c.indices[i + uint32_t(k)];
+                    EXPECT_EQ(v, indexed ? m.indices[3 * t + uint32_t(k)] : 3 * t + uint32_t(k));
+                    EXPECT_LE(glm::length(m.positions[v] - cl.center), cl.radius + 1e-4f);
+                }
+            }
+        }
+        EXPECT_EQ(next, c.indices.size());
+        EXPECT_TRUE(std::all_of(seen.begin(), seen.end(), [](int n) { return n == 1; }));
+    }
+}
+
+TEST(MeshClusters, TheLeadingShareIsTheSameTrianglesWhetherCutOrNot) {
+    const pr::Mesh m = boxField(300, 100.0f);
+    pr::ClusteredMesh c;
+    ASSERT_TRUE(pr::clusterMesh(m, c));
+    for (uint32_t keep : {0u, 1u, 37u, 1000u, uint32_t(m.triangleCount())}) {
+        std::vector<uint32_t> drawn;
+        for (const pr::MeshCluster& cl : c.clusters) {
+            const uint32_t n = pr::leadingTriangles(c, cl, keep);
+            for (uint32_t i = 0; i < n; ++i)
+                drawn.push_back(c.original[cl.first / 3 + i]);
+        }
+        std::sort(drawn.begin(), drawn.end());
+        ASSERT_EQ(drawn.size(), keep);
+        for (uint32_t i = 0; i < keep; ++i)
+            EXPECT_EQ(drawn[i], i);
+    }
+}
+
+TEST(MeshClusters, SmallCompactOrBrokenMeshesStayWhole) {
+    pr::ClusteredMesh c;
+    EXPECT_FALSE(pr::clusterMesh(boxField(20, 100.0f), c));  // too few triangles
+    EXPECT_FALSE(pr::clusterMesh(boxField(300, 5.0f), c));   // within a cell or two
+    pr::Mesh broken = boxField(300, 100.0f);
+    broken.indices.back() = 1u << 30;
+    EXPECT_FALSE(pr::clusterMesh(broken, c));
+    EXPECT_TRUE(c.clusters.empty() && c.indices.empty());
 }

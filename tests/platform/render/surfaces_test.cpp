@@ -84,35 +84,74 @@ TEST(CommonColourShare, CountsTheCommonestColoursAtFiveBits) {
     EXPECT_EQ(commonColourShare(flat, 41, 30), 0.0);  // the buffer is too short for the size
 }
 
-TEST(SunShadowFit, TheMapCoversTheNearViewFromEverySunAndHeading) {
+TEST(SunShadowFit, TheMapCoversTheViewWithinItsDistanceFromEverySunHeadingAndLens) {
+    // Shadows fade out by the distance from the camera: every point of the view nearer than `distance`
+    // must be on the map, for a full screen's lens, a split screen's wide one and a narrow one.
+    // In steps (the kept maps' fit) too, wherever within a step the camera stands.
     const Vec3 suns[] = {{0, 1, 0}, {0.4f, 0.8f, -0.3f}, {-0.7f, 0.3f, 0.6f}};
-    for (const Vec3& sun : suns)
-        for (float heading = 0.0f; heading < 360.0f; heading += 45.0f)
-            for (float pitch : {-30.0f, 0.0f, 15.0f}) {
-                ShadowView v;
-                const Quat q = eulerToQuat(Vec3(pitch, heading, 0.0f));
-                v.position = {3.0f, 1.2f, -7.0f};
-                v.forward = q * Vec3(0, 0, 1);
-                v.right = q * Vec3(1, 0, 0);
-                v.up = q * Vec3(0, 1, 0);
-                v.aspect = 16.0f / 9.0f;
-                v.distance = 25.0f;
-                const Mat4 m = shadowTextureMatrix(fitSunShadow(v, sun, 2048));
-                const float ty = std::tan(0.5f * v.fieldOfView * kDegToRad), tx = ty * v.aspect;
-                for (float d : {v.nearClip, v.distance})
-                    for (float sx : {-1.0f, 1.0f})
-                        for (float sy : {-1.0f, 1.0f}) {
-                            const Vec3 corner = v.position + v.forward * d + v.right * (sx * tx * d) + v.up * (sy * ty * d);
-                            const Vec4 p = m * Vec4(corner, 1.0f);
-                            for (int k = 0; k < 3; ++k) {
-                                EXPECT_GE(p[k], 0.0f) << "sun " << sun.x << " heading " << heading << " axis " << k;
-                                EXPECT_LE(p[k], 1.0f) << "sun " << sun.x << " heading " << heading << " axis " << k;
+    for (int snap : {0, 16})
+    for (float aspect : {16.0f / 9.0f, 32.0f / 9.0f, 0.8f})
+        for (const Vec3& sun : suns)
+            for (float heading = 0.0f; heading < 360.0f; heading += 45.0f)
+                for (float pitch : {-30.0f, 0.0f, 15.0f}) {
+                    ShadowView v;
+                    const Quat q = eulerToQuat(Vec3(pitch, heading, 0.0f));
+                    v.position = {3.0f, 1.2f, -7.0f};
+                    v.forward = q * Vec3(0, 0, 1);
+                    v.right = q * Vec3(1, 0, 0);
+                    v.up = q * Vec3(0, 1, 0);
+                    v.aspect = aspect;
+                    v.distance = 25.0f;
+                    v.position += Vec3(0.37f, 0.0f, -0.81f) * float(snap) * 0.1f;
+                    const Mat4 m = shadowTextureMatrix(fitSunShadow(v, sun, 2048, 40.0f, snap));
+                    const float ty = std::tan(0.5f * v.fieldOfView * kDegToRad), tx = ty * v.aspect;
+                    for (float sx : {-1.0f, -0.5f, 0.0f, 1.0f})
+                        for (float sy : {-1.0f, 0.0f, 1.0f})
+                            for (float d : {v.nearClip, 0.5f * v.distance, v.distance}) {
+                                const Vec3 dir = glm::normalize(v.forward + v.right * (sx * tx) + v.up * (sy * ty));
+                                const Vec4 p = m * Vec4(v.position + dir * d, 1.0f);
+                                for (int k = 0; k < 3; ++k) {
+                                    EXPECT_GE(p[k], 0.0f) << "aspect " << aspect << " heading " << heading << " axis " << k;
+                                    EXPECT_LE(p[k], 1.0f) << "aspect " << aspect << " heading " << heading << " axis " << k;
+                                }
                             }
-                        }
-                // A caster well above the view, towards the sun, still lands in front of the far side.
-                const Vec4 high = m * Vec4(v.position + glm::normalize(sun) * 20.0f, 1.0f);
-                EXPECT_GE(high.z, 0.0f);
-            }
+                    // A caster well above the view, towards the sun, still lands in front of the far side.
+                    const Vec4 high = m * Vec4(v.position + glm::normalize(sun) * 20.0f, 1.0f);
+                    EXPECT_GE(high.z, 0.0f);
+                }
+}
+
+TEST(SunShadowFit, InStepsTheMapStaysWhileTheCameraMovesALittle) {
+    const Vec3 sun{0.3f, 0.9f, 0.2f};
+    ShadowView v;
+    v.distance = 30.0f;
+    const Mat4 a = fitSunShadow(v, sun, 2048, 40.0f, 16);
+    int same = 0, moves = 0;
+    for (int i = 1; i <= 100; ++i) {
+        ShadowView w = v;
+        w.position.x += 0.02f * float(i);   // two units in all, in small moves
+        w.fieldOfView += 0.01f * float(i);  // and a lens that widens a degree
+        const Mat4 b = fitSunShadow(w, sun, 2048, 40.0f, 16);
+        same += b == a;
+        moves += b != fitSunShadow(w, sun, 2048, 40.0f, 0);
+    }
+    EXPECT_GT(same, 30);    // most small moves keep the very same map
+    EXPECT_EQ(moves, 100);  // where the texel-by-texel fit follows every one
+}
+
+TEST(SunShadowFit, AWideSplitScreenViewGetsNoLargerAMapThanItsDistance) {
+    // The map's side in world units: two over the projection's x scale. Texels spent beyond the distance
+    // at which shadows have faded are texels lost to blur (and casters drawn for nothing).
+    const Vec3 sun{0.3f, 0.9f, 0.2f};
+    for (float aspect : {16.0f / 9.0f, 32.0f / 9.0f}) {
+        ShadowView v;
+        v.aspect = aspect;
+        v.distance = 42.0f;
+        const Mat4 m = fitSunShadow(v, sun, 2048);
+        const float side = 2.0f / glm::length(Vec3(m[0][0], m[1][0], m[2][0]));
+        EXPECT_LE(side, 2.0f * v.distance + 0.2f) << "aspect " << aspect;
+        EXPECT_GE(side, v.distance) << "aspect " << aspect;
+    }
 }
 
 TEST(SunShadowFit, MovesInWholeTexelsSoEdgesDoNotCrawl) {
