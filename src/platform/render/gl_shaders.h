@@ -111,12 +111,15 @@ void main() {
         float specular = uFinish.x, shininess = uFinish.y;
         float fresnel = pow(1.0 - max(dot(n, v), 0.0), 4.0);
         if (uFinish.w > 0.5) {
-            // Water: slow crossing ripples catch the light; the sky shows at grazing angles.
+            // Water: slow crossing ripples; the sky shows at grazing angles, but never so much that the
+            // water turns into the sky at the horizon; troughs darker, crests lighter, and glints of the
+            // sun on the crests that drift with the ripples: the moving sheen reads even far off.
             float ripple = sin(vWorld.x * 2.3 + uTime * 1.1) * sin(vWorld.z * 1.9 - uTime * 0.8);
             ripple += 0.5 * sin((vWorld.x + vWorld.z) * 4.1 - uTime * 1.7);
-            n = normalize(n + vec3(0.08 * ripple, 0.0, 0.06 * ripple));
-            lit = mix(lit, toLinear(uFogColor), 0.25 + 0.6 * fresnel);
-            lit += sunColor * 0.08 * max(ripple, 0.0);
+            float crest = clamp(ripple / 1.5, 0.0, 1.0);
+            n = normalize(n + vec3(0.16 * ripple, 0.0, 0.12 * ripple));
+            lit = mix(lit, toLinear(uFogColor), 0.12 + 0.4 * fresnel) * (0.88 + 0.16 * ripple);
+            lit += sunColor * (0.06 * crest + 0.45 * pow(crest, 6.0));
             specular = max(specular, 0.8);
             shininess = max(shininess, 90.0);
         }
