@@ -259,6 +259,9 @@ void buildCar(pr::GameObject& root, const CarDef& d) {
         for (int k = 0; k < 3; ++k)
             pr::addBox(*wheelMesh, Vec3(sign * d.wheelWidth * 0.6f, 0, 0), Vec3(d.wheelWidth * 0.03f, R * 0.1f, R * 1.0f),
                        spoke, pr::eulerToQuat(Vec3(float(k) * 60.0f, 0.0f, 0.0f)));
+    // Further off, where a spoke is a pixel wide, the plain wheel.
+    auto distantWheel = std::make_shared<pr::Mesh>();
+    pr::addWheel(*distantWheel, Vec3(0), R, d.wheelWidth, Vec4(0.12f, 0.12f, 0.13f, 1), rim, 8);
     auto wheelMat = pr::Material::make(Vec4(1.0f));
     wheelMat->specular = 0.25f;
     auto bodyMat = pr::Material::make(Vec4(1.0f));
@@ -273,7 +276,10 @@ void buildCar(pr::GameObject& root, const CarDef& d) {
         pr::GameObject& spin = child(holder, ("WheelMesh_" + n).c_str());
         addMesh(spin, wheelMesh, wheelMat);
         // The body's shadow covers the wheels' (and saves the shadow map four draws a car).
-        spin.getComponent<pr::MeshRenderer>()->castsShadows = false;
+        auto* wheelRenderer = spin.getComponent<pr::MeshRenderer>();
+        wheelRenderer->castsShadows = false;
+        wheelRenderer->distantMesh = distantWheel;
+        wheelRenderer->distantFrom = 8.0f;
         car.Wheel_X_Rotate[size_t(i)] = &holder;
         car.Wheel_Z_Rotate[size_t(i)] = &spin;
     }

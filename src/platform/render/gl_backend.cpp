@@ -483,6 +483,9 @@ void GlBackend::drawFrame(RenderWorld& world, const RenderSettings& settings, co
             {glm::length(Vec3(it.model[0])), glm::length(Vec3(it.model[1])), glm::length(Vec3(it.model[2]))});
         it.radius = g->radius * s;
         it.scale = s;
+        it.distant = r->distantMesh && r->distantFrom > 0.0f ? mesh(r->distantMesh) : nullptr;
+        const float distantFrom = r->distantFrom * std::max(quality.drawDistance, 0.01f);
+        it.distantFrom2 = distantFrom * distantFrom;
         it.layerBit = 1u << (unsigned(r->gameObject().layer()) & 31u);
         items_.push_back(it);
     }
@@ -628,7 +631,7 @@ void GlBackend::drawCamera(const Camera& cam, const RenderWorld& world, const Re
             transparent_.push_back({&it, glm::dot(it.center - camPos, camForward)});
             continue;
         }
-        drawItem(it, planes, stats);
+        drawItem(forCamera(it, camPos), planes, stats);
     }
     if (cam.skyDome && cam.clearsColor) drawSky(cam, viewProj, settings, light, stats);
     std::sort(transparent_.begin(), transparent_.end(),
@@ -640,13 +643,24 @@ void GlBackend::drawCamera(const Camera& cam, const RenderWorld& world, const Re
             glBlendFuncSeparate(GL_SRC_ALPHA, GL_ONE, GL_ZERO, GL_ONE);
         else
             glBlendFuncSeparate(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA, GL_ZERO, GL_ONE);
-        drawItem(*s.item, planes, stats);
+        drawItem(forCamera(*s.item, camPos), planes, stats);
     }
     drawParticles(cam, world, view, viewProj, fog, fogColor, stats);
     glDepthMask(GL_TRUE);
     glDisable(GL_BLEND);
     glDisable(GL_POLYGON_OFFSET_FILL);
     glDisable(GL_SCISSOR_TEST);
+}
+
+GlBackend::Item GlBackend::forCamera(const Item& it, const Vec3& from) {
+    if (!it.distant) return it;
+    const Vec3 d = it.center - from;
+    if (glm::dot(d, d) < it.distantFrom2) return it;
+    Item far = it;
+    far.mesh = it.distant;
+    far.count = it.distant->count;
+    far.triangles = it.distant->triangles;
+    return far;
 }
 
 void GlBackend::visibleRuns(const Item& it, const Vec4 planes[6]) {

@@ -84,6 +84,8 @@ class GlBackend {
         Vec3 center;  // world bounding sphere
         float radius;
         float scale;  // the largest axis scale of the model matrix (for the cells' spheres)
+        GpuMesh* distant;      // MeshRenderer::distantMesh, or null
+        float distantFrom2;    // the squared distance from which cameras draw it
         uint32_t layerBit;
         GLsizei count;  // vertices or indices to draw (a scenery mesh may draw a leading share)
         int triangles;
@@ -159,6 +161,8 @@ class GlBackend {
     /// Submits runs_ of `it` (the mesh's vertex array bound); one draw call each.
     void submitRuns(const Item& it, RenderStats& stats);
     void drawItem(const Item& it, const Vec4 planes[6], RenderStats& stats);
+    /// `it`, or `it` with its distant mesh for a camera at `from` far enough away.
+    static Item forCamera(const Item& it, const Vec3& from);
     void drawParticles(const Camera& cam, const RenderWorld& world, const Mat4& view, const Mat4& viewProj,
                        const Vec4& fog, const Vec3& fogColor, RenderStats& stats);
     void drawUi(const UiDraw& ui, int width, int height, RenderStats& stats);

@@ -146,7 +146,9 @@ uint64_t GlBackend::stationaryCasters() const {
 int GlBackend::drawCasters(const Camera& cam, const Vec4 planes[6], bool stationary, RenderStats& stats) {
     int drawn = 0;
     bool culling = false;
-    for (const Item& it : items_) {
+    const Vec3 from = cam.transform().position();
+    for (const Item& item : items_) {
+        const Item it = forCamera(item, from);
         if (!castsShadow(it) || it.renderer->stationary != stationary) continue;
         if (!(cam.cullingMask & it.layerBit) || !sphereInside(planes, it.center, it.radius)) continue;
         visibleRuns(it, planes);

@@ -146,6 +146,11 @@ class MeshRenderer : public Component {
     /// from frame to frame while the camera stays within a step of it. A stationary object that does
     /// move still casts correctly, only at the cost of drawing its map again.
     bool stationary = false;
+    /// A lighter mesh of the same thing, drawn instead by cameras farther than `distantFrom` units (times
+    /// the quality level's draw distance) from it: detail too small to see there costs the rasteriser
+    /// all the same.
+    std::shared_ptr<Mesh> distantMesh;
+    float distantFrom = 0.0f;
 
     void onEnable() override;
     void onDisable() override;

@@ -252,3 +252,28 @@ TEST_F(WindowTest, ALargeMeshDrawsOnlyTheCellsInView) {
     EXPECT_GT(f.share(0, kHeight / 2 - 2, 120, kHeight / 2 + 2, {0.9f, 0.9f, 0.2f}, 0.05f), 0.25f);
     EXPECT_GT(f.share(kWidth - 120, kHeight / 2 - 2, kWidth, kHeight / 2 + 2, {0.9f, 0.9f, 0.2f}, 0.05f), 0.25f);
 }
+
+TEST_F(WindowTest, ADistantMeshStandsInFarFromTheCameraAndNearerAtLowerLevels) {
+    auto& r = rt->createObject("wheel").addComponent<MeshRenderer>();
+    r.mesh = std::make_shared<Mesh>();
+    addWheel(*r.mesh, Vec3(0.0f), 0.5f, 0.3f, {0.2f, 0.2f, 0.2f, 1}, {0.8f, 0.8f, 0.8f, 1}, 24);
+    r.distantMesh = std::make_shared<Mesh>();
+    addWheel(*r.distantMesh, Vec3(0.0f), 0.5f, 0.3f, {0.2f, 0.2f, 0.2f, 1}, {0.8f, 0.8f, 0.8f, 1}, 6);
+    r.distantFrom = 10.0f;
+    r.material = Material::make(Vec4(1));
+    const int near = int(r.mesh->triangleCount()), far = int(r.distantMesh->triangleCount());
+    ASSERT_NE(near, far);
+    Camera& cam = camera({0, 0, -8}, {0, 0, 0});
+    struct Case {
+        int level;
+        float distance;
+        int triangles;  // submitted
+    };
+    // Low's draw distance is half of High's: there the lighter mesh stands in from 5 units.
+    for (const Case c : {Case{kHigh, 8.0f, near}, Case{kHigh, 12.0f, far}, Case{kLow, 8.0f, far}, Case{kLow, 4.0f, near}}) {
+        qualityOf(*rt).setLevel(c.level);
+        cam.transform().setPosition({0, 0, -c.distance});
+        draw();
+        EXPECT_EQ(renderer->stats().triangles, c.triangles) << "level " << c.level << " at " << c.distance;
+    }
+}
