@@ -588,6 +588,9 @@ void GlBackend::drawCamera(const Camera& cam, const RenderWorld& world, const Re
     frustumPlanes(viewProj, planes);
     Vec3 fogColor = settings.fogUsesClearColor ? Vec3(cam.clearColor) : settings.fogColor;
     Vec4 fog{settings.fogStart * reach, settings.fogEnd * reach, settings.fog ? 1.0f : 0.0f, 1.0f};
+    // Past the fog's end a fogged surface has the sky's own colour: nothing of it would show.
+    fogFrom_ = camPos;
+    fogHides_ = settings.fog && settings.fogUsesClearColor && cam.clearsColor ? std::max(fog.y, 0.0f) : 0.0f;
 
     glUseProgram(lit_.id);
     glUniformMatrix4fv(lit_.viewProj, 1, GL_FALSE, glm::value_ptr(viewProj));
@@ -645,6 +648,7 @@ void GlBackend::drawCamera(const Camera& cam, const RenderWorld& world, const Re
             glBlendFuncSeparate(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA, GL_ZERO, GL_ONE);
         drawItem(forCamera(*s.item, camPos), planes, stats);
     }
+    fogHides_ = 0.0f;
     drawParticles(cam, world, view, viewProj, fog, fogColor, stats);
     glDepthMask(GL_TRUE);
     glDisable(GL_BLEND);
@@ -665,9 +669,11 @@ GlBackend::Item GlBackend::forCamera(const Item& it, const Vec3& from) {
 
 void GlBackend::visibleRuns(const Item& it, const Vec4 planes[6]) {
     runs_.clear();
+    const bool fogged = fogHides_ > 0.0f && it.material->fog;
+    auto hidden = [&](const Vec3& c, float r) { return fogged && glm::length(c - fogFrom_) - r > fogHides_; };
     const ClusteredMesh& parts = it.mesh->parts;
     if (parts.clusters.empty()) {
-        runs_.push_back({0, it.count, it.triangles});
+        if (!hidden(it.center, it.radius)) runs_.push_back({0, it.count, it.triangles});
         return;
     }
     // The scenery share is the mesh's first `keep` triangles: in each cell a leading run of its own.
@@ -675,7 +681,7 @@ void GlBackend::visibleRuns(const Item& it, const Vec4 planes[6]) {
     const uint32_t keep = uint32_t(it.triangles);
     for (const MeshCluster& c : parts.clusters) {
         const Vec3 center = Vec3(it.model * Vec4(c.center, 1.0f));
-        if (!sphereInside(planes, center, c.radius * it.scale)) continue;
+        if (!sphereInside(planes, center, c.radius * it.scale) || hidden(center, c.radius * it.scale)) continue;
         const GLsizei count = whole ? GLsizei(c.count) : GLsizei(3 * leadingTriangles(parts, c, keep));
         if (count == 0) continue;
         if (whole && !runs_.empty() && runs_.back().first + runs_.back().count == GLsizei(c.first)) {

@@ -199,6 +199,10 @@ class GlBackend {
     std::vector<const Camera*> cameras_;
     std::vector<SortedItem> transparent_;
     std::vector<Run> runs_;
+    /// The camera drawing now, and beyond what distance fog hides a fogged surface entirely (its colour
+    /// is then the sky's, so it is left out); 0 while nothing is left out (shadow maps, no fog).
+    Vec3 fogFrom_{0.0f};
+    float fogHides_ = 0.0f;
     std::vector<ParticleVertex> particleVerts_[2];  // blended, additive
     GLuint particleVao_ = 0, particleVbo_ = 0;
     GLsizeiptr particleCapacity_ = 0;

@@ -277,3 +277,25 @@ TEST_F(WindowTest, ADistantMeshStandsInFarFromTheCameraAndNearerAtLowerLevels) {
         EXPECT_EQ(renderer->stats().triangles, c.triangles) << "level " << c.level << " at " << c.distance;
     }
 }
+
+TEST_F(WindowTest, WhatTheFogHidesEntirelyIsLeftOut) {
+    Camera& cam = camera({0, 0, 0}, {0, 0, 1});
+    RenderSettings& look = renderSettings(*rt);
+    look.fogStart = 10.0f;
+    look.fogEnd = 20.0f;
+    qualityOf(*rt).setLevel(kHigh);  // draw distance 1: the fog ends at 20 units
+    auto& far = box({0, 0, 30}, {1, 0, 0, 1}, {2, 2, 2});
+    far.getComponent<MeshRenderer>()->material->fog = true;
+    Frame f = draw();
+    EXPECT_EQ(renderer->stats().triangles, 0);  // all of it past the fog's end: the sky's colour
+    // The same box without fog shows; a fogged one reaching into the fog is drawn.
+    far.getComponent<MeshRenderer>()->material->fog = false;
+    f = draw();
+    EXPECT_GT(renderer->stats().triangles, 0);
+    EXPECT_LT(f.mean(kWidth / 2 - 5, kHeight / 2 - 5, kWidth / 2 + 5, kHeight / 2 + 5).b, 0.5f);  // not the sky
+    far.getComponent<MeshRenderer>()->material->fog = true;
+    far.transform().setPosition({0, 0, 19});
+    draw();
+    EXPECT_GT(renderer->stats().triangles, 0);
+    (void)cam;
+}
