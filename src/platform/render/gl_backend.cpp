@@ -669,7 +669,7 @@ GlBackend::Item GlBackend::forCamera(const Item& it, const Vec3& from) {
 
 void GlBackend::visibleRuns(const Item& it, const Vec4 planes[6]) {
     runs_.clear();
-    const bool fogged = fogHides_ > 0.0f && it.material->fog;
+    const bool fogged = fogHides_ > 0.0f && it.material->fog && !it.material->water;  // water keeps some colour
     auto hidden = [&](const Vec3& c, float r) { return fogged && glm::length(c - fogFrom_) - r > fogHides_; };
     const ClusteredMesh& parts = it.mesh->parts;
     if (parts.clusters.empty()) {

@@ -137,6 +137,8 @@ void main() {
     }
     if (uUseFog == 1 && uFog.z > 0.5) {
         float f = clamp((vDistance - uFog.x) / max(uFog.y - uFog.x, 0.001), 0.0, 1.0);
+        // Open water keeps a share of its own colour and sheen out to the horizon.
+        if (uFinish.w > 0.5) f *= 0.6;
         c = mix(c, uFogColor, f);
     }
     fragColor = vec4(c, base.a);
