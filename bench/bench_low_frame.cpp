@@ -17,6 +17,7 @@
 #include "app/headless_race.h"
 #include "app/options.h"
 #include "app/scenes.h"
+#include "app/setup.h"
 #include "app/ui_bridge.h"
 #include "platform/audio/audio_system.h"
 #include "platform/input/input.h"

@@ -462,8 +462,8 @@ bool runBudgets(const std::vector<std::string>& tracks, int warmUp, int frames, 
         const double mean = lowSum[p] / lowCount[p];
         const bool ok = mean <= 1.2 * kLowBeforeMs[p];
         all = all && ok;
-        std::printf("Low, %d player%s: main-thread CPU %.2f ms a frame (mean of the tracks), goal <= 1.2 x %.2f = "
-                    "%.2f: %s\n",
+        std::printf("Low, %d player%s: main-thread CPU %.2f ms a frame (mean of the tracks), goal <= 1.2 x %.2f "
+                    "(stored from an earlier run; bench/low_like_for_like.sh measures both in one run) = %.2f: %s\n",
                     p + 1, p ? "s" : "", mean, kLowBeforeMs[p], 1.2 * kLowBeforeMs[p], verdict(ok));
     }
     std::printf("budgets: %s\n", all ? "all ok" : "some MISS");
