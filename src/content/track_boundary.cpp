@@ -2,6 +2,7 @@
 #include <algorithm>
 #include <cmath>
 #include <random>
+#include <vector>
 
 #include "content/track.h"
 #include "content/track_geometry.h"
@@ -22,31 +23,35 @@ pr::Quat yawAlong(const Vec3& dir) {
     return pr::lookRotation(Vec3(dir.x, 0.0f, dir.z));
 }
 
-/// Meadow: a post-and-rail fence of weathered wood.
-void fence(pr::Mesh& m, const Side& s, float y) {
-    const Vec4 wood(0.55f, 0.38f, 0.22f, 1.0f), rail(0.62f, 0.45f, 0.27f, 1.0f);
+/// A post or bollard of the boundary, added after the rails and walls (see addBoundary).
+struct Post {
+    Vec3 at;
+    pr::Quat turn;
+};
+
+/// Meadow: a post-and-rail fence of weathered wood (the posts go to `posts`).
+void fence(pr::Mesh& m, const Side& s, float y, std::vector<Post>& posts) {
+    const Vec4 rail(0.62f, 0.45f, 0.27f, 1.0f);
     const Vec3 d = s.b - s.a;
     const float len = glm::length(d);
     const Vec3 dir = d / len;
-    const int posts = std::max(2, int(std::ceil(len / 0.8f)) + 1);
-    for (int i = 0; i < posts; ++i)
-        pr::addBox(m, s.a + d * (float(i) / float(posts - 1)) + Vec3(0.0f, y + 0.08f, 0.0f), Vec3(0.04f, 0.16f, 0.04f),
-                   wood, yawAlong(dir));
+    const int count = std::max(2, int(std::ceil(len / 0.8f)) + 1);
+    for (int i = 0; i < count; ++i)
+        posts.push_back({s.a + d * (float(i) / float(count - 1)) + Vec3(0.0f, y + 0.08f, 0.0f), yawAlong(dir)});
     for (float h : {0.065f, 0.125f})
         pr::addBox(m, 0.5f * (s.a + s.b) + Vec3(0.0f, y + h, 0.0f), Vec3(0.02f, 0.025f, len), rail, yawAlong(dir));
 }
 
-/// Harbour: a concrete parapet along the quay's edge, with bollards.
-void parapet(pr::Mesh& m, const Side& s, float y) {
-    const Vec4 concrete(0.66f, 0.65f, 0.62f, 1.0f), bollard(0.2f, 0.2f, 0.22f, 1.0f);
+/// Harbour: a concrete parapet along the quay's edge, with bollards (the bollards go to `posts`).
+void parapet(pr::Mesh& m, const Side& s, float y, std::vector<Post>& posts) {
+    const Vec4 concrete(0.66f, 0.65f, 0.62f, 1.0f);
     const Vec3 d = s.b - s.a;
     const float len = glm::length(d);
     const Vec3 dir = d / len;
     pr::addBox(m, 0.5f * (s.a + s.b) + Vec3(0.0f, y + 0.06f, 0.0f), Vec3(0.2f, 0.12f, len), concrete, yawAlong(dir));
     const int count = std::max(1, int(len / 2.0f));
     for (int i = 0; i < count; ++i)
-        pr::addCylinder(m, s.a + d * ((float(i) + 0.5f) / float(count)) + Vec3(0.0f, y + 0.15f, 0.0f), pr::kVecUp,
-                        0.04f, 0.06f, 8, bollard, bollard);
+        posts.push_back({s.a + d * ((float(i) + 0.5f) / float(count)) + Vec3(0.0f, y + 0.15f, 0.0f), pr::Quat(1, 0, 0, 0)});
 }
 
 /// Hilltop: a dry-stone wall of rough rocks.
@@ -68,20 +73,33 @@ void stoneWall(pr::Mesh& m, const Side& s, float y, std::mt19937& rng) {
 
 }  // namespace
 
-void addBoundary(Piece& piece, const TrackDef& def, float groundY, const Vec3& lo, const Vec3& hi) {
+bool addBoundary(Piece& piece, const TrackDef& def, float groundY, const Vec3& lo, const Vec3& hi) {
     const Side sides[4] = {{Vec3(lo.x, groundY, lo.z), Vec3(hi.x, groundY, lo.z)},
                            {Vec3(hi.x, groundY, lo.z), Vec3(hi.x, groundY, hi.z)},
                            {Vec3(hi.x, groundY, hi.z), Vec3(lo.x, groundY, hi.z)},
                            {Vec3(lo.x, groundY, hi.z), Vec3(lo.x, groundY, lo.z)}};
     std::mt19937 rng(uint32_t(def.scenerySeed) * 104729u + 3u);
+    const bool harbour = def.sceneryTheme == "harbour", hilltop = def.sceneryTheme == "hilltop";
+    std::vector<Post> posts;
     for (const Side& s : sides) {
-        if (def.sceneryTheme == "harbour")
-            parapet(*piece.mesh, s, groundY);
-        else if (def.sceneryTheme == "hilltop")
+        if (harbour)
+            parapet(*piece.mesh, s, groundY, posts);
+        else if (hilltop)
             stoneWall(*piece.mesh, s, groundY, rng);
         else
-            fence(*piece.mesh, s, groundY);
+            fence(*piece.mesh, s, groundY, posts);
     }
+    // The posts after the rails and walls, every fourth one first, then those between: a quality level
+    // that draws a leading share of the mesh keeps the rails whole and evenly spaced posts.
+    const Vec4 wood(0.55f, 0.38f, 0.22f, 1.0f), bollard(0.2f, 0.2f, 0.22f, 1.0f);
+    for (size_t start : {size_t(0), size_t(2), size_t(1), size_t(3)})
+        for (size_t i = start; i < posts.size(); i += 4) {
+            if (harbour)
+                pr::addCylinder(*piece.mesh, posts[i].at, pr::kVecUp, 0.04f, 0.06f, 8, bollard, bollard);
+            else
+                pr::addBox(*piece.mesh, posts[i].at, Vec3(0.04f, 0.16f, 0.04f), wood, posts[i].turn);
+        }
+    return !hilltop;
 }
 
 }  // namespace content::trackgeo

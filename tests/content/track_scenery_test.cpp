@@ -2,8 +2,11 @@
 // problem, and every placed prop keeps clear of the road and its run-off.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cmath>
 #include <filesystem>
 #include <functional>
+#include <vector>
 
 #include <nlohmann/json.hpp>
 
@@ -137,4 +140,39 @@ TEST(PlacedScenery, ABridgeSpansTheRoadHighAboveIt) {
             EXPECT_GT(p.y, 1.5f) << p.x << ", " << p.z;
         }
     }
+}
+
+TEST(Boundary, ItsLeadingShareKeepsTheRailsAndEvenlySpreadPosts) {
+    // A fence round 40 x 30 units: at Low's share (0.3) the rails stay whole and the posts left stand
+    // at most four posts' spacing apart on every side; a stone wall never thins.
+    content::TrackDef d = oval();
+    d.sceneryTheme = "meadow";
+    content::trackgeo::Piece fence;
+    ASSERT_TRUE(content::trackgeo::addBoundary(fence, d, 0.0f, Vec3(0, 0, 0), Vec3(40, 0, 30)));
+    const pr::Mesh& m = *fence.mesh;
+    const size_t keep = size_t(0.3 * double(m.triangleCount()));
+    auto corner = [&](size_t t) { return m.positions[m.indices.empty() ? 3 * t : m.indices[3 * t]]; };
+    // The first eight boxes (12 triangles each) are the rails, the length of a side each.
+    for (size_t box = 0; box < 8; ++box) {
+        Vec3 lo(1e9f), hi(-1e9f);
+        for (size_t t = 12 * box; t < 12 * box + 12; ++t)
+            for (int k = 0; k < 3; ++k) {
+                const Vec3 p = m.positions[m.indices.empty() ? 3 * t + size_t(k) : m.indices[3 * t + size_t(k)]];
+                lo = glm::min(lo, p);
+                hi = glm::max(hi, p);
+            }
+        EXPECT_GT(std::max(hi.x - lo.x, hi.z - lo.z), 29.0f) << "rail " << box;
+    }
+    ASSERT_GT(keep, 8u * 12u);
+    // The posts in the share, side by side: along z = 0, their x spread evenly.
+    std::vector<float> along;
+    for (size_t t = 8 * 12; t + 12 <= keep; t += 12)
+        if (std::fabs(corner(t).z) < 0.2f) along.push_back(corner(t).x);
+    std::sort(along.begin(), along.end());
+    ASSERT_GT(along.size(), 5u);
+    for (size_t i = 1; i < along.size(); ++i)
+        EXPECT_LE(along[i] - along[i - 1], 4.0f * 0.8f + 0.3f) << "between " << along[i - 1] << " and " << along[i];
+    d.sceneryTheme = "hilltop";
+    content::trackgeo::Piece wall;
+    EXPECT_FALSE(content::trackgeo::addBoundary(wall, d, 0.0f, Vec3(0, 0, 0), Vec3(40, 0, 30)));
 }
