@@ -50,7 +50,15 @@ struct ColorBlock {
     Vec4 disabled{0.6f, 0.6f, 0.6f, 0.5f};
 };
 
-/// Base of every control that can be selected.
+/// The controls of a runtime that are active and enabled (from their onEnable to their onDisable), in no
+/// order: a runtime service, made with the first control enabled. It lets a search for the controls
+/// under an object skip a walk of that object's whole tree when none of these lies under it.
+struct EnabledSelectables {
+    std::vector<Selectable*> controls;
+};
+
+/// Base of every control that can be selected. A subclass that overrides onEnable or onDisable calls
+/// the base's too (it keeps EnabledSelectables).
 class Selectable : public Component, public UiEventReceiver {
   public:
     /// The control's own switch; see isInteractable for the effective state.
@@ -90,10 +98,15 @@ class Selectable : public Component, public UiEventReceiver {
 
     bool handlesUiEvent(UiEventType type) const override;
     void onUiEvent(const UiEventData& event) override;
+    void onEnable() override;
     void onDisable() override;
+    ~Selectable() override;
 
   private:
     EventSystem* eventSystem() const;
+    void leaveEnabledList();
+
+    EnabledSelectables* enabledList_ = nullptr;  // while listed there
 
     mutable Ref<EventSystem> eventSystem_;
     bool pointerInside_ = false;
