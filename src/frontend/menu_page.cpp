@@ -24,9 +24,9 @@ namespace {
 /// True when some enabled control that can be navigated to lies under root: the cheap check before the
 /// walk of root's tree (which the race display's page, with no control, would make every frame).
 bool mayHoldControl(pr::GameObject& root) {
-    const auto* list = root.runtime().service<pr::EnabledSelectables>();
+    const auto* list = root.runtime().service<pr::EnabledList<pr::Selectable>>();
     if (!list) return false;
-    for (const pr::Selectable* s : list->controls)
+    for (const pr::Selectable* s : list->items)
         if (s->interactable && s->navigation.mode != pr::NavigationMode::None && isUnder(&s->gameObject(), root))
             return true;
     return false;

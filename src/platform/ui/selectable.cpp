@@ -162,37 +162,15 @@ void Selectable::onUiEvent(const UiEventData& event) {
     }
 }
 
-void Selectable::onEnable() {
-    if (enabledList_) return;
-    Runtime& rt = runtime();
-    EnabledSelectables* list = rt.service<EnabledSelectables>();
-    if (!list) {
-        auto made = std::make_shared<EnabledSelectables>();
-        list = made.get();
-        rt.setService<EnabledSelectables>(std::move(made));
-    }
-    list->controls.push_back(this);
-    enabledList_ = list;
-}
-
-void Selectable::leaveEnabledList() {
-    if (!enabledList_) return;
-    std::vector<Selectable*>& v = enabledList_->controls;
-    if (auto it = std::find(v.begin(), v.end(), this); it != v.end()) {
-        *it = v.back();
-        v.pop_back();
-    }
-    enabledList_ = nullptr;
-}
+void Selectable::onEnable() { EnabledList<Selectable>::join(*this, enabledList_); }
 
 void Selectable::onDisable() {
     pointerInside_ = false;
     pointerDown_ = false;
-    leaveEnabledList();
+    EnabledList<Selectable>::leave(*this, enabledList_);
 }
 
-// The runtime's services outlive its scenes and their objects.
-Selectable::~Selectable() { leaveEnabledList(); }
+Selectable::~Selectable() { EnabledList<Selectable>::leave(*this, enabledList_); }
 
 // ---- Button ----
 

@@ -14,6 +14,7 @@
 
 #include "platform/core/core.h"
 #include "platform/ui/elements.h"
+#include "platform/ui/enabled_list.h"
 #include "platform/ui/events.h"
 
 namespace pr {
@@ -50,15 +51,9 @@ struct ColorBlock {
     Vec4 disabled{0.6f, 0.6f, 0.6f, 0.5f};
 };
 
-/// The controls of a runtime that are active and enabled (from their onEnable to their onDisable), in no
-/// order: a runtime service, made with the first control enabled. It lets a search for the controls
-/// under an object skip a walk of that object's whole tree when none of these lies under it.
-struct EnabledSelectables {
-    std::vector<Selectable*> controls;
-};
-
 /// Base of every control that can be selected. A subclass that overrides onEnable or onDisable calls
-/// the base's too (it keeps EnabledSelectables).
+/// the base's too (it keeps the runtime's EnabledList<Selectable>: a search for the controls under an
+/// object skips the walk of its whole tree when none of the enabled ones lies under it).
 class Selectable : public Component, public UiEventReceiver {
   public:
     /// The control's own switch; see isInteractable for the effective state.
@@ -104,9 +99,8 @@ class Selectable : public Component, public UiEventReceiver {
 
   private:
     EventSystem* eventSystem() const;
-    void leaveEnabledList();
 
-    EnabledSelectables* enabledList_ = nullptr;  // while listed there
+    EnabledList<Selectable>* enabledList_ = nullptr;  // while listed there
 
     mutable Ref<EventSystem> eventSystem_;
     bool pointerInside_ = false;
