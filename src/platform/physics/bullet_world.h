@@ -195,6 +195,7 @@ struct WorldImpl {
     Runtime& runtime;
     PhysicsLayers layers;
     uint64_t layersRevision = 0;
+    std::vector<const btCollisionObject*> overlapScratch;  // overlapBox's candidates (kept: no allocation)
     CollisionConfiguration config;
     btCollisionDispatcher dispatcher{&config};
     btDbvtBroadphase broadphase;
