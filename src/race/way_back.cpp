@@ -9,7 +9,29 @@
 
 namespace {
 
-RoutePlace findPlace(const Route& route, const std::vector<float>& halfWidths, const pr::Vec3& p, size_t* hint) {
+void makeBlocks(const Route& route, const std::vector<float>& halfWidths, RouteBlocks& b) {
+    const std::vector<pr::Vec3>& w = route.waypoints();
+    const size_t n = w.size();
+    b.route = &route;
+    b.waypoints = n;
+    b.widths = halfWidths.size();
+    b.blocks.clear();
+    for (size_t first = 0; first < n; first += RouteBlocks::kSegments) {
+        RouteBlocks::Block k{1e30f, 1e30f, -1e30f, -1e30f, 0.0f};
+        for (size_t i = first; i < std::min(n, first + RouteBlocks::kSegments); ++i)
+            for (size_t v : {i, (i + 1) % n}) {
+                k.loX = std::min(k.loX, w[v].x);
+                k.loZ = std::min(k.loZ, w[v].z);
+                k.hiX = std::max(k.hiX, w[v].x);
+                k.hiZ = std::max(k.hiZ, w[v].z);
+                k.half = std::max(k.half, v < halfWidths.size() ? halfWidths[v] : kDefaultHalfWidth);
+            }
+        b.blocks.push_back(k);
+    }
+}
+
+RoutePlace findPlace(const Route& route, const std::vector<float>& halfWidths, const pr::Vec3& p, size_t* hint,
+                     RouteBlocks* blocks) {
     RoutePlace place;
     const std::vector<pr::Vec3>& w = route.waypoints();
     const size_t n = w.size();
@@ -40,9 +62,23 @@ RoutePlace findPlace(const Route& route, const std::vector<float>& halfWidths, c
         bound = offOf(*hint % n, t, ab) + 0.01f;
         bounded = true;
     }
+    if (blocks && (blocks->route != &route || blocks->waypoints != n || blocks->widths != halfWidths.size()))
+        makeBlocks(route, halfWidths, *blocks);
     float best = 1.0e30f;
     for (size_t i = 0; i < n; ++i) {
         const size_t j = (i + 1) % n;
+        if (bounded && blocks && i % RouteBlocks::kSegments == 0) {  // a whole run clearly further away
+            const RouteBlocks::Block& k = blocks->blocks[i / RouteBlocks::kSegments];
+            const float reach = bound + k.half;
+            if (reach > 0.0f) {
+                const float dx = std::max({k.loX - q.x, 0.0f, q.x - k.hiX});
+                const float dz = std::max({k.loZ - q.y, 0.0f, q.y - k.hiZ});
+                if (dx * dx + dz * dz > reach * reach) {
+                    i += RouteBlocks::kSegments - 1;
+                    continue;
+                }
+            }
+        }
         if (bounded) {
             const float reach = bound + std::max(half(i), half(j));
             if (reach > 0.0f) {
@@ -68,11 +104,16 @@ RoutePlace findPlace(const Route& route, const std::vector<float>& halfWidths, c
 }  // namespace
 
 RoutePlace placeOnRoute(const Route& route, const std::vector<float>& halfWidths, const pr::Vec3& p) {
-    return findPlace(route, halfWidths, p, nullptr);
+    return findPlace(route, halfWidths, p, nullptr, nullptr);
 }
 
 RoutePlace placeOnRoute(const Route& route, const std::vector<float>& halfWidths, const pr::Vec3& p, size_t& hint) {
-    return findPlace(route, halfWidths, p, &hint);
+    return findPlace(route, halfWidths, p, &hint, nullptr);
+}
+
+RoutePlace placeOnRoute(const Route& route, const std::vector<float>& halfWidths, const pr::Vec3& p, size_t& hint,
+                        RouteBlocks& blocks) {
+    return findPlace(route, halfWidths, p, &hint, &blocks);
 }
 
 void WrongWayTimer::step(float along, float dt) {
@@ -109,7 +150,7 @@ void WayBack::onFrame() {
     }
     if (car->b_Pause) return;  // everything stays as it was until the race goes on
     const pr::Vec3 at = car->transform().position();
-    const RoutePlace place = placeOnRoute(route->route, route->halfWidths, at, routeHint_);
+    const RoutePlace place = placeOnRoute(route->route, route->halfWidths, at, routeHint_, routeBlocks_);
     const pr::RigidBody* body = car->rb.get();
     const pr::Vec3 v = body ? body->velocity() : pr::Vec3(0.0f);
     timer_.step(v.x * place.direction.x + v.z * place.direction.z, runtime().time().deltaTime());

@@ -47,8 +47,8 @@ TEST(PlaceOnRoute, FindsTheNearestPointItsDirectionAndTheDistanceBeyondTheEdge) 
     EXPECT_NEAR(placeOnRoute(r, {}, Vec3(5, 0, -3)).offRoad, 3.0f - kDefaultHalfWidth, 1e-4f);
 }
 
-// The search that starts from last time's segment finds exactly what the full search finds, from any
-// hint, on a winding route of many waypoints with varying widths (ties included: the square's middle).
+// The search that starts from last time's segment (with or without the route's blocks) finds exactly
+// what the full search finds, from any hint, on a winding route of many waypoints with varying widths (ties included: the square's middle).
 TEST(PlaceOnRoute, AHintedSearchGivesTheSameResultFromAnyHint) {
     std::vector<Vec3> points;
     std::vector<float> widths;
@@ -67,6 +67,7 @@ TEST(PlaceOnRoute, AHintedSearchGivesTheSameResultFromAnyHint) {
         return float(seed >> 8) / float(1u << 24);
     };
     size_t hint = 0;
+    RouteBlocks blocks;
     for (int k = 0; k < 2000; ++k) {
         const bool onSquare = k % 5 == 0;
         const Route& r = onSquare ? sq : winding;
@@ -80,6 +81,10 @@ TEST(PlaceOnRoute, AHintedSearchGivesTheSameResultFromAnyHint) {
         ASSERT_EQ(hinted.distance, full.distance);
         ASSERT_EQ(hinted.offRoad, full.offRoad);
         ASSERT_EQ(hinted.direction, full.direction);
+        const RoutePlace blocked = placeOnRoute(r, hw, at, hint, blocks);  // the blocks follow the route
+        ASSERT_EQ(blocked.distance, full.distance);
+        ASSERT_EQ(blocked.offRoad, full.offRoad);
+        ASSERT_EQ(blocked.direction, full.direction);
     }
 }
 
