@@ -486,7 +486,7 @@ int main(int argc, char** argv) {
     int frames = 600;
     int startupRuns = 7;
     std::string track = "Track_Meadow";
-    bool budgets = false;
+    bool budgets = false, startupOnly = false;
     for (int i = 1; i < argc; ++i) {
         const std::string a = argv[i];
         if (a == "--budgets") {
@@ -495,11 +495,13 @@ int main(int argc, char** argv) {
             frames = std::max(1, std::atoi(argv[++i]));
         } else if (a == "--track" && i + 1 < argc) {
             track = argv[++i];
+        } else if (a == "--startup-only") {
+            startupOnly = true;
         } else if (a == "--startup-runs" && i + 1 < argc) {
             startupRuns = std::max(1, std::atoi(argv[++i]));
         } else {
             std::fprintf(stderr,
-                         "usage: bench_window [--frames N] [--track SCENE] [--startup-runs N]\n"
+                         "usage: bench_window [--frames N] [--track SCENE] [--startup-runs N] [--startup-only]\n"
                          "       bench_window --budgets [--frames N] [--track SCENE]   every track (or one) at "
                          "every quality level\n");
             return 2;
@@ -534,25 +536,27 @@ int main(int argc, char** argv) {
         return runBudgets(tracks, int(2.0 / kFrameTime), framesGiven ? frames : 90) ? 0 : 1;
     }
 
-    // Race frames: through the countdown and a second of racing, then the measured frames.
-    const int warmUp = int(4.0 / kFrameTime);
-    std::printf(
-        "\nrace frame on %s at %dx%d, 8 cars (test drivers for the players), %.1f ms of game per "
-        "frame, %d measured frames after %d warm-up frames\n",
-        track.c_str(), kWidth, kHeight, 1000.0 * kFrameTime, frames, warmUp);
-    std::printf("%-30s %7s | %8s %8s %8s %8s %8s %8s | %6s %5s %s\n", "", "ms", "physics", "AI+logic",
-                "render", "UI", "present", "other", "draws", "max", "<= 300");
-    const RaceConfig configs[] = {{"1 player", 1, true},
-                                  {"2 players side by side", 2, true},
-                                  {"2 players one above the other", 2, false}};
-    std::vector<RaceFigures> results;
-    for (const RaceConfig& c : configs) {
-        results.push_back(runRace(c, track, warmUp, frames));
-        printRace(c, results.back());
+    if (!startupOnly) {
+        // Race frames: through the countdown and a second of racing, then the measured frames.
+        const int warmUp = int(4.0 / kFrameTime);
+        std::printf(
+            "\nrace frame on %s at %dx%d, 8 cars (test drivers for the players), %.1f ms of game per "
+            "frame, %d measured frames after %d warm-up frames\n",
+            track.c_str(), kWidth, kHeight, 1000.0 * kFrameTime, frames, warmUp);
+        std::printf("%-30s %7s | %8s %8s %8s %8s %8s %8s | %6s %5s %s\n", "", "ms", "physics", "AI+logic",
+                    "render", "UI", "present", "other", "draws", "max", "<= 300");
+        const RaceConfig configs[] = {{"1 player", 1, true},
+                                      {"2 players side by side", 2, true},
+                                      {"2 players one above the other", 2, false}};
+        std::vector<RaceFigures> results;
+        for (const RaceConfig& c : configs) {
+            results.push_back(runRace(c, track, warmUp, frames));
+            printRace(c, results.back());
+        }
+        std::printf("\ndraw calls by source (means per frame)\n");
+        for (size_t i = 0; i < results.size(); ++i)
+            printDrawCallSources(configs[i], results[i]);
     }
-    std::printf("\ndraw calls by source (means per frame)\n");
-    for (size_t i = 0; i < results.size(); ++i)
-        printDrawCallSources(configs[i], results[i]);
 
     // Start-up: alternate the two kinds of child, take the median of each.
     const std::filesystem::path prefs =

@@ -6,6 +6,7 @@
 #include "platform/render/gl_backend.h"
 
 #include "platform/render/gl_shaders.h"
+#include "platform/render/mipmaps.h"
 
 #include <algorithm>
 #include <cmath>
@@ -403,8 +404,20 @@ void GlBackend::upload(GpuTexture& g, const Texture& t) {
         glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, t.width, t.height, 0, GL_RGBA, GL_UNSIGNED_BYTE,
                      t.pixels.data());
     }
-    bool mips = t.smooth && !single;
-    if (mips) glGenerateMipmap(GL_TEXTURE_2D);
+    // Smooth RGBA pictures get their smaller levels from the CPU (mipmaps.h says why).
+    const bool mips = t.smooth && !single && t.pixels.size() >= need;
+    if (mips) {
+        const uint8_t* level = t.pixels.data();
+        int w = t.width, h = t.height;
+        for (int i = 1; w > 1 || h > 1; ++i) {
+            std::vector<uint8_t>& next = mipScratch_[i % 2];
+            halveRgba8(level, w, h, next);
+            w = std::max(w / 2, 1);
+            h = std::max(h / 2, 1);
+            glTexImage2D(GL_TEXTURE_2D, i, GL_RGBA8, w, h, 0, GL_RGBA, GL_UNSIGNED_BYTE, next.data());
+            level = next.data();
+        }
+    }
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER,
                     mips ? GL_LINEAR_MIPMAP_LINEAR : (t.smooth ? GL_LINEAR : GL_NEAREST));
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, t.smooth ? GL_LINEAR : GL_NEAREST);

@@ -139,6 +139,7 @@ class GlBackend {
     float shadowTexel_ = 0.0f, shadowBias_ = 0.0f;
     Target scene_, bloomA_, bloomB_;
     GLuint white_ = 0;
+    std::vector<uint8_t> mipScratch_[2];  // the level being made and the one it is made from
     std::unordered_map<const Mesh*, GpuMesh> meshes_;
     std::unordered_map<const Texture*, GpuTexture> textures_;
     std::shared_ptr<Material> defaultMaterial_;
