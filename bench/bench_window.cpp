@@ -330,7 +330,7 @@ int startupScene(int fd, const char* prefsPath, const char* scene) {
     std::shared_ptr<pr::SdlInput> sdl = pr::SdlInput::install(rt);
     window->addEventListener([sdl](const SDL_Event& e) { sdl->handleEvent(e); });
     auto& renderer = rt.addSystem(std::make_unique<pr::Renderer>(rt, *window));
-    rt.addSystem(std::make_unique<pr::AudioSystem>(rt));
+    rt.addSystem(std::make_unique<pr::AudioSystem>(rt, pr::AudioOutput::DeviceAfterFirstFrame));
     std::vector<pr::UiDrawItem> uiItems;
     renderer.addOverlay([&rt, &uiItems](pr::UiDraw& draw) { app::drawUiModel(rt, draw, uiItems); });
     if (!app::startFirstScene(rt, o)) return 2;

@@ -197,7 +197,7 @@ int runWindowed(const Options& o) {
             std::fprintf(stderr, "pocketrace: no virtual gamepad: %s\n", why.c_str());
     auto& renderer = rt.addSystem(std::make_unique<pr::Renderer>(rt, window));
     run->renderer = &renderer;
-    rt.addSystem(std::make_unique<pr::AudioSystem>(rt));
+    rt.addSystem(std::make_unique<pr::AudioSystem>(rt, pr::AudioOutput::DeviceAfterFirstFrame));
     // Scripted runs (a screenshot, a fixed frame time: tests and tools) only record the addresses a
     // store link asks for; a player's window opens them in the browser.
     if (o.screenshotPath.empty() && !o.fixedFrameTime) pr::setUrlOpener(rt, std::make_shared<pr::SdlUrlOpener>());

@@ -84,6 +84,14 @@ void main() {
 }
 )";
 
+/// The final post pass's tone curve (kFinalFragment: the soft shoulder, then a touch more colour), for
+/// the clear colours of a frame drawn without post passes in place of them.
+Vec3 toneCurve(Vec3 c) {
+    c = c / (Vec3(1.0f) + glm::max(c - Vec3(0.8f), Vec3(0.0f)) * 1.2f);
+    const float l = glm::dot(c, Vec3(0.299f, 0.587f, 0.114f));
+    return glm::clamp(glm::mix(Vec3(l), c, 1.04f), Vec3(0.0f), Vec3(1.0f));
+}
+
 bool sphereVisible(const Vec4 planes[6], const Vec3& c, float r) {
     for (int i = 0; i < 6; ++i)
         if (glm::dot(Vec3(planes[i]), c) + planes[i].w < -r) return false;
@@ -517,9 +525,19 @@ void GlBackend::drawFrame(RenderWorld& world, const RenderSettings& settings, co
         for (size_t j = i; j > 0 && cameras_[j]->depth < cameras_[j - 1]->depth; --j)
             std::swap(cameras_[j], cameras_[j - 1]);
 
+    // A frame of nothing but flat clears (a page of interface only: the boot screen, the loading pages)
+    // needs no shadow map and no post passes. Over flat colours no brighter than the bloom's threshold
+    // the passes change nothing but the colours' tone curve, which the clears then get here instead
+    // (exact but for a split screen's seam, which smoothing would soften by a pixel).
+    bool onlyClears = items_.empty() && world.effects.empty();
+    for (const Camera* cam : cameras_)
+        onlyClears = onlyClears && !(cam->skyDome && cam->clearsColor) &&
+                     (cam->targetTexture || !cam->clearsColor ||
+                      std::max({cam->clearColor.r, cam->clearColor.g, cam->clearColor.b}) <= kBloomThreshold);
+    toneClears_ = onlyClears && quality.bloom;
     // The screen's cameras draw into the scene picture when post passes follow: a bloom, or smoothing
     // where the window has no multisampling of its own.
-    const bool post = quality.bloom || (quality.antiAliasing && windowSamples_ == 0);
+    const bool post = !onlyClears && (quality.bloom || (quality.antiAliasing && windowSamples_ == 0));
     const bool toScene = post && ensureTarget(scene_, width, height, true);
     const GLuint screenFbo = toScene ? scene_.fbo : 0;
     glBindFramebuffer(GL_FRAMEBUFFER, screenFbo);
@@ -574,7 +592,7 @@ void GlBackend::drawCamera(const Camera& cam, const RenderWorld& world, const Re
     if (area.visible.empty() || area.full.empty()) return;
     ++stats.cameras;
     const float aspect = float(area.full.width) / float(area.full.height);
-    const bool shadows = quality_.shadowMap && drawShadowMap(cam, aspect, light, stats);
+    const bool shadows = quality_.shadowMap && !items_.empty() && drawShadowMap(cam, aspect, light, stats);
     glBindFramebuffer(GL_FRAMEBUFFER, targetFbo);
     glViewport(area.full.x, area.full.y, area.full.width, area.full.height);
     glEnable(GL_SCISSOR_TEST);
@@ -582,7 +600,8 @@ void GlBackend::drawCamera(const Camera& cam, const RenderWorld& world, const Re
     glDepthMask(GL_TRUE);
     GLbitfield clearBits = GL_DEPTH_BUFFER_BIT;
     if (cam.clearsColor) {
-        glClearColor(cam.clearColor.r, cam.clearColor.g, cam.clearColor.b, 1.0f);
+        const Vec3 clear = toneClears_ && !cam.targetTexture ? toneCurve(Vec3(cam.clearColor)) : Vec3(cam.clearColor);
+        glClearColor(clear.r, clear.g, clear.b, 1.0f);
         clearBits |= GL_COLOR_BUFFER_BIT;
     }
     glClear(clearBits);

@@ -37,6 +37,9 @@ class GlBackend {
     void drawFrame(RenderWorld& world, const RenderSettings& settings, const QualityLevel& quality, const UiDraw& ui, int width,
                    int height, RenderStats& stats, float time = 0.0f);
 
+    /// The bloom's bright pass keeps what is brighter than this (the largest channel, 0..1).
+    static constexpr float kBloomThreshold = 0.8f;
+
   private:
     struct Program {
         GLuint id = 0;
@@ -131,6 +134,7 @@ class GlBackend {
     int windowSamples_ = 0;
     float anisotropy_ = 0.0f;  // the most the driver allows (0: no anisotropic filtering)
     float time_ = 0.0f;
+    bool toneClears_ = false;  // this frame's screen clears take the post pass's tone curve (drawFrame says when)
     Program lit_, particle_, ui_, depth_, sky_, bright_, blur_, final_;
     GLuint emptyVao_ = 0;
     GLuint shadowFbo_ = 0, shadowTex_ = 0;

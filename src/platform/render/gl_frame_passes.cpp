@@ -213,7 +213,7 @@ void GlBackend::drawPost(int width, int height, RenderStats& stats) {
         glUseProgram(bright_.id);
         glUniform1i(bright_.tex, 0);
         glUniform2f(bright_.texel, 1.0f / float(width), 1.0f / float(height));
-        glUniform1f(bright_.threshold, 0.8f);
+        glUniform1f(bright_.threshold, kBloomThreshold);
         glBindTexture(GL_TEXTURE_2D, scene_.color);
         glDrawArrays(GL_TRIANGLES, 0, 3);
         glUseProgram(blur_.id);
