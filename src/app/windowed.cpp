@@ -249,6 +249,12 @@ extern "C" const char* pocketrace_ui_boxes() {
     return json.c_str();
 }
 
+// Frames the window has run (0 before the first): the page's load figures time the first drawn frame.
+extern "C" long pocketrace_frames() {
+    app::WindowedRun* run = app::g_currentRun;
+    return run ? run->frame : 0;
+}
+
 extern "C" const char* pocketrace_scene() {
     static std::string name;
     app::WindowedRun* run = app::g_currentRun;

@@ -225,49 +225,65 @@ GlBackend::~GlBackend() {
 }
 
 bool GlBackend::buildPrograms() {
-    std::string header = gles_ ? "#version 300 es\nprecision highp float;\n" : "#version 330 core\n";
-    auto locate = [](Program& p) {
-        auto u = [&](const char* name) { return glGetUniformLocation(p.id, name); };
-        p.model = u("uModel");
-        p.normalMat = u("uNormalMat");
-        p.viewProj = u("uViewProj");
-        p.cameraPos = u("uCameraPos");
-        p.color = u("uColor");
-        p.lit = u("uLit");
-        p.useFog = u("uUseFog");
-        p.lightDir = u("uLightDir");
-        p.lightColor = u("uLightColor");
-        p.ambientSky = u("uAmbientSky");
-        p.ambientGround = u("uAmbientGround");
-        p.fog = u("uFog");
-        p.fogColor = u("uFogColor");
-        p.tex = u("uTex");
-        p.screen = u("uScreen");
-        p.shadowOn = u("uShadowOn");
-        p.shadowMat = u("uShadowMat");
-        p.shadowMap = u("uShadowMap");
-        p.shadowParams = u("uShadowParams");
-        p.detailOn = u("uDetailOn");
-        p.detail = u("uDetail");
-        p.detailParams = u("uDetailParams");
-        p.finish = u("uFinish");
-        p.time = u("uTime");
-        p.invViewProj = u("uInvViewProj");
-        p.horizon = u("uHorizon");
-        p.zenith = u("uZenith");
-        p.clouds = u("uClouds");
-        p.texel = u("uTexel");
-        p.threshold = u("uThreshold");
-        p.step = u("uStep");
-        p.bloom = u("uBloom");
-        p.post = u("uPost");
-    };
-    lit_.id = linkProgram(header, shaders::kLitVertex, shaders::kLitFragment, error_);
-    if (lit_.id) particle_.id = linkProgram(header, kParticleVertex, kParticleFragment, error_);
-    if (particle_.id) ui_.id = linkProgram(header, kUiVertex, kUiFragment, error_);
-    if (!ui_.id || !buildPassPrograms(header)) return false;
-    for (Program* p : {&lit_, &particle_, &ui_, &depth_, &sky_, &bright_, &blur_, &final_})
-        locate(*p);
+    // Each program is linked the first time a frame draws with it (useProgram): a page of interface
+    // only (the boot screen's first frame) links the UI's alone, and a race's programs are linked by
+    // the menu's first frame, long before a race. The UI's is linked here, so a context that cannot
+    // build our shaders says so at once.
+    header_ = gles_ ? "#version 300 es\nprecision highp float;\n" : "#version 330 core\n";
+    lit_.source = {shaders::kLitVertex, shaders::kLitFragment};
+    particle_.source = {kParticleVertex, kParticleFragment};
+    ui_.source = {kUiVertex, kUiFragment};
+    setPassProgramSources();
+    return link(ui_);
+}
+
+bool GlBackend::link(Program& p) {
+    if (p.id || p.failed) return p.id != 0;
+    p.id = linkProgram(header_, p.source.first, p.source.second, error_);
+    if (!p.id) {
+        p.failed = true;  // error_ says why; not tried again every frame
+        return false;
+    }
+    auto u = [&](const char* name) { return glGetUniformLocation(p.id, name); };
+    p.model = u("uModel");
+    p.normalMat = u("uNormalMat");
+    p.viewProj = u("uViewProj");
+    p.cameraPos = u("uCameraPos");
+    p.color = u("uColor");
+    p.lit = u("uLit");
+    p.useFog = u("uUseFog");
+    p.lightDir = u("uLightDir");
+    p.lightColor = u("uLightColor");
+    p.ambientSky = u("uAmbientSky");
+    p.ambientGround = u("uAmbientGround");
+    p.fog = u("uFog");
+    p.fogColor = u("uFogColor");
+    p.tex = u("uTex");
+    p.screen = u("uScreen");
+    p.shadowOn = u("uShadowOn");
+    p.shadowMat = u("uShadowMat");
+    p.shadowMap = u("uShadowMap");
+    p.shadowParams = u("uShadowParams");
+    p.detailOn = u("uDetailOn");
+    p.detail = u("uDetail");
+    p.detailParams = u("uDetailParams");
+    p.finish = u("uFinish");
+    p.time = u("uTime");
+    p.invViewProj = u("uInvViewProj");
+    p.horizon = u("uHorizon");
+    p.zenith = u("uZenith");
+    p.clouds = u("uClouds");
+    p.texel = u("uTexel");
+    p.threshold = u("uThreshold");
+    p.step = u("uStep");
+    p.bloom = u("uBloom");
+    p.post = u("uPost");
+    return true;
+}
+
+bool GlBackend::useProgram(Program& p) {
+    if (!link(p)) return false;
+    glUseProgram(p.id);
     return true;
 }
 
@@ -615,7 +631,9 @@ void GlBackend::drawCamera(const Camera& cam, const RenderWorld& world, const Re
     Vec3 fogColor = settings.fogUsesClearColor ? Vec3(cam.clearColor) : settings.fogColor;
     Vec4 fog{settings.fogStart * reach, settings.fogEnd * reach, settings.fog ? 1.0f : 0.0f, 1.0f};
 
-    glUseProgram(lit_.id);
+    // A camera with nothing of the world to draw (a page of interface) is done with its clear.
+    if (items_.empty() && world.effects.empty() && !(cam.skyDome && cam.clearsColor)) return;
+    if (!useProgram(lit_)) return;
     glUniformMatrix4fv(lit_.viewProj, 1, GL_FALSE, glm::value_ptr(viewProj));
     glUniform3fv(lit_.cameraPos, 1, glm::value_ptr(camPos));
     glUniform3fv(lit_.lightDir, 1, glm::value_ptr(light.toLight));
@@ -742,7 +760,7 @@ void GlBackend::drawParticles(const Camera& cam, const RenderWorld& world, const
         }
     }
     if (particleVerts_[0].empty() && particleVerts_[1].empty()) return;
-    glUseProgram(particle_.id);
+    if (!useProgram(particle_)) return;
     glUniformMatrix4fv(particle_.viewProj, 1, GL_FALSE, glm::value_ptr(viewProj));
     Vec3 camPos = cam.transform().position();
     glUniform3fv(particle_.cameraPos, 1, glm::value_ptr(camPos));
@@ -783,7 +801,7 @@ void GlBackend::drawUi(const UiDraw& ui, int width, int height, RenderStats& sta
     glDisable(GL_POLYGON_OFFSET_FILL);
     glEnable(GL_BLEND);
     glBlendFuncSeparate(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA, GL_ZERO, GL_ONE);
-    glUseProgram(ui_.id);
+    if (!useProgram(ui_)) return;
     glUniform2f(ui_.screen, float(width), float(height));
     glUniform1i(ui_.tex, 0);
     glActiveTexture(GL_TEXTURE0);

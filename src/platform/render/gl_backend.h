@@ -11,6 +11,7 @@
 #include <memory>
 #include <string>
 #include <unordered_map>
+#include <utility>
 #include <vector>
 
 #include "platform/render/render.h"
@@ -29,7 +30,7 @@ class GlBackend {
   public:
     GlBackend();
     ~GlBackend();
-    /// False when the shaders did not build (error() says why); nothing is drawn then.
+    /// False once a shader program could not be built (error() says why); what needs it is not drawn.
     bool ok() const { return error_.empty(); }
     const std::string& error() const { return error_; }
 
@@ -43,6 +44,8 @@ class GlBackend {
   private:
     struct Program {
         GLuint id = 0;
+        std::pair<const char*, const char*> source{nullptr, nullptr};  // vertex, fragment (behind header_)
+        bool failed = false;  // linking was tried and failed
         GLint model = -1, normalMat = -1, viewProj = -1, cameraPos = -1, color = -1, lit = -1, useFog = -1;
         GLint lightDir = -1, lightColor = -1, ambientSky = -1, ambientGround = -1, fog = -1, fogColor = -1;
         GLint tex = -1, screen = -1;
@@ -100,6 +103,10 @@ class GlBackend {
     };
 
     bool buildPrograms();
+    /// Links `p` if it is not yet (its uniforms located); false when it cannot be (error() says why).
+    bool link(Program& p);
+    /// Links `p` when needed and makes it current; false (nothing made current) when it cannot be.
+    bool useProgram(Program& p);
     GpuMesh* mesh(const std::shared_ptr<Mesh>& m);
     GLuint texture(const std::shared_ptr<Texture>& t);
     void upload(GpuMesh& g, const Mesh& m);
@@ -111,7 +118,7 @@ class GlBackend {
     void drawCamera(const Camera& cam, const RenderWorld& world, const RenderSettings& settings,
                     const FrameLight& light, int width, int height, GLuint targetFbo, RenderStats& stats);
     // gl_frame_passes.cpp
-    bool buildPassPrograms(const std::string& header);
+    void setPassProgramSources();
     void freePassTargets();
     /// Draws the casters near the camera's view into the shadow map; false when there is none this frame.
     bool drawShadowMap(const Camera& cam, float aspect, const FrameLight& light, RenderStats& stats);
@@ -129,6 +136,7 @@ class GlBackend {
     void streamBuffer(GLuint vbo, GLsizeiptr bytes, const void* data, GLsizeiptr& capacity);
 
     std::string error_;
+    std::string header_;  // the dialect's version line, before every shader
     bool gles_ = false;
     unsigned frameCount_ = 0;  // frames drawn, for the occasional error check
     int windowSamples_ = 0;
