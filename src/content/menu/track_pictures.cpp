@@ -4,6 +4,7 @@
 #include <cmath>
 #include <functional>
 #include <iterator>
+#include <memory>
 
 #include "content/track_geometry.h"
 #include "platform/ui/sprites.h"
@@ -142,12 +143,14 @@ Picture drawTrackPicture(const TrackDef& def, int width, int height, float dim) 
 }
 
 void registerTrackPictures(pr::Runtime& rt, const std::vector<TrackDef>& tracks) {
+    // Drawn when a page first shows them (the track page, a race's results): the hub shows none.
     pr::Sprites& sprites = pr::spritesOf(rt);
-    for (const TrackDef& def : tracks) {
-        if (!sprites.has(thumbnailName(def))) {
-            Picture p = drawTrackPicture(def, 320, 200);
-            sprites.set(thumbnailName(def), p.width, p.height, std::move(p.rgba));
-        }
+    std::shared_ptr<const std::vector<TrackDef>> defs;
+    for (size_t i = 0; i < tracks.size(); ++i) {
+        if (sprites.has(thumbnailName(tracks[i]))) continue;
+        if (!defs) defs = std::make_shared<const std::vector<TrackDef>>(tracks);
+        sprites.setDrawn(thumbnailName(tracks[i]), 320, 200,
+                         [defs, i] { return drawTrackPicture((*defs)[i], 320, 200).rgba; });
     }
 }
 
