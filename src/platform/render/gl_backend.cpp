@@ -408,13 +408,14 @@ void GlBackend::upload(GpuTexture& g, const Texture& t) {
         const uint8_t magenta[4] = {255, 0, 255, 255};  // a visible mark for a malformed picture
         glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, 1, 1, 0, GL_RGBA, GL_UNSIGNED_BYTE, magenta);
     } else if (single && !gl::hasTextureSwizzle()) {
-        // WebGL 2 has no texture swizzle: the same white-with-coverage texels, spelt out.
-        std::vector<uint8_t> rgba(need * 4);
+        // WebGL 2 has no texture swizzle: the same white-with-coverage texels, spelt out, a whole texel
+        // a store into memory nothing clears first (the glyph atlases are megabytes, made on a frame).
+        std::unique_ptr<uint8_t[]> rgba(new uint8_t[need * 4]);
         for (size_t i = 0; i < need; ++i) {
-            rgba[i * 4 + 0] = rgba[i * 4 + 1] = rgba[i * 4 + 2] = 255;
-            rgba[i * 4 + 3] = t.pixels[i];
+            const uint8_t texel[4] = {255, 255, 255, t.pixels[i]};
+            std::memcpy(rgba.get() + i * 4, texel, 4);
         }
-        glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, t.width, t.height, 0, GL_RGBA, GL_UNSIGNED_BYTE, rgba.data());
+        glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, t.width, t.height, 0, GL_RGBA, GL_UNSIGNED_BYTE, rgba.get());
     } else if (single) {
         glTexImage2D(GL_TEXTURE_2D, 0, GL_R8, t.width, t.height, 0, GL_RED, GL_UNSIGNED_BYTE,
                      t.pixels.data());
