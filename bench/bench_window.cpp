@@ -330,7 +330,7 @@ int startupScene(int fd, const char* prefsPath, const char* scene) {
     std::shared_ptr<pr::SdlInput> sdl = pr::SdlInput::install(rt);
     window->addEventListener([sdl](const SDL_Event& e) { sdl->handleEvent(e); });
     auto& renderer = rt.addSystem(std::make_unique<pr::Renderer>(rt, *window));
-    rt.addSystem(std::make_unique<pr::AudioSystem>(rt));
+    rt.addSystem(std::make_unique<pr::AudioSystem>(rt, pr::AudioOutput::DeviceAfterFirstFrame));
     std::vector<pr::UiDrawItem> uiItems;
     renderer.addOverlay([&rt, &uiItems](pr::UiDraw& draw) { app::drawUiModel(rt, draw, uiItems); });
     if (!app::startFirstScene(rt, o)) return 2;
@@ -368,7 +368,10 @@ int startupEmpty(int fd) {
 }
 
 /// Seconds from the fork to the child's first finished frame; negative when it failed.
-double timeStartup(const char* self, const char* which, const std::string& prefsPath) {
+/// `shaderCache`: a folder for Mesa's shader disk cache in the child (empty: the user's own, as a player's
+/// second start finds it).
+double timeStartup(const char* self, const char* which, const std::string& prefsPath,
+                   const std::string& shaderCache = "") {
     int fds[2];
     if (pipe(fds) != 0) return -1.0;
     const auto start = Clock::now();
@@ -376,6 +379,7 @@ double timeStartup(const char* self, const char* which, const std::string& prefs
     if (pid < 0) return -1.0;
     if (pid == 0) {
         close(fds[0]);
+        if (!shaderCache.empty()) setenv("MESA_SHADER_CACHE_DIR", shaderCache.c_str(), 1);
         const std::string fd = std::to_string(fds[1]);
         execl(self, self, "--startup-child", which, fd.c_str(), prefsPath.c_str(),
               static_cast<char*>(nullptr));
@@ -490,7 +494,7 @@ int main(int argc, char** argv) {
     int frames = 600;
     int startupRuns = 7;
     std::string track = "Track_Meadow";
-    bool budgets = false;
+    bool budgets = false, startupOnly = false;
     int onlyLevel = -1, onlyPlayers = 0;
     for (int i = 1; i < argc; ++i) {
         const std::string a = argv[i];
@@ -514,11 +518,13 @@ int main(int argc, char** argv) {
             frames = std::max(1, std::atoi(argv[++i]));
         } else if (a == "--track" && i + 1 < argc) {
             track = argv[++i];
+        } else if (a == "--startup-only") {
+            startupOnly = true;
         } else if (a == "--startup-runs" && i + 1 < argc) {
             startupRuns = std::max(1, std::atoi(argv[++i]));
         } else {
             std::fprintf(stderr,
-                         "usage: bench_window [--frames N] [--track SCENE] [--startup-runs N]\n"
+                         "usage: bench_window [--frames N] [--track SCENE] [--startup-runs N] [--startup-only]\n"
                          "       bench_window --budgets [--frames N] [--track SCENE] [--level NAME] [--players N]\n"
                          "                    every track (or one) at every quality level (or one), one and two players "
                          "(or one of them)\n");
@@ -555,53 +561,76 @@ int main(int argc, char** argv) {
         return runBudgets(tracks, int(4.0 / kFrameTime), framesGiven ? frames : 90, onlyLevel, onlyPlayers) ? 0 : 1;
     }
 
-    // Race frames: through the countdown and a second of racing, then the measured frames.
-    const int warmUp = int(4.0 / kFrameTime);
-    std::printf(
-        "\nrace frame on %s at %dx%d, 8 cars (test drivers for the players), %.1f ms of game per "
-        "frame, %d measured frames after %d warm-up frames\n",
-        track.c_str(), kWidth, kHeight, 1000.0 * kFrameTime, frames, warmUp);
-    std::printf("%-30s %7s | %8s %8s %8s %8s %8s %8s | %6s %5s %s\n", "", "ms", "physics", "AI+logic",
-                "render", "UI", "present", "other", "draws", "max", "<= 300");
-    const RaceConfig configs[] = {{"1 player", 1, true},
-                                  {"2 players side by side", 2, true},
-                                  {"2 players one above the other", 2, false}};
-    std::vector<RaceFigures> results;
-    for (const RaceConfig& c : configs) {
-        results.push_back(runRace(c, track, warmUp, frames));
-        printRace(c, results.back());
+    if (!startupOnly) {
+        // Race frames: through the countdown and a second of racing, then the measured frames.
+        const int warmUp = int(4.0 / kFrameTime);
+        std::printf(
+            "\nrace frame on %s at %dx%d, 8 cars (test drivers for the players), %.1f ms of game per "
+            "frame, %d measured frames after %d warm-up frames\n",
+            track.c_str(), kWidth, kHeight, 1000.0 * kFrameTime, frames, warmUp);
+        std::printf("%-30s %7s | %8s %8s %8s %8s %8s %8s | %6s %5s %s\n", "", "ms", "physics", "AI+logic",
+                    "render", "UI", "present", "other", "draws", "max", "<= 300");
+        const RaceConfig configs[] = {{"1 player", 1, true},
+                                      {"2 players side by side", 2, true},
+                                      {"2 players one above the other", 2, false}};
+        std::vector<RaceFigures> results;
+        for (const RaceConfig& c : configs) {
+            results.push_back(runRace(c, track, warmUp, frames));
+            printRace(c, results.back());
+        }
+        std::printf("\ndraw calls by source (means per frame)\n");
+        for (size_t i = 0; i < results.size(); ++i)
+            printDrawCallSources(configs[i], results[i]);
     }
-    std::printf("\ndraw calls by source (means per frame)\n");
-    for (size_t i = 0; i < results.size(); ++i)
-        printDrawCallSources(configs[i], results[i]);
 
-    // Start-up: alternate the two kinds of child, take the median of each.
-    const std::filesystem::path prefs =
-        std::filesystem::temp_directory_path() / ("bench_window_" + std::to_string(getpid()) + ".sqlite");
-    std::vector<double> menu, boot, empty;
-    for (int i = 0; i < startupRuns; ++i) {
-        const double e = timeStartup(argv[0], "empty", prefs.string());
-        const double m = timeStartup(argv[0], "menu", prefs.string());
-        const double b = timeStartup(argv[0], "boot", prefs.string());
-        if (e > 0) empty.push_back(e);
-        if (m > 0) menu.push_back(m);
-        if (b > 0) boot.push_back(b);
-    }
+    // Start-up: alternate the kinds of child, take the median of each. Warm: Mesa's shader disk cache
+    // as the earlier runs left it (a player's every start after the first); first start: each child
+    // with an empty cache of its own (llvmpipe then compiles every shader variant from scratch).
+    const std::filesystem::path tmp = std::filesystem::temp_directory_path();
+    const std::filesystem::path prefs = tmp / ("bench_window_" + std::to_string(getpid()) + ".sqlite");
+    struct Kind {
+        const char* child;
+        std::vector<double> warm, cold;
+    };
+    Kind kinds[] = {{"empty", {}, {}}, {"menu", {}, {}}, {"boot", {}, {}}};
+    const int coldRuns = std::max(1, (startupRuns + 1) / 2);
     std::error_code ec;
+    for (int i = 0; i < startupRuns + coldRuns; ++i)
+        for (Kind& k : kinds) {
+            if (i < startupRuns) {
+                if (const double t = timeStartup(argv[0], k.child, prefs.string()); t > 0) k.warm.push_back(t);
+                continue;
+            }
+            const std::filesystem::path cache = tmp / ("bench_window_cache_" + std::to_string(getpid()));
+            std::filesystem::remove_all(cache, ec);
+            if (const double t = timeStartup(argv[0], k.child, prefs.string(), cache.string()); t > 0)
+                k.cold.push_back(t);
+            std::filesystem::remove_all(cache, ec);
+        }
     for (const char* suffix : {"", "-wal", "-shm"})
         std::filesystem::remove(prefs.string() + suffix, ec);
-    std::printf("\nstart-up to the first drawn frame (median of %d fresh processes each)\n", startupRuns);
-    if (menu.empty() || empty.empty() || boot.empty()) {
-        std::printf("  could not be measured (a child failed)\n");
-        return 1;
-    }
-    std::printf("  floor: a plain SDL2 window with an OpenGL 3.3 context, one cleared frame: %7.1f ms\n"
+    for (const Kind& k : kinds)
+        if (k.warm.empty() || k.cold.empty()) {
+            std::printf("\nstart-up could not be measured (a child failed)\n");
+            return 1;
+        }
+    const Kind &empty = kinds[0], &menu = kinds[1], &boot = kinds[2];
+    std::printf("\nstart-up to the first drawn frame (medians of fresh processes: %d warm, %d first starts)\n",
+                startupRuns, coldRuns);
+    std::printf("  floor: a plain SDL2 window with an OpenGL 3.3 context, one cleared frame: %7.1f ms (first start %.1f)\n"
                 "         (SDL_Init, window, GL context, clear, swap, glFinish)\n",
-                1000.0 * median(empty));
-    const double menuRatio = median(menu) / median(empty), bootRatio = median(boot) / median(empty);
-    std::printf("  the game up to the menu's first frame:        %7.1f ms  ratio %.2f  goal <= 3.0  %s\n",
-                1000.0 * median(menu), menuRatio, menuRatio <= 3.0 ? "ok" : "MISS");
-    std::printf("  the game up to the boot screen's first frame: %7.1f ms  ratio %.2f  goal <= 1.5  %s\n",
-                1000.0 * median(boot), bootRatio, bootRatio <= 1.5 ? "ok" : "MISS");
+                1000.0 * median(empty.warm), 1000.0 * median(empty.cold));
+    bool all = true;
+    auto line = [&](const char* what, const Kind& k, double goal) {
+        const double ratio = median(k.warm) / median(empty.warm);
+        const double coldRatio = median(k.cold) / median(empty.cold);
+        all = all && ratio <= goal;
+        std::printf("  %-46s %7.1f ms  ratio %.2f  goal <= %.1f  %-4s | first start %7.1f ms, ratio %.2f\n", what,
+                    1000.0 * median(k.warm), ratio, goal, ratio <= goal ? "ok" : "MISS", 1000.0 * median(k.cold),
+                    coldRatio);
+    };
+    line("the game up to the menu's first frame:", menu, 3.0);
+    line("the game up to the boot screen's first frame:", boot, 1.5);
+    std::printf("start-up: %s\n", all ? "all ok" : "some MISS");
     return 0;
 }

@@ -66,7 +66,7 @@ function(pocketrace_web_program target)
     "SHELL:-s FORCE_FILESYSTEM=1"
     "SHELL:-s EXIT_RUNTIME=0"
     "SHELL:-s EXPORTED_RUNTIME_METHODS=['FS','IDBFS','ccall','UTF8ToString','addRunDependency','removeRunDependency']"
-    "SHELL:-s EXPORTED_FUNCTIONS=['_main','_pocketrace_ui_boxes','_pocketrace_scene']"
+    "SHELL:-s EXPORTED_FUNCTIONS=['_main','_pocketrace_ui_boxes','_pocketrace_scene','_pocketrace_frames']"
     "-lidbfs.js"
     "SHELL:--preload-file ${PROJECT_SOURCE_DIR}/data@/data"
     "SHELL:--preload-file ${font}@${font}"

@@ -197,7 +197,7 @@ int runWindowed(const Options& o) {
             std::fprintf(stderr, "pocketrace: no virtual gamepad: %s\n", why.c_str());
     auto& renderer = rt.addSystem(std::make_unique<pr::Renderer>(rt, window));
     run->renderer = &renderer;
-    rt.addSystem(std::make_unique<pr::AudioSystem>(rt));
+    rt.addSystem(std::make_unique<pr::AudioSystem>(rt, pr::AudioOutput::DeviceAfterFirstFrame));
     // Scripted runs (a screenshot, a fixed frame time: tests and tools) only record the addresses a
     // store link asks for; a player's window opens them in the browser.
     if (o.screenshotPath.empty() && !o.fixedFrameTime) pr::setUrlOpener(rt, std::make_shared<pr::SdlUrlOpener>());
@@ -247,6 +247,12 @@ extern "C" const char* pocketrace_ui_boxes() {
     app::WindowedRun* run = app::g_currentRun;
     json = run ? app::uiBoxesJson(*run->rt, run->renderer->ui()) : std::string();
     return json.c_str();
+}
+
+// Frames the window has run (0 before the first): the page's load figures time the first drawn frame.
+extern "C" long pocketrace_frames() {
+    app::WindowedRun* run = app::g_currentRun;
+    return run ? run->frame : 0;
 }
 
 extern "C" const char* pocketrace_scene() {

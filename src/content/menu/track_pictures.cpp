@@ -4,6 +4,7 @@
 #include <cmath>
 #include <functional>
 #include <iterator>
+#include <memory>
 
 #include "content/track_geometry.h"
 #include "platform/ui/sprites.h"
@@ -142,12 +143,14 @@ Picture drawTrackPicture(const TrackDef& def, int width, int height, float dim) 
 }
 
 void registerTrackPictures(pr::Runtime& rt, const std::vector<TrackDef>& tracks) {
+    // Drawn when a page first shows them (the track page, a race's results): the hub shows none.
     pr::Sprites& sprites = pr::spritesOf(rt);
-    for (const TrackDef& def : tracks) {
-        if (!sprites.has(thumbnailName(def))) {
-            Picture p = drawTrackPicture(def, 320, 200);
-            sprites.set(thumbnailName(def), p.width, p.height, std::move(p.rgba));
-        }
+    std::shared_ptr<const std::vector<TrackDef>> defs;
+    for (size_t i = 0; i < tracks.size(); ++i) {
+        if (sprites.has(thumbnailName(tracks[i]))) continue;
+        if (!defs) defs = std::make_shared<const std::vector<TrackDef>>(tracks);
+        sprites.setDrawn(thumbnailName(tracks[i]), 320, 200,
+                         [defs, i] { return drawTrackPicture((*defs)[i], 320, 200).rgba; });
     }
 }
 
@@ -240,23 +243,30 @@ pr::Vec3 cupColour(int championship) {
 }
 
 void registerPromoPictures(pr::Runtime& rt, int championships) {
+    // Drawn when a page first shows them: the boot screen, which registers them, shows none.
     pr::Sprites& sprites = pr::spritesOf(rt);
     for (int i = 0; i < std::max(championships, 1); ++i)
         if (!sprites.has(cupName(i))) {
             const pr::Vec3 metal = cupColour(i);
-            sprites.set(cupName(i), 128, 128, drawShape(128, 128, [metal](pr::Vec2 p) { return cupAt(p, metal); }));
+            sprites.setDrawn(cupName(i), 128, 128, [metal] {
+                return drawShape(128, 128, [metal](pr::Vec2 p) { return cupAt(p, metal); });
+            });
         }
     if (!sprites.has("Promo_Cup"))
-        sprites.set("Promo_Cup", 320, 200, drawShape(320, 200, [](pr::Vec2 p) {
-                        // A gold cup on a deep stage, wider than tall like a track picture.
-                        const pr::Vec4 c = cupAt(pr::Vec2((p.x - 0.5f) * 1.6f + 0.5f, p.y), cupColour(2));
-                        return c.a > 0.0f ? c : pr::Vec4(0.16f, 0.1f, 0.04f, 1.0f);
-                    }));
+        sprites.setDrawn("Promo_Cup", 320, 200, [] {
+            return drawShape(320, 200, [](pr::Vec2 p) {
+                // A gold cup on a deep stage, wider than tall like a track picture.
+                const pr::Vec4 c = cupAt(pr::Vec2((p.x - 0.5f) * 1.6f + 0.5f, p.y), cupColour(2));
+                return c.a > 0.0f ? c : pr::Vec4(0.16f, 0.1f, 0.04f, 1.0f);
+            });
+        });
     if (!sprites.has("Promo_Car"))
-        sprites.set("Promo_Car", 320, 200, drawShape(320, 200, [](pr::Vec2 p) {
-                        const pr::Vec4 c = carAt(p, pr::Vec3(0.95f, 0.78f, 0.15f));
-                        return c.a > 0.0f ? c : pr::Vec4(p.y > 0.82f ? pr::Vec3(0.22f) : pr::Vec3(0.3f, 0.1f, 0.12f), 1.0f);
-                    }));
+        sprites.setDrawn("Promo_Car", 320, 200, [] {
+            return drawShape(320, 200, [](pr::Vec2 p) {
+                const pr::Vec4 c = carAt(p, pr::Vec3(0.95f, 0.78f, 0.15f));
+                return c.a > 0.0f ? c : pr::Vec4(p.y > 0.82f ? pr::Vec3(0.22f) : pr::Vec3(0.3f, 0.1f, 0.12f), 1.0f);
+            });
+        });
 }
 
 void registerMenuPictures(pr::Runtime& rt) {

@@ -254,6 +254,15 @@ struct AudioSystem::Backend {
 
 AudioSystem::AudioSystem(Runtime& rt, AudioOutput output, int loopbackRate)
     : rt_(rt), loopbackRate_(loopbackRate) {
+    if (output == AudioOutput::DeviceAfterFirstFrame) {
+        status_ = "audio device opens after the first frame";
+        framesBeforeOpen_ = 1;  // the first frame's end passes; the second's opens it
+        return;
+    }
+    open(output);
+}
+
+void AudioSystem::open(AudioOutput output) {
     if (output == AudioOutput::None) {
         status_ = "no audio output (sound off)";
         return;
@@ -277,7 +286,7 @@ AudioSystem::AudioSystem(Runtime& rt, AudioOutput output, int loopbackRate)
             return;
         }
         be->device = open(nullptr);
-        if (be->device && !supported(be->device, loopbackRate, ALC_STEREO_SOFT, ALC_FLOAT_SOFT)) {
+        if (be->device && !supported(be->device, loopbackRate_, ALC_STEREO_SOFT, ALC_FLOAT_SOFT)) {
             alcCloseDevice(be->device);
             be->device = nullptr;
         }
@@ -286,7 +295,7 @@ AudioSystem::AudioSystem(Runtime& rt, AudioOutput output, int loopbackRate)
                                 ALC_FORMAT_TYPE_SOFT,
                                 ALC_FLOAT_SOFT,
                                 ALC_FREQUENCY,
-                                loopbackRate,
+                                loopbackRate_,
                                 ALC_HRTF_SOFT,
                                 ALC_FALSE,
                                 0};
@@ -324,6 +333,7 @@ int AudioSystem::voiceCount() const {
 }
 
 void AudioSystem::endFrame() {
+    if (framesBeforeOpen_ >= 0 && framesBeforeOpen_-- == 0) open(AudioOutput::Device);
     if (al_) al_->sync(rt_);
 }
 

@@ -5,7 +5,9 @@
 //
 // Outputs: the system's default device (ALSOFT_DRIVERS=null gives OpenAL's silent null device), a
 // loopback device whose mix the caller renders on demand (tests, to hear exactly what would play), or
-// none. When a device cannot be opened the system carries on without one; the sources' state is
+// none. The program opens its device only after the first frame: OpenAL's mixer start (or, in a browser,
+// the Web Audio context) is kept off the path to the first picture, and what plays meanwhile is heard
+// from the second frame on. When a device cannot be opened the system carries on without one; the sources' state is
 // unaffected either way.
 
 #include <cstdint>
@@ -20,6 +22,7 @@ namespace pr {
 /// Where the mix goes.
 enum class AudioOutput {
     Device,    // the default output device
+    DeviceAfterFirstFrame,  // the default output device, opened once the first frame has been shown
     Loopback,  // rendered on demand by renderLoopback (stereo float)
     None,      // nowhere: state only
 };
@@ -48,8 +51,11 @@ class AudioSystem : public System {
     struct Backend;
 
   private:
+    void open(AudioOutput output);
+
     Runtime& rt_;
     std::unique_ptr<Backend> al_;
+    int framesBeforeOpen_ = -1;  // DeviceAfterFirstFrame: end-of-frames until the device opens (−1: none pending)
     std::string status_;
     int loopbackRate_;
 };

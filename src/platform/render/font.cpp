@@ -79,16 +79,18 @@ const Font::Atlas* Font::atlas(int pixelSize) {
     int glyphCount = 0;
     for (const Range& r : kRanges)
         glyphCount += r.count;
-    // A square that holds the glyphs with room to spare; doubled until the packer succeeds.
-    int side = 64;
-    while (side * side < glyphCount * (pixelSize + 2) * (pixelSize + 2) / 2)
-        side *= 2;
+    // The smallest power-of-two picture, twice as wide as high or square, that holds the glyphs with
+    // room to spare; its shorter side doubled until the packer succeeds. (A large size's picture is
+    // megabytes, cleared and uploaded on the frame that first shows that size.)
+    int width = 64, height = 32;
+    while (width * height < glyphCount * (pixelSize + 2) * (pixelSize + 2) / 2)
+        (height < width ? height : width) *= 2;
     std::vector<stbtt_packedchar> packed(static_cast<size_t>(glyphCount));
     std::vector<unsigned char> coverage;
-    for (;; side *= 2) {
-        coverage.assign(size_t(side) * size_t(side), 0);
+    for (;; (height < width ? height : width) *= 2) {
+        coverage.assign(size_t(width) * size_t(height), 0);
         stbtt_pack_context pc;
-        if (!stbtt_PackBegin(&pc, coverage.data(), side, side, 0, 1, nullptr)) return nullptr;
+        if (!stbtt_PackBegin(&pc, coverage.data(), width, height, 0, 1, nullptr)) return nullptr;
         stbtt_PackSetSkipMissingCodepoints(&pc, 1);
         std::vector<stbtt_pack_range> ranges;
         size_t at = 0;
@@ -103,7 +105,7 @@ const Font::Atlas* Font::atlas(int pixelSize) {
         }
         int ok = stbtt_PackFontRanges(&pc, data_.data(), 0, ranges.data(), int(ranges.size()));
         stbtt_PackEnd(&pc);
-        if (ok || side >= 4096) break;
+        if (ok || height >= 4096) break;
     }
 
     Atlas a;
@@ -124,15 +126,16 @@ const Font::Atlas* Font::atlas(int pixelSize) {
             g.y0 = pc.yoff;
             g.x1 = pc.xoff2;
             g.y1 = pc.yoff2;
-            g.u0 = float(pc.x0) / float(side);
-            g.v0 = float(pc.y0) / float(side);
-            g.u1 = float(pc.x1) / float(side);
-            g.v1 = float(pc.y1) / float(side);
+            g.u0 = float(pc.x0) / float(width);
+            g.v0 = float(pc.y0) / float(height);
+            g.u1 = float(pc.x1) / float(width);
+            g.v1 = float(pc.y1) / float(height);
             g.advance = pc.xadvance;
             a.glyphs.emplace(uint32_t(r.first + k), g);
         }
     auto tex = std::make_shared<Texture>();
-    tex->width = tex->height = side;
+    tex->width = width;
+    tex->height = height;
     tex->smooth = true;
     tex->repeat = false;
     tex->channels = 1;

@@ -6,6 +6,7 @@
 #include "platform/render/gl_backend.h"
 
 #include "platform/render/gl_shaders.h"
+#include "platform/render/mipmaps.h"
 
 #include <algorithm>
 #include <cmath>
@@ -82,6 +83,14 @@ void main() {
     fragColor = vColor * texture(uTex, vUv);
 }
 )";
+
+/// The final post pass's tone curve (kFinalFragment: the soft shoulder, then a touch more colour), for
+/// the clear colours of a frame drawn without post passes in place of them.
+Vec3 toneCurve(Vec3 c) {
+    c = c / (Vec3(1.0f) + glm::max(c - Vec3(0.8f), Vec3(0.0f)) * 1.2f);
+    const float l = glm::dot(c, Vec3(0.299f, 0.587f, 0.114f));
+    return glm::clamp(glm::mix(Vec3(l), c, 1.04f), Vec3(0.0f), Vec3(1.0f));
+}
 
 }  // namespace
 
@@ -211,50 +220,66 @@ GlBackend::~GlBackend() {
 }
 
 bool GlBackend::buildPrograms() {
-    std::string header = gles_ ? "#version 300 es\nprecision highp float;\n" : "#version 330 core\n";
-    auto locate = [](Program& p) {
-        auto u = [&](const char* name) { return glGetUniformLocation(p.id, name); };
-        p.model = u("uModel");
-        p.normalMat = u("uNormalMat");
-        p.viewProj = u("uViewProj");
-        p.cameraPos = u("uCameraPos");
-        p.color = u("uColor");
-        p.lit = u("uLit");
-        p.useFog = u("uUseFog");
-        p.lightDir = u("uLightDir");
-        p.lightColor = u("uLightColor");
-        p.ambientSky = u("uAmbientSky");
-        p.ambientGround = u("uAmbientGround");
-        p.fog = u("uFog");
-        p.fogColor = u("uFogColor");
-        p.tex = u("uTex");
-        p.screen = u("uScreen");
-        p.shadowOn = u("uShadowOn");
-        p.shadowMat = u("uShadowMat");
-        p.shadowMap = u("uShadowMap");
-        p.shadowMoving = u("uShadowMoving");
-        p.shadowParams = u("uShadowParams");
-        p.detailOn = u("uDetailOn");
-        p.detail = u("uDetail");
-        p.detailParams = u("uDetailParams");
-        p.finish = u("uFinish");
-        p.time = u("uTime");
-        p.invViewProj = u("uInvViewProj");
-        p.horizon = u("uHorizon");
-        p.zenith = u("uZenith");
-        p.clouds = u("uClouds");
-        p.texel = u("uTexel");
-        p.threshold = u("uThreshold");
-        p.step = u("uStep");
-        p.bloom = u("uBloom");
-        p.post = u("uPost");
-    };
-    lit_.id = linkProgram(header, shaders::kLitVertex, shaders::kLitFragment, error_);
-    if (lit_.id) particle_.id = linkProgram(header, kParticleVertex, kParticleFragment, error_);
-    if (particle_.id) ui_.id = linkProgram(header, kUiVertex, kUiFragment, error_);
-    if (!ui_.id || !buildPassPrograms(header)) return false;
-    for (Program* p : {&lit_, &particle_, &ui_, &depth_, &sky_, &bright_, &blur_, &final_})
-        locate(*p);
+    // Each program is linked the first time a frame draws with it (useProgram): a page of interface
+    // only (the boot screen's first frame) links the UI's alone, and a race's programs are linked by
+    // the menu's first frame, long before a race. The UI's is linked here, so a context that cannot
+    // build our shaders says so at once.
+    header_ = gles_ ? "#version 300 es\nprecision highp float;\n" : "#version 330 core\n";
+    lit_.source = {shaders::kLitVertex, shaders::kLitFragment};
+    particle_.source = {kParticleVertex, kParticleFragment};
+    ui_.source = {kUiVertex, kUiFragment};
+    setPassProgramSources();
+    return link(ui_);
+}
+
+bool GlBackend::link(Program& p) {
+    if (p.id || p.failed) return p.id != 0;
+    p.id = linkProgram(header_, p.source.first, p.source.second, error_);
+    if (!p.id) {
+        p.failed = true;  // error_ says why; not tried again every frame
+        return false;
+    }
+    auto u = [&](const char* name) { return glGetUniformLocation(p.id, name); };
+    p.model = u("uModel");
+    p.normalMat = u("uNormalMat");
+    p.viewProj = u("uViewProj");
+    p.cameraPos = u("uCameraPos");
+    p.color = u("uColor");
+    p.lit = u("uLit");
+    p.useFog = u("uUseFog");
+    p.lightDir = u("uLightDir");
+    p.lightColor = u("uLightColor");
+    p.ambientSky = u("uAmbientSky");
+    p.ambientGround = u("uAmbientGround");
+    p.fog = u("uFog");
+    p.fogColor = u("uFogColor");
+    p.tex = u("uTex");
+    p.screen = u("uScreen");
+    p.shadowOn = u("uShadowOn");
+    p.shadowMat = u("uShadowMat");
+    p.shadowMap = u("uShadowMap");
+    p.shadowMoving = u("uShadowMoving");
+    p.shadowParams = u("uShadowParams");
+    p.detailOn = u("uDetailOn");
+    p.detail = u("uDetail");
+    p.detailParams = u("uDetailParams");
+    p.finish = u("uFinish");
+    p.time = u("uTime");
+    p.invViewProj = u("uInvViewProj");
+    p.horizon = u("uHorizon");
+    p.zenith = u("uZenith");
+    p.clouds = u("uClouds");
+    p.texel = u("uTexel");
+    p.threshold = u("uThreshold");
+    p.step = u("uStep");
+    p.bloom = u("uBloom");
+    p.post = u("uPost");
+    return true;
+}
+
+bool GlBackend::useProgram(Program& p) {
+    if (!link(p)) return false;
+    glUseProgram(p.id);
     return true;
 }
 
@@ -383,13 +408,14 @@ void GlBackend::upload(GpuTexture& g, const Texture& t) {
         const uint8_t magenta[4] = {255, 0, 255, 255};  // a visible mark for a malformed picture
         glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, 1, 1, 0, GL_RGBA, GL_UNSIGNED_BYTE, magenta);
     } else if (single && !gl::hasTextureSwizzle()) {
-        // WebGL 2 has no texture swizzle: the same white-with-coverage texels, spelt out.
-        std::vector<uint8_t> rgba(need * 4);
+        // WebGL 2 has no texture swizzle: the same white-with-coverage texels, spelt out, a whole texel
+        // a store into memory nothing clears first (the glyph atlases are megabytes, made on a frame).
+        std::unique_ptr<uint8_t[]> rgba(new uint8_t[need * 4]);
         for (size_t i = 0; i < need; ++i) {
-            rgba[i * 4 + 0] = rgba[i * 4 + 1] = rgba[i * 4 + 2] = 255;
-            rgba[i * 4 + 3] = t.pixels[i];
+            const uint8_t texel[4] = {255, 255, 255, t.pixels[i]};
+            std::memcpy(rgba.get() + i * 4, texel, 4);
         }
-        glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, t.width, t.height, 0, GL_RGBA, GL_UNSIGNED_BYTE, rgba.data());
+        glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, t.width, t.height, 0, GL_RGBA, GL_UNSIGNED_BYTE, rgba.get());
     } else if (single) {
         glTexImage2D(GL_TEXTURE_2D, 0, GL_R8, t.width, t.height, 0, GL_RED, GL_UNSIGNED_BYTE,
                      t.pixels.data());
@@ -403,8 +429,20 @@ void GlBackend::upload(GpuTexture& g, const Texture& t) {
         glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, t.width, t.height, 0, GL_RGBA, GL_UNSIGNED_BYTE,
                      t.pixels.data());
     }
-    bool mips = t.smooth && !single;
-    if (mips) glGenerateMipmap(GL_TEXTURE_2D);
+    // Smooth RGBA pictures get their smaller levels from the CPU (mipmaps.h says why).
+    const bool mips = t.smooth && !single && t.pixels.size() >= need;
+    if (mips) {
+        const uint8_t* level = t.pixels.data();
+        int w = t.width, h = t.height;
+        for (int i = 1; w > 1 || h > 1; ++i) {
+            std::vector<uint8_t>& next = mipScratch_[i % 2];
+            halveRgba8(level, w, h, next);
+            w = std::max(w / 2, 1);
+            h = std::max(h / 2, 1);
+            glTexImage2D(GL_TEXTURE_2D, i, GL_RGBA8, w, h, 0, GL_RGBA, GL_UNSIGNED_BYTE, next.data());
+            level = next.data();
+        }
+    }
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER,
                     mips ? GL_LINEAR_MIPMAP_LINEAR : (t.smooth ? GL_LINEAR : GL_NEAREST));
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, t.smooth ? GL_LINEAR : GL_NEAREST);
@@ -510,9 +548,19 @@ void GlBackend::drawFrame(RenderWorld& world, const RenderSettings& settings, co
         for (size_t j = i; j > 0 && cameras_[j]->depth < cameras_[j - 1]->depth; --j)
             std::swap(cameras_[j], cameras_[j - 1]);
 
+    // A frame of nothing but flat clears (a page of interface only: the boot screen, the loading pages)
+    // needs no shadow map and no post passes. Over flat colours no brighter than the bloom's threshold
+    // the passes change nothing but the colours' tone curve, which the clears then get here instead
+    // (exact but for a split screen's seam, which smoothing would soften by a pixel).
+    bool onlyClears = items_.empty() && world.effects.empty();
+    for (const Camera* cam : cameras_)
+        onlyClears = onlyClears && !(cam->skyDome && cam->clearsColor) &&
+                     (cam->targetTexture || !cam->clearsColor ||
+                      std::max({cam->clearColor.r, cam->clearColor.g, cam->clearColor.b}) <= kBloomThreshold);
+    toneClears_ = onlyClears && quality.bloom;
     // The screen's cameras draw into the scene picture when post passes follow: a bloom, or smoothing
     // where the window has no multisampling of its own.
-    const bool post = quality.bloom || (quality.antiAliasing && windowSamples_ == 0);
+    const bool post = !onlyClears && (quality.bloom || (quality.antiAliasing && windowSamples_ == 0));
     const bool toScene = post && ensureTarget(scene_, width, height, true);
     const GLuint screenFbo = toScene ? scene_.fbo : 0;
     glBindFramebuffer(GL_FRAMEBUFFER, screenFbo);
@@ -567,7 +615,7 @@ void GlBackend::drawCamera(const Camera& cam, const RenderWorld& world, const Re
     if (area.visible.empty() || area.full.empty()) return;
     ++stats.cameras;
     const float aspect = float(area.full.width) / float(area.full.height);
-    const int shadows = quality_.shadowMap ? drawShadowMap(cam, aspect, light, stats) : 0;
+    const int shadows = quality_.shadowMap && !items_.empty() ? drawShadowMap(cam, aspect, light, stats) : 0;
     glBindFramebuffer(GL_FRAMEBUFFER, targetFbo);
     glViewport(area.full.x, area.full.y, area.full.width, area.full.height);
     glEnable(GL_SCISSOR_TEST);
@@ -575,7 +623,8 @@ void GlBackend::drawCamera(const Camera& cam, const RenderWorld& world, const Re
     glDepthMask(GL_TRUE);
     GLbitfield clearBits = GL_DEPTH_BUFFER_BIT;
     if (cam.clearsColor) {
-        glClearColor(cam.clearColor.r, cam.clearColor.g, cam.clearColor.b, 1.0f);
+        const Vec3 clear = toneClears_ && !cam.targetTexture ? toneCurve(Vec3(cam.clearColor)) : Vec3(cam.clearColor);
+        glClearColor(clear.r, clear.g, clear.b, 1.0f);
         clearBits |= GL_COLOR_BUFFER_BIT;
     }
     glClear(clearBits);
@@ -592,7 +641,9 @@ void GlBackend::drawCamera(const Camera& cam, const RenderWorld& world, const Re
     fogFrom_ = camPos;
     fogHides_ = settings.fog && settings.fogUsesClearColor && cam.clearsColor ? std::max(fog.y, 0.0f) : 0.0f;
 
-    glUseProgram(lit_.id);
+    // A camera with nothing of the world to draw (a page of interface) is done with its clear.
+    if (items_.empty() && world.effects.empty() && !(cam.skyDome && cam.clearsColor)) return;
+    if (!useProgram(lit_)) return;
     glUniformMatrix4fv(lit_.viewProj, 1, GL_FALSE, glm::value_ptr(viewProj));
     glUniform3fv(lit_.cameraPos, 1, glm::value_ptr(camPos));
     glUniform3fv(lit_.lightDir, 1, glm::value_ptr(light.toLight));
@@ -773,7 +824,7 @@ void GlBackend::drawParticles(const Camera& cam, const RenderWorld& world, const
         }
     }
     if (particleVerts_[0].empty() && particleVerts_[1].empty()) return;
-    glUseProgram(particle_.id);
+    if (!useProgram(particle_)) return;
     glUniformMatrix4fv(particle_.viewProj, 1, GL_FALSE, glm::value_ptr(viewProj));
     Vec3 camPos = cam.transform().position();
     glUniform3fv(particle_.cameraPos, 1, glm::value_ptr(camPos));
@@ -814,7 +865,7 @@ void GlBackend::drawUi(const UiDraw& ui, int width, int height, RenderStats& sta
     glDisable(GL_POLYGON_OFFSET_FILL);
     glEnable(GL_BLEND);
     glBlendFuncSeparate(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA, GL_ZERO, GL_ONE);
-    glUseProgram(ui_.id);
+    if (!useProgram(ui_)) return;
     glUniform2f(ui_.screen, float(width), float(height));
     glUniform1i(ui_.tex, 0);
     glActiveTexture(GL_TEXTURE0);

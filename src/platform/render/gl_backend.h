@@ -11,6 +11,7 @@
 #include <memory>
 #include <string>
 #include <unordered_map>
+#include <utility>
 #include <vector>
 
 #include "platform/render/mesh_clusters.h"
@@ -36,7 +37,7 @@ class GlBackend {
   public:
     GlBackend();
     ~GlBackend();
-    /// False when the shaders did not build (error() says why); nothing is drawn then.
+    /// False once a shader program could not be built (error() says why); what needs it is not drawn.
     bool ok() const { return error_.empty(); }
     const std::string& error() const { return error_; }
 
@@ -44,9 +45,14 @@ class GlBackend {
     void drawFrame(RenderWorld& world, const RenderSettings& settings, const QualityLevel& quality, const UiDraw& ui, int width,
                    int height, RenderStats& stats, float time = 0.0f);
 
+    /// The bloom's bright pass keeps what is brighter than this (the largest channel, 0..1).
+    static constexpr float kBloomThreshold = 0.8f;
+
   private:
     struct Program {
         GLuint id = 0;
+        std::pair<const char*, const char*> source{nullptr, nullptr};  // vertex, fragment (behind header_)
+        bool failed = false;  // linking was tried and failed
         GLint model = -1, normalMat = -1, viewProj = -1, cameraPos = -1, color = -1, lit = -1, useFog = -1;
         GLint lightDir = -1, lightColor = -1, ambientSky = -1, ambientGround = -1, fog = -1, fogColor = -1;
         GLint tex = -1, screen = -1;
@@ -125,6 +131,10 @@ class GlBackend {
     };
 
     bool buildPrograms();
+    /// Links `p` if it is not yet (its uniforms located); false when it cannot be (error() says why).
+    bool link(Program& p);
+    /// Links `p` when needed and makes it current; false (nothing made current) when it cannot be.
+    bool useProgram(Program& p);
     GpuMesh* mesh(const std::shared_ptr<Mesh>& m);
     GLuint texture(const std::shared_ptr<Texture>& t);
     void upload(GpuMesh& g, const Mesh& m);
@@ -136,7 +146,7 @@ class GlBackend {
     void drawCamera(const Camera& cam, const RenderWorld& world, const RenderSettings& settings,
                     const FrameLight& light, int width, int height, GLuint targetFbo, RenderStats& stats);
     // gl_frame_passes.cpp
-    bool buildPassPrograms(const std::string& header);
+    void setPassProgramSources();
     void freePassTargets();
     /// Readies the camera's shadow maps: the stationary casters' (kept, or drawn again) and the moving
     /// casters' of this frame. 0: no shadow map this frame; 1: one map (stationaryShadowTex_) holds every
@@ -145,8 +155,9 @@ class GlBackend {
     static bool castsShadow(const Item& it);
     /// A signature of every stationary caster this frame (which, what mesh version and share, where).
     uint64_t stationaryCasters() const;
-    /// Binds and clears a shadow map's framebuffer and sets the depth pass's state.
-    void beginShadowTarget(GLuint fbo, int size, const Mat4& sunViewProj);
+    /// Binds and clears a shadow map's framebuffer and sets the depth pass's state; false when the depth
+    /// program cannot be had.
+    bool beginShadowTarget(GLuint fbo, int size, const Mat4& sunViewProj);
     /// Draws the stationary (or the moving) casters inside the planes; returns how many.
     int drawCasters(const Camera& cam, const Vec4 planes[6], bool stationary, RenderStats& stats);
     void drawSky(const Camera& cam, const Mat4& viewProj, const RenderSettings& settings, const FrameLight& light,
@@ -170,11 +181,13 @@ class GlBackend {
     void streamBuffer(GLuint vbo, GLsizeiptr bytes, const void* data, GLsizeiptr& capacity);
 
     std::string error_;
+    std::string header_;  // the dialect's version line, before every shader
     bool gles_ = false;
     unsigned frameCount_ = 0;  // frames drawn, for the occasional error check
     int windowSamples_ = 0;
     float anisotropy_ = 0.0f;  // the most the driver allows (0: no anisotropic filtering)
     float time_ = 0.0f;
+    bool toneClears_ = false;  // this frame's screen clears take the post pass's tone curve (drawFrame says when)
     Program lit_, particle_, ui_, depth_, sky_, bright_, blur_, final_;
     GLuint emptyVao_ = 0;
     /// How far beyond the view's sphere, towards the sun, casters still reach into a map.
@@ -190,6 +203,7 @@ class GlBackend {
     float shadowTexel_ = 0.0f, shadowBias_ = 0.0f;
     Target scene_, bloomA_, bloomB_;
     GLuint white_ = 0;
+    std::vector<uint8_t> mipScratch_[2];  // the level being made and the one it is made from
     std::unordered_map<const Mesh*, GpuMesh> meshes_;
     std::unordered_map<const Texture*, GpuTexture> textures_;
     std::shared_ptr<Material> defaultMaterial_;

@@ -15,13 +15,12 @@ namespace pr {
 
 // ---- Programs and targets ----
 
-bool GlBackend::buildPassPrograms(const std::string& header) {
-    depth_.id = linkProgram(header, shaders::kDepthVertex, shaders::kDepthFragment, error_);
-    if (depth_.id) sky_.id = linkProgram(header, shaders::kFullScreenVertex, shaders::kSkyFragment, error_);
-    if (sky_.id) bright_.id = linkProgram(header, shaders::kFullScreenVertex, shaders::kBrightFragment, error_);
-    if (bright_.id) blur_.id = linkProgram(header, shaders::kFullScreenVertex, shaders::kBlurFragment, error_);
-    if (blur_.id) final_.id = linkProgram(header, shaders::kFullScreenVertex, shaders::kFinalFragment, error_);
-    return final_.id != 0;
+void GlBackend::setPassProgramSources() {
+    depth_.source = {shaders::kDepthVertex, shaders::kDepthFragment};
+    sky_.source = {shaders::kFullScreenVertex, shaders::kSkyFragment};
+    bright_.source = {shaders::kFullScreenVertex, shaders::kBrightFragment};
+    blur_.source = {shaders::kFullScreenVertex, shaders::kBlurFragment};
+    final_.source = {shaders::kFullScreenVertex, shaders::kFinalFragment};
 }
 
 void GlBackend::freePassTargets() {
@@ -171,7 +170,7 @@ int GlBackend::drawCasters(const Camera& cam, const Vec4 planes[6], bool station
     return drawn;
 }
 
-void GlBackend::beginShadowTarget(GLuint fbo, int size, const Mat4& sunViewProj) {
+bool GlBackend::beginShadowTarget(GLuint fbo, int size, const Mat4& sunViewProj) {
     glBindFramebuffer(GL_FRAMEBUFFER, fbo);
     glViewport(0, 0, size, size);
     glDisable(GL_SCISSOR_TEST);
@@ -184,8 +183,12 @@ void GlBackend::beginShadowTarget(GLuint fbo, int size, const Mat4& sunViewProj)
     glDisable(GL_CULL_FACE);
     glEnable(GL_POLYGON_OFFSET_FILL);
     glPolygonOffset(1.5f, 2.0f);
-    glUseProgram(depth_.id);
+    if (!useProgram(depth_)) {
+        glDisable(GL_POLYGON_OFFSET_FILL);
+        return false;
+    }
     glUniformMatrix4fv(depth_.viewProj, 1, GL_FALSE, glm::value_ptr(sunViewProj));
+    return true;
 }
 
 int GlBackend::drawShadowMap(const Camera& cam, float aspect, const FrameLight& light, RenderStats& stats) {
@@ -234,7 +237,7 @@ int GlBackend::drawShadowMap(const Camera& cam, float aspect, const FrameLight& 
             kept->valid = false;
         }
         if (kept && kept->size == size) {
-            beginShadowTarget(kept->fbo, size, sunViewProj);
+            if (!beginShadowTarget(kept->fbo, size, sunViewProj)) return 0;
             drawCasters(cam, planes, true, stats);
             kept->valid = true;
             kept->viewProj = sunViewProj;
@@ -248,7 +251,7 @@ int GlBackend::drawShadowMap(const Camera& cam, float aspect, const FrameLight& 
     if (kept) kept->usedFrame = frames_;
 
     // The moving casters (and, with no kept map to be had, everything) into the frame's map.
-    beginShadowTarget(shadowFbo_, size, sunViewProj);
+    if (!beginShadowTarget(shadowFbo_, size, sunViewProj)) return 0;
     int moving = drawCasters(cam, planes, false, stats);
     if (!kept) moving += drawCasters(cam, planes, true, stats);
     glDisable(GL_POLYGON_OFFSET_FILL);
@@ -265,7 +268,7 @@ void GlBackend::drawSky(const Camera& cam, const Mat4& viewProj, const RenderSet
     const Vec3 zenith = glm::clamp(horizon * settings.zenithTint, Vec3(0.0f), Vec3(1.0f));
     const Mat4 inv = glm::inverse(viewProj);
     const Vec3 camPos = cam.transform().position();
-    glUseProgram(sky_.id);
+    if (!useProgram(sky_)) return;
     glUniformMatrix4fv(sky_.invViewProj, 1, GL_FALSE, glm::value_ptr(inv));
     glUniform3fv(sky_.cameraPos, 1, glm::value_ptr(camPos));
     glUniform3fv(sky_.horizon, 1, glm::value_ptr(horizon));
@@ -303,13 +306,13 @@ void GlBackend::drawPost(int width, int height, RenderStats& stats) {
         // Bright parts at a quarter size, blurred across and then up.
         glBindFramebuffer(GL_FRAMEBUFFER, bloomA_.fbo);
         glViewport(0, 0, bloomA_.width, bloomA_.height);
-        glUseProgram(bright_.id);
+        useProgram(bright_);
         glUniform1i(bright_.tex, 0);
         glUniform2f(bright_.texel, 1.0f / float(width), 1.0f / float(height));
-        glUniform1f(bright_.threshold, 0.8f);
+        glUniform1f(bright_.threshold, kBloomThreshold);
         glBindTexture(GL_TEXTURE_2D, scene_.color);
         glDrawArrays(GL_TRIANGLES, 0, 3);
-        glUseProgram(blur_.id);
+        useProgram(blur_);
         glUniform1i(blur_.tex, 0);
         glBindFramebuffer(GL_FRAMEBUFFER, bloomB_.fbo);
         glUniform2f(blur_.step, 1.0f / float(bloomA_.width), 0.0f);
@@ -324,7 +327,7 @@ void GlBackend::drawPost(int width, int height, RenderStats& stats) {
     }
     glBindFramebuffer(GL_FRAMEBUFFER, 0);
     glViewport(0, 0, width, height);
-    glUseProgram(final_.id);
+    useProgram(final_);
     glUniform1i(final_.tex, 0);
     glUniform1i(final_.bloom, 1);
     glUniform2f(final_.texel, 1.0f / float(width), 1.0f / float(height));

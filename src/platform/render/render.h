@@ -152,8 +152,10 @@ class MeshRenderer : public Component {
     std::shared_ptr<Mesh> distantMesh;
     float distantFrom = 0.0f;
 
+    void onCreate() override;
     void onEnable() override;
     void onDisable() override;
+    void onDestroy() override;
 };
 
 // ---- Statistics ---------------------------------------------------------------------------------------

@@ -12,7 +12,10 @@ namespace pr {
 Renderer::Renderer(Runtime& rt, Window& window) : rt_(rt), window_(window) {
     window_.makeCurrent();
     gl_ = std::make_unique<GlBackend>();
-    if (!gl_->ok()) rt_.log().error("renderer: " + gl_->error());
+    if (!gl_->ok()) {
+        rt_.log().error("renderer: " + gl_->error());
+        reportedShaderError_ = true;
+    }
     ui_.setScreenSize(window_.width(), window_.height());
 }
 
@@ -58,6 +61,10 @@ void Renderer::render() {
     if (stats_.glErrors > 0 && !reportedGlError_) {
         reportedGlError_ = true;  // once: a broken driver should not flood the log
         rt_.log().error("renderer: OpenGL reported an error while drawing");
+    }
+    if (!gl_->ok() && !reportedShaderError_) {
+        reportedShaderError_ = true;  // a program linked on first use failed
+        rt_.log().error("renderer: " + gl_->error());
     }
     ui_.clear();
     drewThisFrame_ = true;

@@ -65,6 +65,7 @@ class Renderer : public System {
     std::vector<Shot> shots_;
     bool drewThisFrame_ = false;
     bool reportedGlError_ = false;
+    bool reportedShaderError_ = false;
 };
 
 }  // namespace pr

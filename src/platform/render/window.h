@@ -34,8 +34,11 @@ struct WindowOptions {
     /// Never present more often than this (frames per second; 0 = no cap). Holds the 60 fps target
     /// when vsync is off or the display runs faster.
     double maxFps = 60.0;
-    /// Multisampled edges (0 = none). Falls back to none when the display cannot do it.
-    int msaaSamples = 4;
+    /// Multisampled edges (0 = none). Falls back to none when the display cannot do it. None by default:
+    /// the renderer smooths edges with its post pass at every level that smooths (only Medium would use
+    /// the window's samples), and a multisampled window costs start-up and every frame on software
+    /// rasterisers (about 0.15 s to open and 30 ms a frame on llvmpipe at 1280 × 720).
+    int msaaSamples = 0;
     /// Keep the window off screen (tests that only read pixels back).
     bool hidden = false;
     /// Ask for an OpenGL ES 3.0 context instead of desktop OpenGL 3.3 (mobile-style; the renderer's

@@ -4,7 +4,9 @@ namespace pr {
 
 bool Sprites::set(std::string name, int width, int height, std::vector<uint8_t> rgba) {
     if (width <= 0 || height <= 0 || rgba.size() != size_t(width) * size_t(height) * 4) return false;
-    SpritePicture& p = pictures_[std::move(name)];
+    Entry& e = pictures_[std::move(name)];
+    e.draw = nullptr;
+    SpritePicture& p = e.picture;
     p.width = width;
     p.height = height;
     p.rgba = std::move(rgba);
@@ -12,10 +14,31 @@ bool Sprites::set(std::string name, int width, int height, std::vector<uint8_t> 
     return true;
 }
 
+void Sprites::setDrawn(std::string name, int width, int height, std::function<std::vector<uint8_t>()> draw) {
+    if (width <= 0 || height <= 0 || !draw) return;
+    Entry& e = pictures_[std::move(name)];
+    e.picture.width = width;
+    e.picture.height = height;
+    e.picture.rgba.clear();
+    e.picture.version = nextVersion_++;
+    e.draw = std::move(draw);
+}
+
 const SpritePicture* Sprites::find(std::string_view name) const {
     // Heterogeneous lookup needs a transparent hash; pictures are few and looked up per drawn image.
     auto it = pictures_.find(std::string(name));
-    return it == pictures_.end() ? nullptr : &it->second;
+    if (it == pictures_.end()) return nullptr;
+    Entry& e = it->second;
+    if (e.draw) {
+        const auto draw = std::move(e.draw);
+        e.draw = nullptr;
+        e.picture.rgba = draw();
+        if (e.picture.rgba.size() != size_t(e.picture.width) * size_t(e.picture.height) * 4) {
+            pictures_.erase(it);
+            return nullptr;
+        }
+    }
+    return &e.picture;
 }
 
 Sprites& spritesOf(Runtime& rt) {

@@ -4,6 +4,7 @@
 // (spritesOf); nothing here needs a window.
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -31,14 +32,23 @@ class Sprites {
     /// Registers (or replaces) a picture; a picture whose pixel count does not match its size is refused
     /// (false) and the old one kept.
     bool set(std::string name, int width, int height, std::vector<uint8_t> rgba);
-    /// The picture with this name, or null.
+    /// Registers (or replaces) a picture that `draw` makes the first time it is found: pictures no page
+    /// shows yet cost nothing at start. A drawing whose pixel count does not match its size is dropped
+    /// (the name is then unknown).
+    void setDrawn(std::string name, int width, int height, std::function<std::vector<uint8_t>()> draw);
+    /// The picture with this name (drawn now if it is still to be drawn), or null.
     const SpritePicture* find(std::string_view name) const;
-    /// True when a picture has this name.
-    bool has(std::string_view name) const { return find(name) != nullptr; }
+    /// True when a picture has this name (drawn yet or not).
+    bool has(std::string_view name) const { return pictures_.count(std::string(name)) > 0; }
     size_t size() const { return pictures_.size(); }
 
   private:
-    std::unordered_map<std::string, SpritePicture> pictures_;
+    struct Entry {
+        SpritePicture picture;
+        std::function<std::vector<uint8_t>()> draw;  // set while the picture is still to be drawn
+    };
+    // Mutable: a lookup draws a picture registered with setDrawn, which callers see as already there.
+    mutable std::unordered_map<std::string, Entry> pictures_;
     uint64_t nextVersion_ = 1;
 };
 

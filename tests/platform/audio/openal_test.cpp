@@ -182,6 +182,25 @@ TEST(OpenAl, SpatialBlendPlacesTheSoundAroundTheListener) {
     EXPECT_LT(w.rms(), near * 0.25f);
 }
 
+TEST(OpenAl, DeviceAfterTheFirstFrameOpensOnTheSecondAndHearsWhatAlreadyPlays) {
+    ASSERT_TRUE(kNullDriver);
+    audiotest::World w;
+    auto& audio = w.rt.addSystem(std::make_unique<AudioSystem>(w.rt, AudioOutput::DeviceAfterFirstFrame));
+    AudioSource& s = w.source();
+    s.clip = audiotest::toneClip(1.0f);
+    s.loop = true;
+    s.play();
+    EXPECT_FALSE(audio.hasDevice());
+    w.frames(1);
+    EXPECT_FALSE(audio.hasDevice()) << "the first frame is shown before the device opens";
+    w.frames(1);
+    ASSERT_TRUE(audio.hasDevice()) << audio.status();
+    EXPECT_EQ(audio.voiceCount(), 1);  // the source that started before is heard now
+    w.frames(3);
+    EXPECT_TRUE(audio.hasDevice());
+    EXPECT_EQ(audio.voiceCount(), 1);
+}
+
 TEST(OpenAl, WithoutSoundTheStateIsTheSame) {
     // OpenAL's null driver and no output at all: a clip still ends at its pitch, nothing fails.
     ASSERT_TRUE(kNullDriver);

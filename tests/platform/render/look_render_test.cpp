@@ -151,6 +151,31 @@ TEST_F(WindowTest, PostPassesFollowTheLevel) {
     }
 }
 
+TEST_F(WindowTest, AFrameOfOnlyClearsSkipsThePostPassesButKeepsTheirColour) {
+    // A saturated sky, where the tone curve's touch of colour moves green up and red and blue down by
+    // about 3/255; a dark box in a corner makes the passes run, and the middle shows what they make.
+    const Vec4 sky{0.1f, 0.7f, 0.1f, 1};
+    camera({0, 0, -5}, {0, 0, 0}, sky);
+    GameObject& corner = box({2.6f, 1.4f, 0}, {0.1f, 0.1f, 0.1f, 1}, {0.2f, 0.2f, 0.2f});
+    for (const int level : {kMedium, kHigh, kUltra}) {
+        qualityOf(*rt).setLevel(level);
+        corner.setActive(true);
+        const Vec4 withPasses = draw().at(kWidth / 2, kHeight / 2);
+        EXPECT_GT(renderer->stats().postPasses, 0) << "level " << level;
+        corner.setActive(false);
+        const Vec4 without = draw().at(kWidth / 2, kHeight / 2);
+        EXPECT_EQ(renderer->stats().postPasses, 0) << "level " << level;
+        EXPECT_EQ(renderer->stats().shadowCasters, 0) << "level " << level;
+        for (int c = 0; c < 3; ++c)
+            EXPECT_NEAR(without[c], withPasses[c], 1.5f / 255.0f) << "level " << level << " channel " << c;
+    }
+    // A clear bright enough to bloom keeps the passes.
+    rt->find("Camera")->getComponent<Camera>()->clearColor = Vec4(0.95f, 0.9f, 0.9f, 1);
+    qualityOf(*rt).setLevel(kHigh);
+    draw();
+    EXPECT_GT(renderer->stats().postPasses, 0);
+}
+
 TEST_F(WindowTest, SurfaceDetailShowsFromHighUp) {
     camera({0, 4, 0.01f}, {0, 0, 0.02f});
     auto& ground = rt->createObject("ground").addComponent<MeshRenderer>();

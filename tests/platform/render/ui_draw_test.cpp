@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include "platform/render/font.h"
 #include "platform/render/render.h"
 
 using namespace pr;
@@ -180,4 +181,29 @@ TEST_F(UiText, ColourTagsColourTheGlyphsAndScaleMakesThemBigger) {
     ui.clear();
     ui.text({0, 0, 400, 60}, "\xE2\x82\xAC\xFF\xF0\x9F", {24});  // euro, a stray byte, a cut sequence
     EXPECT_EQ(ui.quadCount(), 4);                                // each bad byte is one replacement character
+}
+
+TEST(Font, AtlasesAreAsSmallAsTheirGlyphsAllowAndEveryGlyphLiesInside) {
+    Font font;
+    const std::string path = findDefaultFontPath();
+    if (path.empty() || !font.load(path)) GTEST_SKIP() << "no UI font on this machine";
+    for (int size : {12, 24, 104}) {
+        const Font::Atlas* a = font.atlas(size);
+        ASSERT_NE(a, nullptr) << size;
+        const Texture& t = *a->texture;
+        // Powers of two, no more than twice as wide as high, and no taller than wide.
+        EXPECT_EQ(t.width & (t.width - 1), 0) << size;
+        EXPECT_EQ(t.height & (t.height - 1), 0) << size;
+        EXPECT_TRUE(t.width == t.height || t.width == 2 * t.height) << size << ": " << t.width << "x" << t.height;
+        EXPECT_EQ(t.pixels.size(), size_t(t.width) * size_t(t.height)) << size;
+        ASSERT_TRUE(a->glyphs.count('W')) << size;
+        for (const auto& [code, g] : a->glyphs) {
+            ASSERT_GE(g.u0, 0.0f);
+            ASSERT_LE(g.u1, 1.0f);
+            ASSERT_GE(g.v0, 0.0f);
+            ASSERT_LE(g.v1, 1.0f) << size << " glyph " << code;
+        }
+    }
+    // The title's size fits a picture half the area of the square it would take.
+    EXPECT_EQ(font.atlas(104)->texture->width, 2 * font.atlas(104)->texture->height);
 }
