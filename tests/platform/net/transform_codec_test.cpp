@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <random>
 
 using namespace pr;
@@ -71,4 +72,77 @@ TEST(TransformBuffer, InterpolatesBehindAndExtrapolatesBriefly) {
     buf.lead = 0.13;
     EXPECT_NEAR(buf.sample(newestArrival)->position.x, 2.0f + 20.0f * 0.13f, 1e-3f);
     EXPECT_NEAR(buf.sample(newestArrival)->position.x, 4.0f + 20.0f * 0.03f, 1e-3f);
+}
+
+namespace {
+
+/// A car going round a circle of `radius` at `speed` (heading +z at angle 0, turning towards +x).
+NetTransform onCircle(double time, float radius, float speed) {
+    const double a = speed / radius * time;
+    NetTransform t;
+    t.position = {static_cast<float>(radius * (1.0 - std::cos(a))), 0.0f, static_cast<float>(radius * std::sin(a))};
+    t.velocity = {static_cast<float>(speed * std::sin(a)), 0.0f, static_cast<float>(speed * std::cos(a))};
+    t.rotation = glm::angleAxis(static_cast<float>(a), pr::Vec3(0.0f, 1.0f, 0.0f));
+    return t;
+}
+
+}  // namespace
+
+TEST(TransformBuffer, ALedCarOnACurveIsDrawnOnTheCurveWhereItIsNow) {
+    // The online ring's radius and the test driver's speed; snapshots at 20 Hz that arrive 0.3 s
+    // after they were taken, shown 0.1 s behind the quickest delivery: 0.4 s old when drawn.
+    const float radius = 3.0f, speed = 2.2f;
+    for (double age : {0.25, 0.4, 0.65}) {
+        TransformBuffer buf;
+        buf.lead = age;
+        const double latency = age - buf.delay;
+        float worst = 0.0f, worstTurn = 0.0f;
+        for (int i = 0; i < 60; ++i) {
+            const double taken = i * 0.05;
+            // As the wire carries it.
+            buf.push(taken, dequantise(quantise(1, onCircle(taken, radius, speed))), 100.0 + taken + latency);
+            if (i < 10) continue;
+            // Looked at between snapshots, as frames fall: where the car is at that very moment.
+            for (double between : {0.0, 0.017, 0.033}) {
+                const double local = 100.0 + taken + latency + between;
+                const NetTransform truth = onCircle(local - 100.0, radius, speed);
+                const NetTransform shown = *buf.sample(local);
+                worst = std::max(worst, glm::length(shown.position - truth.position));
+                const float cosHalf = std::min(1.0f, std::fabs(glm::dot(shown.rotation, truth.rotation)));
+                worstTurn = std::max(worstTurn, 2.0f * std::acos(cosHalf));
+            }
+        }
+        // Carried straight ahead along its velocity it would stand 0.05 to 0.35 units off the ring.
+        EXPECT_LT(worst, 0.03f) << "age " << age;
+        EXPECT_LT(worstTurn, 0.02f) << "age " << age;  // and it faces the way it goes
+        EXPECT_NEAR(buf.turnRate(), speed / radius, 0.02) << "age " << age;
+    }
+}
+
+TEST(TransformBuffer, ANewSnapshotsStepIsBlendedInNotJumped) {
+    TransformBuffer buf, estimate;  // the same snapshots, shown blended and as estimated
+    buf.lead = estimate.lead = 0.3;
+    estimate.blendSeconds = 0.0;
+    auto at = [](float x, float vx) {
+        NetTransform t;
+        t.position.x = x;
+        t.velocity.x = vx;
+        return t;
+    };
+    for (int i = 0; i <= 5; ++i)
+        for (auto* b : {&buf, &estimate}) b->push(i * 0.05, at(i * 0.1f, 2.0f), 10.0 + i * 0.05 + 0.1);
+    const double now = 10.0 + 0.3 + 0.1;
+    const float before = buf.sample(now)->position.x;
+    EXPECT_NEAR(before, estimate.sample(now)->position.x, 1e-4f);  // a steady car owes nothing
+    // The car braked hard: the next snapshot puts the estimate well back.
+    for (auto* b : {&buf, &estimate}) b->push(0.3, at(0.5f, 0.5f), now);
+    const float step = before - estimate.sample(now)->position.x;
+    EXPECT_GT(step, 0.3f);
+    EXPECT_NEAR(buf.sample(now)->position.x, before, 1e-4f);  // no jump at the snapshot
+    // A tenth of a second later most of the step is paid off, half a second later all of it.
+    EXPECT_LT(buf.sample(now + 0.1)->position.x - estimate.sample(now + 0.1)->position.x, 0.4f * step);
+    EXPECT_NEAR(buf.sample(now + 0.5)->position.x, estimate.sample(now + 0.5)->position.x, 0.01f * step);
+    // A step longer than the snap distance (a car put back on the road) is shown at once.
+    for (auto* b : {&buf, &estimate}) b->push(0.35, at(50.0f, 0.0f), now + 0.5);
+    EXPECT_NEAR(buf.sample(now + 0.5)->position.x, 50.0f, 1e-3f);
 }
