@@ -107,6 +107,8 @@ void TransformBuffer::push(double serverTime, const NetTransform& t, double loca
     // The smallest offset seen is the quickest delivery; relax it a little each time so that a clock
     // drifting the other way is followed too.
     offset_ = samples_.empty() ? offset : std::min(offset_ + 0.0005, offset);
+    // The usual delivery, for the led pose: an average over the last second or so.
+    meanOffset_ = samples_.empty() ? offset : meanOffset_ + 0.05 * (offset - meanOffset_);
     samples_.push_back({serverTime, t});
     while (samples_.size() > 32)
         samples_.pop_front();
@@ -131,18 +133,33 @@ std::optional<NetTransform> TransformBuffer::sample(double localNow) const {
     return t;
 }
 
-double TransformBuffer::turnRate() const {
-    if (samples_.size() < 2) return 0.0;
+const TransformBuffer::Sample* TransformBuffer::windowStart(double seconds) const {
+    if (samples_.size() < 2) return nullptr;
     const Sample& b = samples_.back();
-    // The oldest snapshot of the last fifth of a second, for a steadier rate than one step gives.
     const Sample* a = &samples_[samples_.size() - 2];
     for (size_t i = samples_.size() - 1; i-- > 0;) {
-        if (b.time - samples_[i].time > 0.2) break;
+        if (b.time - samples_[i].time > seconds) break;
         a = &samples_[i];
     }
-    auto speed = [](const Vec3& v) { return std::sqrt(v.x * v.x + v.z * v.z); };
+    return a;
+}
+
+namespace {
+
+float groundSpeed(const Vec3& v) {
+    return std::sqrt(v.x * v.x + v.z * v.z);
+}
+
+}  // namespace
+
+double TransformBuffer::turnRate() const {
+    // Half a second of snapshots: a driver weaves about the line, and the weave is not worth
+    // following far ahead; the curve it follows is.
+    const Sample* a = windowStart(0.5);
+    if (!a) return 0.0;
+    const Sample& b = samples_.back();
     const double dt = b.time - a->time;
-    if (dt <= 0.0 || speed(a->t.velocity) < 0.3f || speed(b.t.velocity) < 0.3f) return 0.0;
+    if (dt <= 0.0 || groundSpeed(a->t.velocity) < 0.3f || groundSpeed(b.t.velocity) < 0.3f) return 0.0;
     double turn = std::atan2(b.t.velocity.x, b.t.velocity.z) - std::atan2(a->t.velocity.x, a->t.velocity.z);
     constexpr double kPi = 3.14159265358979323846;
     if (turn > kPi) turn -= 2.0 * kPi;
@@ -153,17 +170,19 @@ double TransformBuffer::turnRate() const {
 
 std::optional<NetTransform> TransformBuffer::unblended(double localNow) const {
     if (samples_.empty()) return std::nullopt;
-    const double view = localNow - offset_ - delay;
-    if (lead <= 0.0) return sampleAsSent(view);
-    // Where the object is now: the newest snapshot carried on to the view's moment plus the lead,
-    // no further than the lead past the longest extrapolation.
+    if (lead <= 0.0) return sampleAsSent(localNow - offset_ - delay);
+    // Where the object is now: the newest snapshot carried on by its age, which is the lead when
+    // it arrives as snapshots usually do, and grows from there (up to maxExtrapolation more when
+    // snapshots stop). Its server time, not its own arrival, says when that is: a snapshot that
+    // happened to come early or late does not move the estimate.
     const Sample& newest = samples_.back();
-    const double at = view + lead;
-    if (at <= newest.time) return sampleAsSent(at);
-    const double ahead = std::min(at - newest.time, lead + maxExtrapolation);
-    const double rate = turnRate();
+    const double sinceDue = localNow - (newest.time + meanOffset_);
+    if (sinceDue + lead <= 0.0) return sampleAsSent(newest.time + sinceDue + lead);
+    // At the speed it had: a change of speed is a driver's whim (a bump, a lift off the throttle),
+    // which carried half a second ahead misleads more often than it helps.
+    const double ahead = std::min(sinceDue + lead, lead + maxExtrapolation);
     // However long the wait, the arc is not followed round more than a quarter turn or so.
-    const double turned = std::clamp(rate * ahead, -1.5, 1.5);
+    const double turned = std::clamp(turnRate() * ahead, -1.5, 1.5);
     return carryAhead(newest.t, ahead > 0.0 ? turned / ahead : 0.0, ahead);
 }
 

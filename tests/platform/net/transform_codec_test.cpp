@@ -67,9 +67,9 @@ TEST(TransformBuffer, InterpolatesBehindAndExtrapolatesBriefly) {
                 1e-3f);                               // held after 0.25 s
     buf.push(0.1, at(-50.0f), newestArrival + 0.01);  // an old snapshot arriving late is ignored
     EXPECT_NEAR(buf.sample(newestArrival)->position.x, 2.0f, 1e-3f);
-    // With a lead the shown pose is carried ahead along its velocity by that much: 0.13 s of age
-    // (0.1 s behind, 0.03 s on the way) puts the object where it is at the moment of looking.
-    buf.lead = 0.13;
+    // With a lead the newest pose is carried ahead along its velocity by its age: 0.03 s on the way
+    // when it arrived puts the object where it is at the moment of looking.
+    buf.lead = 0.03;
     EXPECT_NEAR(buf.sample(newestArrival)->position.x, 2.0f + 20.0f * 0.13f, 1e-3f);
     EXPECT_NEAR(buf.sample(newestArrival)->position.x, 4.0f + 20.0f * 0.03f, 1e-3f);
 }
@@ -89,22 +89,22 @@ NetTransform onCircle(double time, float radius, float speed) {
 }  // namespace
 
 TEST(TransformBuffer, ALedCarOnACurveIsDrawnOnTheCurveWhereItIsNow) {
-    // The online ring's radius and the test driver's speed; snapshots at 20 Hz that arrive 0.3 s
-    // after they were taken, shown 0.1 s behind the quickest delivery: 0.4 s old when drawn.
+    // The online ring's radius and the test driver's speed; snapshots at 20 Hz that arrive 0.15 to
+    // 0.55 s after their poses were taken, each 20 ms early or late in turn.
     const float radius = 3.0f, speed = 2.2f;
-    for (double age : {0.25, 0.4, 0.65}) {
+    for (double latency : {0.15, 0.3, 0.55}) {
         TransformBuffer buf;
-        buf.lead = age;
-        const double latency = age - buf.delay;
+        buf.lead = latency;
         float worst = 0.0f, worstTurn = 0.0f;
-        for (int i = 0; i < 60; ++i) {
+        for (int i = 0; i < 80; ++i) {
             const double taken = i * 0.05;
             // As the wire carries it.
-            buf.push(taken, dequantise(quantise(1, onCircle(taken, radius, speed))), 100.0 + taken + latency);
-            if (i < 10) continue;
+            const double jitter = i % 2 ? 0.02 : -0.02;
+            buf.push(taken, dequantise(quantise(1, onCircle(taken, radius, speed))), 100.0 + taken + latency + jitter);
+            if (i < 40) continue;  // the usual delivery learnt
             // Looked at between snapshots, as frames fall: where the car is at that very moment.
             for (double between : {0.0, 0.017, 0.033}) {
-                const double local = 100.0 + taken + latency + between;
+                const double local = 100.0 + taken + latency + jitter + between;
                 const NetTransform truth = onCircle(local - 100.0, radius, speed);
                 const NetTransform shown = *buf.sample(local);
                 worst = std::max(worst, glm::length(shown.position - truth.position));
@@ -113,9 +113,9 @@ TEST(TransformBuffer, ALedCarOnACurveIsDrawnOnTheCurveWhereItIsNow) {
             }
         }
         // Carried straight ahead along its velocity it would stand 0.05 to 0.35 units off the ring.
-        EXPECT_LT(worst, 0.03f) << "age " << age;
-        EXPECT_LT(worstTurn, 0.02f) << "age " << age;  // and it faces the way it goes
-        EXPECT_NEAR(buf.turnRate(), speed / radius, 0.02) << "age " << age;
+        EXPECT_LT(worst, 0.03f) << "latency " << latency;
+        EXPECT_LT(worstTurn, 0.02f) << "latency " << latency;  // and it faces the way it goes
+        EXPECT_NEAR(buf.turnRate(), speed / radius, 0.02) << "latency " << latency;
     }
 }
 
