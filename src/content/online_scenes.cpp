@@ -5,6 +5,7 @@
 #include <cmath>
 
 #include "content/menu/menu_style.h"
+#include "content/track.h"
 #include "frontend/load_a_scene.h"
 #include "frontend/menu_page.h"
 #include "online/camera_follow.h"
@@ -180,6 +181,9 @@ void buildOnlineRaceScene(pr::Scene& s) {
         r.mesh = mesh;
         r.material = pr::Material::make(Vec4(1.0f));
     }
+    // The ground's edge, as a track's: a fence no car gets past (the online race has no respawn, so
+    // no respawn strip in front of it).
+    buildWorldEdge(s, TrackDef{}, 0.0f, Vec3(-20.0f, 0.0f, -20.0f), Vec3(20.0f, 0.0f, 20.0f), false);
     pr::GameObject& sun = s.createObject("Sun");
     sun.transform().setEulerAngles(Vec3(50.0f, 30.0f, 0.0f));
     sun.addComponent<pr::DirectionalLight>();
