@@ -147,9 +147,13 @@ void AdsController::RequestBanner() {
     bannerView = pr::ads::MobileAds::of(runtime()).createBanner(androidBanner, pr::ads::AdSize::SmartBanner,
                                                                   pr::ads::AdPosition::Bottom);
     bannerView->loadAd(createAdRequest());
+    // A hide asked for before the banner existed (the menu opened on a page without one while the
+    // network was still starting) still holds.
+    if (bannerHidden_) bannerView->hide();
 }
 
 void AdsController::ShowBanner() {
+    bannerHidden_ = false;
     if (bannerView)
         bannerView->show();
     else
@@ -158,6 +162,7 @@ void AdsController::ShowBanner() {
 
 void AdsController::HideBanner() {
     log("Banner Hide");
+    bannerHidden_ = true;
     if (bannerView) bannerView->hide();
 }
 

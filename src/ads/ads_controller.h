@@ -98,4 +98,5 @@ class AdsController : public pr::Component {
     void InitializationComplete();
     void log(const std::string& line);
     std::shared_ptr<pr::ads::InterstitialAd> shown_;  // the interstitial shown last
+    bool bannerHidden_ = false;  // the last banner call was a hide (kept for a banner made later)
 };

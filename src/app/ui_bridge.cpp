@@ -99,6 +99,7 @@ std::string uiBoxesJson(pr::Runtime& rt, pr::UiDraw& draw) {
         const pr::Rect r = pr::flipY(item.screenRect, float(h));
         std::string entry = "{\"name\": ";
         appendString(entry, item.graphic->gameObject().name());
+        entry += ", \"order\": " + std::to_string(item.canvas ? item.canvas->sortingOrder : 0);
         if (auto* text = dynamic_cast<pr::Text*>(item.graphic)) {
             const std::string plain = text->plainText();
             if (plain.empty()) continue;
@@ -121,8 +122,10 @@ std::string uiBoxesJson(pr::Runtime& rt, pr::UiDraw& draw) {
             entry += ", \"box\": ";
             appendBox(entry, r.x, r.y, r.width, r.height);
             char alpha[32];
-            std::snprintf(alpha, sizeof alpha, ", \"alpha\": %.2f}", item.color.a);
+            std::snprintf(alpha, sizeof alpha, ", \"alpha\": %.2f", item.color.a);
             entry += alpha;
+            const auto* control = item.graphic->gameObject().getComponent<pr::Selectable>();
+            entry += control && control->isActiveAndEnabled() ? ", \"control\": true}" : "}";
             panels += (panels.empty() ? "" : ",\n  ") + entry;
         }
     }

@@ -130,6 +130,12 @@ championshipInventory parseChampionshipInventory(const std::string& text, const 
     return inv;
 }
 
+std::string unlockHint(const championshipInventory& inv, int i) {
+    // Winning a championship with a local player leading the final standings opens the next one.
+    if (i < 1 || size_t(i) >= inv.listOfChampionship.size()) return "";
+    return "Win the " + inv.listOfChampionship[size_t(i - 1)].championshipName + " to open it";
+}
+
 championshipInventory readChampionshipInventory(const std::filesystem::path& file) {
     return parseChampionshipInventory(pr::readDataFile(file), file.string());
 }

@@ -29,6 +29,10 @@ struct championshipInventory {
     int CheckModification = 0;  ///< authoring aid, no effect
 };
 
+/// How championship i opens, as the player reads it: "Win the <championship before it> to open it"; empty
+/// for the first one (no championship comes before it) or an index outside the list.
+std::string unlockHint(const championshipInventory& inv, int i);
+
 /// The championship file in the data folder.
 inline constexpr const char* kChampionshipsFile = "championships.json";
 

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "championship/championship_inventory.h"
 #include "championship/championship_m.h"
 
 namespace {
@@ -20,6 +21,15 @@ void v2_Championship::select(pr::GameObject* o) {
     if (!eventSystem)
         if (pr::GameObject* es = runtime().find("EventSystem")) eventSystem = es->getComponent<pr::EventSystem>();
     if (eventSystem && o) eventSystem->setSelectedGameObject(o);
+}
+
+std::string v2_Championship::lockHint(int i) const {
+    championshipM* m = manager();
+    return m && m->champInventory ? unlockHint(*m->champInventory, i) : std::string();
+}
+
+void v2_Championship::hideRefusal() {
+    if (pr::Text* t = txtRefusal.get()) t->gameObject().setActive(false);
 }
 
 void v2_Championship::play(const std::shared_ptr<pr::AudioClip>& clip) {
@@ -42,6 +52,7 @@ void v2_Championship::onEnable() {
     }
     for (int j = 0; j < kSlots; ++j)
         setActive(objSelector[size_t(j)], j == selected);
+    hideRefusal();
     fillSlots();
     // The arrows follow the same rule as after a scroll, so an arrow never shows where there is nothing
     // to scroll to; the selection stays on the championship's slot.
@@ -67,6 +78,7 @@ void v2_Championship::fillWindow() {
         setActive(lastChampionship, false);
         select(newSelectedObject_01.get());
     }
+    hideRefusal();
     fillSlots();
 }
 
@@ -89,11 +101,21 @@ void v2_Championship::fillSlots() {
                 listTextTrackNumberInTheChamp[s]->text =
                     std::to_string(t) + " " + (t <= 1 ? onlyOneTrack : moreThanOneTrack);
             setActive(listPadlock[s], !m->IsUnlocked(i));
+            if (pr::Text* how = listTextLockHow[s].get()) {
+                // Three short lines fit the padlock: "Win the", the name, "to open it".
+                std::string hint = lockHint(i);
+                if (const std::string lead = "Win the ", tail = " to open it";
+                    hint.starts_with(lead) && hint.ends_with(tail))
+                    hint = "Win the\n" + hint.substr(lead.size(), hint.size() - lead.size() - tail.size()) +
+                           "\nto open it";
+                how->text = hint;
+            }
         } else {
             setActive(slot_01[s], false);
             if (_Text[s]) _Text[s]->text.clear();
             if (listTextTrackNumberInTheChamp[s]) listTextTrackNumberInTheChamp[s]->text.clear();
             setActive(listPadlock[s], false);
+            if (listTextLockHow[s]) listTextLockHow[s]->text.clear();
         }
     }
 }
@@ -118,6 +140,7 @@ void v2_Championship::SelectANewChampionship(int slotValue) {
         ZNK_RememberChampionship(slotValue);
         for (int j = 0; j < kSlots; ++j)
             setActive(objSelector[size_t(j)], j == slotValue);
+        hideRefusal();
         setActive(Grp_YesNo_Start, true);
         select(btn_Validate.get());
         play(audioClick);
@@ -126,6 +149,11 @@ void v2_Championship::SelectANewChampionship(int slotValue) {
     }
     runtime().log().write("Championship can't be played");
     play(audioWrong);
+    if (pr::Text* t = txtRefusal.get(); t && m && m->championship(i)) {
+        const std::string how = lockHint(i);
+        t->text = "This championship is locked." + (how.empty() ? std::string() : " " + how + ".");
+        t->gameObject().setActive(true);
+    }
 }
 
 void v2_Championship::ZNK_SelectLastChampionship() {

@@ -25,12 +25,16 @@ class v2_Championship : public pr::Component {
     PerSlot<pr::Text> _Text;          ///< championship name
     PerSlot<pr::Text> listTextTrackNumberInTheChamp;  ///< "n Track(s)"
     PerSlot<pr::GameObject> listPadlock;              ///< shown over a locked championship
+    PerSlot<pr::Text> listTextLockHow;                ///< on the padlock: what opens the championship
     PerSlot<pr::GameObject> objSelector;              ///< selection highlight
     pr::Ref<pr::GameObject> lastChampionship, nextChampionship;  ///< scroll arrows (left, right)
     /// Selected when the left (01) or right (02) arrow is hidden.
     pr::Ref<pr::GameObject> newSelectedObject_01, newSelectedObject_02;
     pr::Ref<pr::GameObject> Grp_YesNo_Start, btn_Validate;  ///< the confirmation panel and its button
     pr::Ref<pr::AudioSource> audioSource;                   ///< plays the two sounds below
+    /// Says why a choice was refused ("This championship is locked. Win the … to open it."); hidden
+    /// again on the next scroll, choice or opening of the page.
+    pr::Ref<pr::Text> txtRefusal;
     std::shared_ptr<pr::AudioClip> audioClick, audioWrong;  ///< allowed and refused choice
     std::string onlyOneTrack = "Track", moreThanOneTrack = "Tracks";
     int currentSelectedChampionship = 0;  ///< last chosen championship
@@ -46,7 +50,7 @@ class v2_Championship : public pr::Component {
     /// Scrolls the window one championship to the left, when it does not start at the first.
     void LastChamp();
     /// Chooses the championship in slot `slotValue` (0 to 2): opens the confirmation panel when it is
-    /// unlocked, plays the refusal sound otherwise.
+    /// unlocked; otherwise plays the refusal sound and says in txtRefusal what opens it.
     void SelectANewChampionship(int slotValue);
     /// Remembers the slot to select when coming back.
     void ZNK_RememberChampionship(int value) { lastSelectedChampionship = value; }
@@ -60,6 +64,9 @@ class v2_Championship : public pr::Component {
 
   private:
     championshipM* manager() const;
+    /// What opens championship i (empty when nothing the player does opens it).
+    std::string lockHint(int i) const;
+    void hideRefusal();
     void fillSlots();
     void select(pr::GameObject* o);
     void play(const std::shared_ptr<pr::AudioClip>& clip);

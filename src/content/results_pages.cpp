@@ -186,33 +186,6 @@ TimeResult& board(pr::GameObject& page, const std::string& objectName, const std
 
 }  // namespace
 
-std::vector<std::string> readDriverNames(const std::filesystem::path& path) {
-    const std::string file = path.string();
-    std::ifstream in(path);
-    if (!in) throw pr::DataError(file, "", "cannot be opened");
-    const nlohmann::json j = nlohmann::json::parse(in, nullptr, false);
-    if (j.is_discarded()) throw pr::DataError(file, "", "is not valid JSON");
-    if (!j.is_object() || !j.contains("names") || j.size() != 1)
-        throw pr::DataError(file, "", "must be an object with one field, names");
-    const nlohmann::json& names = j.at("names");
-    if (!names.is_array()) throw pr::DataError(file, "names", "must be an array of names");
-    std::vector<std::string> out;
-    for (size_t i = 0; i < names.size(); ++i) {
-        const std::string field = "names[" + std::to_string(i) + "]";
-        if (!names[i].is_string()) throw pr::DataError(file, field, "must be a text");
-        const std::string n = names[i].get<std::string>();
-        if (n.empty() || n.size() > 12) throw pr::DataError(file, field, "must have 1 to 12 characters");
-        for (char c : n)
-            if (!std::isalpha(static_cast<unsigned char>(c)) && c != '-' && c != '\'')
-                throw pr::DataError(file, field, "\"" + n + "\" is not a first name (letters only)");
-        if (std::find(out.begin(), out.end(), n) != out.end())
-            throw pr::DataError(file, field, "\"" + n + "\" is listed twice");
-        out.push_back(n);
-    }
-    if (out.size() < 7) throw pr::DataError(file, "names", "needs at least 7 names, one per computer car");
-    return out;
-}
-
 const std::vector<std::string>& cpuDriverNames(pr::Runtime& rt) {
     struct Names {
         std::vector<std::string> list;

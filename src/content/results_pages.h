@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "content/driver_names.h"
 #include "platform/core/core.h"
 #include "platform/ui/ui.h"
 
@@ -35,10 +36,6 @@ inline constexpr int kRaceLoadingPage = 14;
 /// loading page first and fades the music out.
 void backToMenuFromRace(pr::Runtime& rt);
 
-/// Reads a driver-names file ({"names": [...]}: first names of 1 to 12 letters, no digits, at least
-/// seven different ones — a race has seven computer cars); throws pr::DataError naming the file, the
-/// field and the problem.
-std::vector<std::string> readDriverNames(const std::filesystem::path& path);
 /// The computer drivers' names, from data/driver_names.json (read once per runtime; a bad file is
 /// reported and a built-in list is used).
 const std::vector<std::string>& cpuDriverNames(pr::Runtime& rt);

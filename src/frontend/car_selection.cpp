@@ -348,10 +348,23 @@ void CarSelection::padStepping() {
     }
 }
 
+void CarSelection::dpadStepping() {
+    // Each pad's d-pad steps its own player, as it steps the track on the track page. The key step
+    // below never sees a pad's own button (the any-pad code of the same button comes first).
+    pr::Runtime& rt = runtime();
+    const pr::Input& in = pr::inputOf(rt);
+    const int players = pr::prefsOf(rt).getInt(keys::HowManyPlayers) == 2 ? 2 : 1;
+    for (int p = 1; p <= players; ++p) {
+        if (in.getKeyDown(pr::joystickButton(p, 6))) lastCar(p - 1);
+        if (in.getKeyDown(pr::joystickButton(p, 7))) NextCar(p - 1);
+    }
+}
+
 void CarSelection::keyStepping() {
     pr::Runtime& rt = runtime();
     pr::Input& in = pr::inputOf(rt);
     if (!in.anyKeyDown()) return;
+    dpadStepping();
     const pr::Prefs& prefs = pr::prefsOf(rt);
     l_gamepadNames.clear();
     for (const pr::GamepadInfo& pad : in.gamepads())

@@ -114,4 +114,5 @@ class CarSelection : public pr::Component {
     int storedChoice(int slot);
     void padStepping();
     void keyStepping();
+    void dpadStepping();
 };

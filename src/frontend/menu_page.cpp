@@ -184,8 +184,8 @@ void SideStepper::onFrame() {
     if (dir == 0) {
         // A tap pressed and let go within one slow frame.
         using K = pr::KeyCode;
-        const K left[] = {K::LeftArrow, K::A, pr::joystickButton(1, 6), pr::joystickButton(2, 6)};
-        const K right[] = {K::RightArrow, K::D, pr::joystickButton(1, 7), pr::joystickButton(2, 7)};
+        const K left[] = {K::LeftArrow, K::A, pr::joystickButton(0, 6)};  // 0: any pad's d-pad
+        const K right[] = {K::RightArrow, K::D, pr::joystickButton(0, 7)};
         auto tapped = [&in](const K* keys, size_t n) {
             for (size_t i = 0; i < n; ++i)
                 if (in.getKeyDown(keys[i]) && !in.getKey(keys[i])) return true;

@@ -263,6 +263,8 @@ void TimeResult::ZNK_NextTrackOrRestartChampionship_Part2(const std::vector<int>
     const _Championship* c = m ? m->current() : nullptr;
     setActive(objNextPage, false);
     b_btn_NextTrack = true;
+    // The standings' stamp takes the place of the board's first one.
+    if (objStamp* first = objStamp_01.get()) first->gameObject().setActive(false);
     const int tracks = c ? int(c->scenesName.size()) : 0;
     if (m && m->currentTrackInTheList < tracks - 1) {
         setActive(objNextTrack, true);

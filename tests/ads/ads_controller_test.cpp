@@ -60,6 +60,17 @@ TEST_F(AdsWorld, BannerCallsBeforeAndWithoutABanner) {
     EXPECT_TRUE(c.bannerView->isLoaded());
 }
 
+TEST_F(AdsWorld, AHideAskedForBeforeTheBannerExistsHoldsOnceItLoads) {
+    // The menu opening straight on the track page while the network still starts.
+    AdsController& c = addController();
+    c.HideBanner();
+    settle();
+    ASSERT_TRUE(c.bannerView && c.bannerView->isLoaded());
+    EXPECT_FALSE(c.bannerView->isShown());
+    c.ShowBanner();  // the next page that has one
+    EXPECT_TRUE(c.bannerView->isShown());
+}
+
 TEST_F(AdsWorld, TheBannerNeverStaysOverARace) {
     AdsController& c = addController();
     settle();

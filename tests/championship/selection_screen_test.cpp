@@ -76,18 +76,25 @@ TEST(SelectionScreen, FewerChampionshipsThanSlotsHideTheEmptySlots) {
     EXPECT_FALSE(shown(s.nextChampionship));
 }
 
-TEST(SelectionScreen, ALockedChampionshipIsRefusedWithItsSoundAndAnOpenOneAsksToStart) {
+TEST(SelectionScreen, ALockedChampionshipSaysWhatOpensItAndIsRefusedWithItsSound) {
     World w({2, 2, 2});
     w.load("Menu");
     openSelection(w);
     v2_Championship& s = *w.menuPages.screen;
+    // Each padlock says what opens its championship: winning the one before it.
+    EXPECT_EQ(s.listTextLockHow[1]->text, "Win the\nC0\nto open it");
+    EXPECT_EQ(s.listTextLockHow[2]->text, "Win the\nC1\nto open it");
+    EXPECT_FALSE(s.txtRefusal->gameObject().activeSelf());
     s.SelectANewChampionship(1);
     EXPECT_FALSE(shown(s.Grp_YesNo_Start));
     EXPECT_EQ(w.manager().currentSelectedChampionship, 0);
     EXPECT_EQ(s.audioSource->clip, s.audioWrong);
     EXPECT_TRUE(w.logged("Championship can't be played"));
+    EXPECT_TRUE(s.txtRefusal->gameObject().activeSelf());
+    EXPECT_EQ(s.txtRefusal->text, "This championship is locked. Win the C0 to open it.");
 
     s.SelectANewChampionship(0);
+    EXPECT_FALSE(s.txtRefusal->gameObject().activeSelf());  // an accepted choice clears the refusal
     EXPECT_TRUE(shown(s.Grp_YesNo_Start));
     EXPECT_EQ(s.audioSource->clip, s.audioClick);
     EXPECT_EQ(pr::eventSystemOf(w.rt)->currentSelectedGameObject(), s.btn_Validate.get());

@@ -150,6 +150,7 @@ TEST(CarPage, KeysStepThePlayersAndAHeldStickMovesOneCarPerPush) {
     InputsNoData(w.prefs(), w.rt.log());  // the built-in bindings: player 2 on S / F, pads on axis 1
     pr::ScriptedInput in(w.rt);
     ASSERT_EQ(in.connectPad("Pad 1"), 1);
+    ASSERT_EQ(in.connectPad("Pad 2"), 2);
     openCars(w, 2);
     w.frame();
     CarSelection& c = selection(w);
@@ -172,11 +173,13 @@ TEST(CarPage, KeysStepThePlayersAndAHeldStickMovesOneCarPerPush) {
     w.frame();
     pr::eventSystemOf(w.rt)->setSelectedGameObject(w.object("btn_CarsContinue"));
 
-    // Keys: the arrows for player 1, player 2's own Left and Right.
+    // Keys: the arrows for player 1, player 2's own Left and Right, each pad's d-pad for its player.
     const std::pair<pr::KeyCode, std::pair<int, int>> keysAndSteps[] = {
         {pr::KeyCode::RightArrow, {2, 0}}, {pr::KeyCode::LeftArrow, {1, 0}},
         {pr::KeyCode::F, {1, 1}},          {pr::KeyCode::S, {1, 0}},
-        {pr::KeyCode::S, {1, kCars - 1}},  {pr::KeyCode::Q, {1, kCars - 1}}};
+        {pr::KeyCode::S, {1, kCars - 1}},  {pr::KeyCode::Q, {1, kCars - 1}},
+        {pr::joystickButton(1, 7), {2, kCars - 1}}, {pr::joystickButton(1, 6), {1, kCars - 1}},
+        {pr::joystickButton(2, 7), {1, 0}}};
     for (const auto& [key, expected] : keysAndSteps) {
         in.tap(key);
         w.frame();

@@ -212,6 +212,37 @@ TEST(TrackPage, BrowsingWrapsWithItsThumbnailsAndRemembersTheTrack) {
     EXPECT_NE(t.TableSpriteList[0], t.TableSpriteList[1]);
 }
 
+TEST(TrackPage, EitherPlayersPadStepsTheTrackWithItsDpadOrStick) {
+    World w;
+    pr::ScriptedInput in(w.rt);
+    ASSERT_EQ(in.connectPad("Pad 1"), 1);
+    ASSERT_EQ(in.connectPad("Pad 2"), 2);
+    w.click("btn_OnePlayer");
+    w.click("btn_Arcade");
+    w.click("btn_ValidateArcadeTrial");
+    w.click("btn_CarsContinue");
+    ASSERT_EQ(w.page(), kTrackPage);
+    MainMenu& t = w.table();
+    // A press held over a few frames, as a finger holds a d-pad: one step each, pad 1's or pad 2's.
+    const struct {
+        pr::KeyCode button;
+        int track;
+    } presses[] = {{pr::joystickButton(2, 7), 1}, {pr::joystickButton(1, 7), 2}, {pr::joystickButton(2, 6), 1}};
+    for (const auto& p : presses) {
+        SCOPED_TRACE(pr::keyCodeName(p.button));
+        in.press(p.button);
+        w.frame(3);
+        in.release(p.button);
+        w.frame();
+        EXPECT_EQ(t.CurrentScene, p.track);
+    }
+    in.setAxis(2, 1, 0.9f);  // pad 2's stick
+    w.frame(3);
+    in.setAxis(2, 1, 0.0f);
+    w.frame();
+    EXPECT_EQ(t.CurrentScene, 2);
+}
+
 TEST(TrackPage, ALockedTrackCannotStartUntilTheRewardUnlocksItForGood) {
     auto store = std::make_shared<pr::MemoryPrefs>();
     store->setInt(keys::LastTableLoaded, 2);  // Track C, locked

@@ -18,7 +18,7 @@ using pr::Vec4;
 
 namespace {
 
-const Vec4 kSlot(0.1f, 0.14f, 0.24f, 1.0f), kLocked(1.0f, 0.45f, 0.4f, 1.0f);
+const Vec4 kSlot(0.1f, 0.14f, 0.24f, 1.0f);
 
 }  // namespace
 
@@ -56,13 +56,22 @@ pr::GameObject& buildChampionshipSelection(pr::Scene& s, pr::GameObject& canvas,
         screen._Text[k] = &label(s, so, "Name", "", Vec2(0.0f, -72.0f), Vec2(290.0f, 44.0f), 28.0f);
         screen.listTextTrackNumberInTheChamp[k] =
             &label(s, so, "TrackCount", "", Vec2(0.0f, -116.0f), Vec2(290.0f, 34.0f), 24.0f, colours::muted);
-        pr::Image& padlock = panel(s, so, "Padlock", Vec2(0.0f, 65.0f), Vec2(250.0f, 170.0f),
-                                   Vec4(0.02f, 0.02f, 0.04f, 1.0f));
-        label(s, padlock.gameObject(), "Locked", "LOCKED", Vec2(0.0f), Vec2(240.0f, 60.0f), 38.0f, kLocked);
+        // A locked championship: the track page's lock look (a veil over the picture, "Locked" and what
+        // opens it).
+        pr::Image& padlock = panel(s, so, "Padlock", Vec2(0.0f, 65.0f), Vec2(270.0f, 200.0f),
+                                   Vec4(0.02f, 0.03f, 0.07f, 0.8f));
+        label(s, padlock.gameObject(), "Locked", "Locked", Vec2(0.0f, 60.0f), Vec2(250.0f, 50.0f), 38.0f);
+        screen.listTextLockHow[k] = &label(s, padlock.gameObject(), "txt_LockedHow", "", Vec2(0.0f, -25.0f),
+                                           Vec2(250.0f, 100.0f), 22.0f, colours::muted);
         screen.listPadlock[k] = &padlock.gameObject();
         screen.objSelector[k] = &panel(s, so, "Selector", Vec2(0.0f, -162.0f), Vec2(270.0f, 10.0f),
                                        colours::accent).gameObject();
     }
+    // Why a choice was refused, under the slots (clear of a banner advert at the foot of the screen).
+    pr::Text& refusal = label(s, p, "txt_ChampionshipRefusal", "", Vec2(0.0f, -228.0f), Vec2(1000.0f, 32.0f), 22.0f,
+                              colours::placeholder);
+    refusal.gameObject().setActive(false);
+    screen.txtRefusal = &refusal;
     screen.newSelectedObject_01 = screen.slot_01[0];
     screen.newSelectedObject_02 = screen.slot_01[2];
     screen.lastChampionship = &button(s, p, "btn_LastChampionship", "<", Vec2(-575.0f, -10.0f), Vec2(70.0f, 120.0f), [ref] {

@@ -23,8 +23,7 @@ std::string lockHint(const championshipInventory* champs, const std::string& sce
     if (champs)
         for (size_t i = 1; i < champs->listOfChampionship.size(); ++i) {
             const auto& names = champs->listOfChampionship[i].scenesName;
-            if (std::find(names.begin(), names.end(), scene) != names.end())
-                return "Win the " + champs->listOfChampionship[i - 1].championshipName + " to open it";
+            if (std::find(names.begin(), names.end(), scene) != names.end()) return unlockHint(*champs, int(i));
         }
     return "Unlock it below to race it";
 }

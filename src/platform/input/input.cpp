@@ -234,15 +234,19 @@ void Input::beginFrame() {
 
     auto key = [&](KeyCode c) { return held_[size_t(c)] ? 1.0f : 0.0f; };
     auto either = [&](KeyCode a, KeyCode b) { return std::max(key(a), key(b)); };
-    const auto& pad1 = axes_[0];
-    const Vec2 hat1 = d.hats_[0];
     previousHorizontal_ = lastHorizontal_;
     previousVertical_ = lastVertical_;
+    // Every pad moves them (the d-pad through the any-pad button codes), so a second player's pad
+    // walks the menus as the first one's does.
     horizontal_ = strongest({either(KeyCode::RightArrow, KeyCode::D) - either(KeyCode::LeftArrow, KeyCode::A),
-                             pad1[0], key(joystickButton(1, 7)) - key(joystickButton(1, 6)), hat1.x});
+                             key(joystickButton(0, 7)) - key(joystickButton(0, 6))});
     // Pad axis 2 reads +1 down; "Vertical" reads +1 up.
     vertical_ = strongest({either(KeyCode::UpArrow, KeyCode::W) - either(KeyCode::DownArrow, KeyCode::S),
-                           -pad1[1], key(joystickButton(1, 4)) - key(joystickButton(1, 5)), hat1.y});
+                           key(joystickButton(0, 4)) - key(joystickButton(0, 5))});
+    for (int p = 0; p < kMaxGamepads; ++p) {
+        horizontal_ = strongest({horizontal_, axes_[size_t(p)][0], d.hats_[size_t(p)].x});
+        vertical_ = strongest({vertical_, -axes_[size_t(p)][1], d.hats_[size_t(p)].y});
+    }
     lastHorizontal_ = horizontal_;
     lastVertical_ = vertical_;
 

@@ -241,8 +241,8 @@ constexpr int joystickButtonNumber(KeyCode c) {
 //
 // Names readable with Input::getAxisRaw and Input::getButton:
 //   "Joystick<p>Axis<a>"  p = 1..2, a = 1..10: the pad's axis.
-//   "Horizontal"          arrow keys / A D, pad 1's left stick and d-pad; right is +1.
-//   "Vertical"            arrow keys / W S, pad 1's left stick and d-pad; up is +1.
+//   "Horizontal"          arrow keys / A D, every pad's left stick and d-pad; right is +1.
+//   "Vertical"            arrow keys / W S, every pad's left stick and d-pad; up is +1.
 //   "Submit", "Cancel"    keyboard: Return, KeypadEnter or Space; Escape. (Gamepads confirm through the
 //                         players' bindings, so a pad press is never a second, implicit Submit.)
 //   any key-code name     the key, mouse button or gamepad button ("Joystick1Button9").
@@ -293,7 +293,7 @@ class InputDevices {
     /// Sets axis a (1..10) of pad p (1..8); the value is clamped to −1..1 (NaN reads 0).
     void setPadAxis(int pad, int axis, float value);
     /// Sets the hat of a pad that has no controller mapping (x: right +1, y: up +1). It has no number of
-    /// its own; pad 1's hat takes part in "Horizontal" and "Vertical".
+    /// its own; its hat takes part in "Horizontal" and "Vertical".
     void setPadHat(int pad, int x, int y);
     /// Connects a pad at the lowest free number and returns it; 0 when all eight are taken.
     int connectGamepad(std::string name);

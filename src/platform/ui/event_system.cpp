@@ -212,8 +212,9 @@ MoveDirection quickTap(const Input& in) {
         {KeyCode::UpArrow, MoveDirection::Up},      {KeyCode::DownArrow, MoveDirection::Down},
         {KeyCode::A, MoveDirection::Left},          {KeyCode::D, MoveDirection::Right},
         {KeyCode::W, MoveDirection::Up},            {KeyCode::S, MoveDirection::Down},
-        {joystickButton(1, 6), MoveDirection::Left}, {joystickButton(1, 7), MoveDirection::Right},
-        {joystickButton(1, 4), MoveDirection::Up},   {joystickButton(1, 5), MoveDirection::Down},
+        // Any pad's d-pad (the any-pad button codes).
+        {joystickButton(0, 6), MoveDirection::Left}, {joystickButton(0, 7), MoveDirection::Right},
+        {joystickButton(0, 4), MoveDirection::Up},   {joystickButton(0, 5), MoveDirection::Down},
     };
     for (const Tap& t : taps)
         if (in.getKeyDown(t.key) && !in.getKey(t.key)) return t.dir;

@@ -343,9 +343,22 @@ TEST(VirtualAxes, HorizontalAndVerticalFromKeysStickAndDpad) {
         r.script.press(joystickButton(2, 4));
         r.in.devices().setPadHat(1, -1, 1);
         r.frame();
-        EXPECT_EQ(r.in.getAxisRaw("Horizontal"), -1.0f) << "pad 1's hat; pad 2 does not count";
-        EXPECT_EQ(r.in.getAxisRaw("Vertical"), 1.0f);
+        EXPECT_EQ(r.in.getAxisRaw("Horizontal"), -1.0f) << "pad 1's hat first on a tie with pad 2's stick";
+        EXPECT_EQ(r.in.getAxisRaw("Vertical"), 1.0f) << "pad 2's d-pad up";
         EXPECT_TRUE(r.in.getButtonDown("Horizontal"));
+    }
+    {
+        // The second player's pad alone walks the menus as the first one's does.
+        Rig r;
+        r.script.connectPad("first");
+        r.script.connectPad("second");
+        r.script.press(joystickButton(2, 7));
+        r.frame();
+        EXPECT_EQ(r.in.getAxisRaw("Horizontal"), 1.0f) << "pad 2's d-pad right";
+        r.script.release(joystickButton(2, 7));
+        r.script.setAxis(2, 2, 0.9f);
+        r.frame();
+        EXPECT_FLOAT_EQ(r.in.getAxisRaw("Vertical"), -0.9f) << "pad 2's stick pulled down";
     }
 }
 
