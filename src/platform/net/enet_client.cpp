@@ -377,6 +377,17 @@ class EnetClient final : public NetClient {
         if (!havePolled_) listeningSince_ = t;
         havePolled_ = true;
         lastPoll_ = t;
+        // ENet pings a peer only while none of its reliable packets waits for an answer, so one lost
+        // packet, tried again later and later, can leave a live peer unheard for seconds: a peer not
+        // heard for half a second is pinged every quarter second all the same, and each ping it
+        // gets is answered at once.
+        for (auto [peer, lastPing] : {std::pair{game_, &lastPingGame_}, std::pair{lobby_, &lastPingLobby_}})
+            if (peer && peer->state == ENET_PEER_STATE_CONNECTED &&
+                static_cast<int32_t>(t - peer->lastReceiveTime) >= 500 &&
+                static_cast<int32_t>(t - *lastPing) >= 250) {
+                enet_peer_ping(peer);
+                *lastPing = t;
+            }
         auto silent = [&](ENetPeer* p) {
             if (!p || p->state != ENET_PEER_STATE_CONNECTED) return false;
             const auto limit = static_cast<int32_t>(std::max(0.2, settings_.lossTimeout) * 1000.0 +
@@ -639,6 +650,7 @@ class EnetClient final : public NetClient {
     std::string gameAddress_;  ///< the game server connected to ("host:port")
     bool havePolled_ = false;
     enet_uint32 lastPoll_ = 0, listeningSince_ = 0;  ///< ENet times: the last poll, the end of our last stall
+    enet_uint32 lastPingGame_ = 0, lastPingLobby_ = 0;  ///< ENet times of our own last pings
     std::string hostId_;
     uint32_t nextRequest_ = 1;
     std::map<uint32_t, std::function<void(const Message*)>> pending_;
