@@ -15,6 +15,7 @@
 #include "ai/car_ai.h"
 #include "ai/car_path_follow.h"
 #include "ai/difficulty_manager.h"
+#include "ai/triggers_ai.h"
 #include "content/car_templates.h"
 #include "content/track.h"
 #include "input/input_bindings.h"
@@ -108,6 +109,9 @@ struct Field {
             cars.push_back(car);
             followers.push_back(o.getComponent<CarPathFollow>());
         }
+        // The track's AI triggers learn the field, as the race's game manager tells them its cars.
+        std::vector<pr::Ref<CarController>> refs(cars.begin(), cars.end());
+        for (TriggersAI* t : rt.findComponents<TriggersAI>()) t->InitTriggersAI(refs);
     }
 
     static pr::SceneList scenes(const Data& data, const content::TrackDef& def) {

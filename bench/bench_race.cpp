@@ -20,6 +20,9 @@
 // It also counts the skid marks alive (at the end and at most at once) and the impact bursts thrown, and
 // ends with a long race (20 laps) on the first track, whose skid-mark count must stay as bounded as a
 // short race's.
+//
+// With BENCHALLOC_TRAP set, every allocation from the first step after the countdown to the finish
+// (the replays apart) calls benchalloc_trapped, for a debugger's breakpoint.
 #include <btBulletCollisionCommon.h>
 
 #include <stdlib.h>
@@ -119,6 +122,7 @@ struct Tally {
     std::unique_ptr<RoadWorld> roads;
     std::vector<Ray> recorded;
     bool recording = false;
+    bool trap = std::getenv("BENCHALLOC_TRAP") != nullptr;
     long steps = 0;
     double replaySeconds = 0.0;  // left out of the wall time
     long replayAllocations = 0;  // left out of the race's allocations
@@ -143,6 +147,8 @@ struct Tally {
 
     /// Casts the recorded rays again, through the game's ray cast and as bare rays on the roads.
     void replay() {
+        const bool trapping = benchalloc::trap;
+        benchalloc::trap = false;
         const auto t0 = Clock::now();
         const long a0 = benchalloc::now();
         if (!roads) roads = std::make_unique<RoadWorld>(*rt->activeScene());
@@ -186,6 +192,7 @@ struct Tally {
         recorded.clear();
         replaySeconds += since(t0);
         replayAllocations += benchalloc::now() - a0;
+        benchalloc::trap = trapping;
     }
 };
 
@@ -208,7 +215,10 @@ class StepBegin : public pr::System {
         if (t_.allocationsAtWarm < 0) {
             const Game_Manager* gm = Game_Manager::instance(*t_.rt);
             const CarController* first = gm && gm->b_initDone && !gm->list_Cars.empty() ? gm->list_Cars[0].get() : nullptr;
-            if (first && !first->b_CountdownActivate) t_.allocationsAtWarm = benchalloc::now() - t_.replayAllocations;
+            if (first && !first->b_CountdownActivate) {
+                t_.allocationsAtWarm = benchalloc::now() - t_.replayAllocations;
+                benchalloc::trap = t_.trap;  // BENCHALLOC_TRAP: from here to the finish, for a debugger
+            }
         } else {
             t_.allocationsLast = benchalloc::now() - t_.replayAllocations;
             ++t_.stepsCounted;
@@ -216,6 +226,7 @@ class StepBegin : public pr::System {
             if (t_.allocationsAtFinish < 0 && gm && gm->b_RaceIsOver) {
                 t_.allocationsAtFinish = t_.allocationsLast;
                 t_.stepsToFinish = t_.stepsCounted;
+                benchalloc::trap = false;
             }
         }
     }

@@ -19,14 +19,33 @@ bool isUnder(const pr::GameObject* o, const pr::GameObject& root) {
 
 }  // namespace
 
-pr::Selectable* firstControlIn(pr::GameObject& root) {
+namespace {
+
+/// True when some enabled control that can be navigated to lies under root: the cheap check before the
+/// walk of root's tree (which the race display's page, with no control, would make every frame).
+bool mayHoldControl(pr::GameObject& root) {
+    const auto* list = root.runtime().service<pr::EnabledList<pr::Selectable>>();
+    if (!list) return false;
+    for (const pr::Selectable* s : list->items)
+        if (s->interactable && s->navigation.mode != pr::NavigationMode::None && isUnder(&s->gameObject(), root))
+            return true;
+    return false;
+}
+
+pr::Selectable* firstControlWalk(pr::GameObject& root) {
     if (!root.activeInHierarchy()) return nullptr;
     if (auto* s = root.getComponent<pr::Selectable>(); s && s->isActiveAndEnabled() && s->interactable &&
                                                         s->navigation.mode != pr::NavigationMode::None)
         return s;
     for (pr::Transform* child : root.transform().children())
-        if (pr::Selectable* s = firstControlIn(child->gameObject())) return s;
+        if (pr::Selectable* s = firstControlWalk(child->gameObject())) return s;
     return nullptr;
+}
+
+}  // namespace
+
+pr::Selectable* firstControlIn(pr::GameObject& root) {
+    return mayHoldControl(root) ? firstControlWalk(root) : nullptr;
 }
 
 void MenuPage::onEnable() {

@@ -167,19 +167,29 @@ namespace {
 /// read from the store again only after it has changed (Prefs::changeCount).
 struct KeptPadButtons {
     const pr::Prefs* store = nullptr;
-    uint64_t seen = 0;
+    uint64_t seen = 0;  // the sum of the keys' change counts when last read
     std::string names[kBindingPlayers][kBindingActionCount];
+    std::vector<std::string> keys;  // the pad bindings' keys, made once
+
+    uint64_t changes(const pr::Prefs& prefs) const {
+        uint64_t n = 0;
+        for (const std::string& k : keys) n += prefs.changeCountOf(k);
+        return n;
+    }
 };
 
 const KeptPadButtons& padButtons(pr::Runtime& rt) {
     auto* kept = rt.service<KeptPadButtons>();
     if (!kept) {
         auto made = std::make_shared<KeptPadButtons>();
+        for (int player = 1; player <= kBindingPlayers; ++player)
+            for (int a = 0; a < kBindingActionCount; ++a)
+                made->keys.push_back(bindingKey(player, BindingDevice::Pad, BindingAction(a)));
         kept = made.get();
         rt.setService(made);
     }
     const pr::Prefs& prefs = pr::prefsOf(rt);
-    if (kept->store != &prefs || kept->seen != prefs.changeCount()) {
+    if (kept->store != &prefs || kept->seen != kept->changes(prefs)) {
         static const BindingSet builtIn = builtInBindings();
         for (int player = 1; player <= kBindingPlayers; ++player)
             for (int a = 0; a < kBindingActionCount; ++a) {
@@ -190,7 +200,7 @@ const KeptPadButtons& padButtons(pr::Runtime& rt) {
                 kept->names[player - 1][a] = std::move(name);
             }
         kept->store = &prefs;
-        kept->seen = prefs.changeCount();
+        kept->seen = kept->changes(prefs);
     }
     return *kept;
 }

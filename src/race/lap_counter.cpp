@@ -12,21 +12,19 @@
 
 namespace {
 
-bool online(pr::Runtime& rt) {
-    return pr::prefsOf(rt).getString(keys::Which_GameMode) == keys::OnlineMultiPlayer;
-}
-
 std::string lapText(int lap, int of) {
     return "Lap " + std::to_string(lap) + "/" + std::to_string(of);
 }
 
 }  // namespace
 
+bool LapCounter::online() { return mode_.get(pr::prefsOf(runtime())) == keys::OnlineMultiPlayer; }
+
 // ---------------------------------------------------------------------------------------------------
 // Start-up
 
 void LapCounter::onStart() {
-    if (!online(runtime())) Online_InitLapCOunter();
+    if (!online()) Online_InitLapCOunter();
 }
 
 void LapCounter::Online_InitLapCOunter() {
@@ -254,7 +252,7 @@ void LapCounter::onTriggerEnter(pr::Collider& other) {
         raceFinished[size_t(i)] = true;
         carTime[size_t(i)] = Timer;
         if (cc) cc->raceIsFinished = true;
-        if (online(runtime())) continue;
+        if (online()) continue;
         Game_Manager* gm = gameManager.get();
         if (i == 0 && player2IsManageByCPU) {
             pr::prefsOf(runtime()).setInt(keys::CurrentScore, raceTimeMilliseconds(carTime[0]));

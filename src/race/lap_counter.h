@@ -11,7 +11,9 @@
 
 #include "ai/car_path_follow.h"
 #include "persistence/inventory.h"
+#include "persistence/keys.h"
 #include "platform/core/core.h"
+#include "platform/prefs/prefs.h"
 #include "platform/ui/ui.h"
 
 class CarController;
@@ -88,4 +90,6 @@ class LapCounter : public LapCounterBase {
     int slots() const { return int(carPosition.size()); }
     std::vector<progressionCompare> ranking_;
     std::vector<int> lapsCounted_;  // per slot: laps completed at the line
+    pr::KeptString mode_{keys::Which_GameMode};  // read again only when it may have changed
+    bool online();
 };

@@ -24,6 +24,26 @@ inline constexpr float kDefaultHalfWidth = 1.0f;
 /// included), with the road's half width there taken from `halfWidths` (one per waypoint; empty: the
 /// default). A route with fewer than two waypoints gives distance 0 and the distance to its one point.
 RoutePlace placeOnRoute(const Route& route, const std::vector<float>& halfWidths, const pr::Vec3& p);
+/// The same place, found sooner for a point that moves a little from call to call: `hint` (any value;
+/// kept up to date) is the segment found last time, whose distance bounds the search, so that segments
+/// whose box lies clearly further away are passed over without being measured. The result is the same
+/// as without the hint.
+RoutePlace placeOnRoute(const Route& route, const std::vector<float>& halfWidths, const pr::Vec3& p, size_t& hint);
+
+/// Boxes round runs of a route's segments (their widest half width beside), for a hinted search that
+/// passes over a whole run at once. Made on first use and again when the route or its widths change.
+struct RouteBlocks {
+    struct Block {
+        float loX, loZ, hiX, hiZ, half;
+    };
+    static constexpr size_t kSegments = 16;  // per block
+    const Route* route = nullptr;
+    size_t waypoints = 0, widths = 0;
+    std::vector<Block> blocks;
+};
+/// The hinted search with the route's blocks (kept by the caller): the same result again.
+RoutePlace placeOnRoute(const Route& route, const std::vector<float>& halfWidths, const pr::Vec3& p, size_t& hint,
+                        RouteBlocks& blocks);
 
 /// Times how long a car has been driving the route backwards.
 struct WrongWayTimer {
@@ -70,6 +90,8 @@ public:
 private:
     void show(bool arrowOn, bool signOn);
     WrongWayTimer timer_;
+    size_t routeHint_ = 0;  // the car's route segment last frame (placeOnRoute)
+    RouteBlocks routeBlocks_;
     bool arrowShown_ = false;
     pr::Vec3 arrowDirection_{0.0f, 0.0f, 1.0f};
 };

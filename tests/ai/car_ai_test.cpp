@@ -170,7 +170,10 @@ TEST(CarAIBump, APlayerCarsBumpStopsThePedalsForOneOrHalfASecondByItsSpeed) {
 
 TEST(CarAIAlongside, OnlyTheCarWithTheOtherOnItsRightYieldsAndTheOtherIsReaimed) {
     AiWorld w;
-    const Vec3 a = testdrive::kStart, b = testdrive::kStart + Vec3(0.26f, 0, 0);  // b just right of a
+    // b just right of a, near enough that both of a's right-hand rays meet it well inside their reach
+    // (at 0.26 the rear one met it in its last few centimetres, and a millimetre of ride height, as
+    // the exact ray tests of the ground box give, made it miss)
+    const Vec3 a = testdrive::kStart, b = testdrive::kStart + Vec3(0.24f, 0, 0);
     w.target(3, a + Vec3(0, 0, 30));
     w.target(4, b + Vec3(0, 0, 30));
     CarController& left = w.computer(3, a);

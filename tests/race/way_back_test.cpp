@@ -2,6 +2,8 @@
 // player's car on a small rectangular route over the test-drive ground.
 #include <gtest/gtest.h>
 
+#include <cmath>
+
 #include "ai/car_ai.h"
 #include "content/car_templates.h"
 #include "content/test_drive.h"
@@ -43,6 +45,47 @@ TEST(PlaceOnRoute, FindsTheNearestPointItsDirectionAndTheDistanceBeyondTheEdge) 
     const std::vector<float> widening = {1.0f, 3.0f, 3.0f, 1.0f};
     EXPECT_NEAR(placeOnRoute(r, widening, Vec3(5, 0, -3)).offRoad, 1.0f, 1e-4f);
     EXPECT_NEAR(placeOnRoute(r, {}, Vec3(5, 0, -3)).offRoad, 3.0f - kDefaultHalfWidth, 1e-4f);
+}
+
+// The search that starts from last time's segment (with or without the route's blocks) finds exactly
+// what the full search finds, from any hint, on a winding route of many waypoints with varying widths (ties included: the square's middle).
+TEST(PlaceOnRoute, AHintedSearchGivesTheSameResultFromAnyHint) {
+    std::vector<Vec3> points;
+    std::vector<float> widths;
+    for (int i = 0; i < 240; ++i) {
+        const float a = 6.2831853f * float(i) / 240.0f;
+        const float r = 30.0f + 8.0f * std::sin(5.0f * a);
+        points.emplace_back(r * std::cos(a), 0.0f, r * std::sin(a));
+        widths.push_back(1.0f + 0.5f * std::sin(3.0f * a));
+    }
+    const Route winding(points);
+    const Route sq = square();
+    const std::vector<float> sqWidths(4, 1.0f);
+    uint32_t seed = 7;
+    auto next = [&seed] {
+        seed = seed * 1664525u + 1013904223u;
+        return float(seed >> 8) / float(1u << 24);
+    };
+    size_t hint = 0;
+    RouteBlocks blocks;
+    for (int k = 0; k < 2000; ++k) {
+        const bool onSquare = k % 5 == 0;
+        const Route& r = onSquare ? sq : winding;
+        const std::vector<float>& hw = onSquare ? sqWidths : widths;
+        const Vec3 at = onSquare ? (k % 10 == 0 ? Vec3(5, 0, 5) : Vec3(-3 + 16 * next(), 0, -3 + 16 * next()))
+                                 : Vec3(-45 + 90 * next(), 0, -45 + 90 * next());
+        if (k % 3 == 0) hint = size_t(next() * 300.0f);  // any hint, even past the end
+        SCOPED_TRACE(testing::Message() << "case " << k);
+        const RoutePlace full = placeOnRoute(r, hw, at);
+        const RoutePlace hinted = placeOnRoute(r, hw, at, hint);
+        ASSERT_EQ(hinted.distance, full.distance);
+        ASSERT_EQ(hinted.offRoad, full.offRoad);
+        ASSERT_EQ(hinted.direction, full.direction);
+        const RoutePlace blocked = placeOnRoute(r, hw, at, hint, blocks);  // the blocks follow the route
+        ASSERT_EQ(blocked.distance, full.distance);
+        ASSERT_EQ(blocked.offRoad, full.offRoad);
+        ASSERT_EQ(blocked.direction, full.direction);
+    }
 }
 
 TEST(WrongWayTimer, ShowsAfterTwoSecondsBackwardsKeepsItsTimeWhenStoppedAndClearsDrivingOn) {

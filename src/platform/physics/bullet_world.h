@@ -64,11 +64,15 @@ struct CompoundCreateFunc final : btCollisionAlgorithmCreateFunc {
                                                    const btCollisionObjectWrapper* w1) override;
 };
 
-/// Bullet's default collision configuration, with our compound algorithm for contacts.
+/// Bullet's default collision configuration, with our compound algorithm for contacts and for the
+/// closest-point queries of contactTest (overlapBox). With no distance threshold, as overlapBox asks,
+/// Bullet's own compound algorithm tests each child with the contact algorithms too, so the answers are
+/// the same; ours makes no heap blocks for the query's child list.
 class CollisionConfiguration final : public btDefaultCollisionConfiguration {
   public:
     CollisionConfiguration();
     btCollisionAlgorithmCreateFunc* getCollisionAlgorithmCreateFunc(int a, int b) override;
+    btCollisionAlgorithmCreateFunc* getClosestPointsAlgorithmCreateFunc(int a, int b) override;
 
   private:
     CompoundCreateFunc compound_, swapped_;
@@ -191,6 +195,7 @@ struct WorldImpl {
     Runtime& runtime;
     PhysicsLayers layers;
     uint64_t layersRevision = 0;
+    std::vector<const btCollisionObject*> overlapScratch;  // overlapBox's candidates (kept: no allocation)
     CollisionConfiguration config;
     btCollisionDispatcher dispatcher{&config};
     btDbvtBroadphase broadphase;

@@ -155,4 +155,10 @@ btCollisionAlgorithmCreateFunc* CollisionConfiguration::getCollisionAlgorithmCre
     return btDefaultCollisionConfiguration::getCollisionAlgorithmCreateFunc(a, b);
 }
 
+btCollisionAlgorithmCreateFunc* CollisionConfiguration::getClosestPointsAlgorithmCreateFunc(int a, int b) {
+    if (a == COMPOUND_SHAPE_PROXYTYPE) return &compound_;
+    if (b == COMPOUND_SHAPE_PROXYTYPE) return &swapped_;
+    return btDefaultCollisionConfiguration::getClosestPointsAlgorithmCreateFunc(a, b);
+}
+
 }  // namespace pr::physics_detail

@@ -10,6 +10,8 @@
 #include "platform/physics/bullet_world.h"
 #include "platform/physics/ray_shapes.h"
 
+#include <BulletCollision/NarrowPhaseCollision/btGjkEpa2.h>
+
 namespace pr {
 
 using namespace physics_detail;
@@ -153,9 +155,68 @@ int PhysicsWorld::overlapBox(const Vec3& centre, const Vec3& halfExtents, const 
     box.setUserIndex(kQueryTag);
     btCollisionObject query;
     query.setCollisionShape(&box);
-    query.setWorldTransform(btTransform(toBt(glm::normalize(rotation)), toBt(centre)));
+    const btTransform at(toBt(glm::normalize(rotation)), toBt(centre));
+    query.setWorldTransform(at);
     OverlapCallback cb(query, layerMask, includeTriggers, out);
-    w.world->contactTest(&query, cb);
+    // The objects whose boxes the query's box meets, in the broadphase's order.
+    struct Gather final : btBroadphaseAabbCallback {
+        OverlapCallback& cb;
+        std::vector<const btCollisionObject*>& found;
+        Gather(OverlapCallback& c, std::vector<const btCollisionObject*>& f) : cb(c), found(f) {}
+        bool process(const btBroadphaseProxy* p) override {
+            if (cb.needsCollision(const_cast<btBroadphaseProxy*>(p)))
+                found.push_back(static_cast<const btCollisionObject*>(p->m_clientObject));
+            return true;
+        }
+    };
+    std::vector<const btCollisionObject*>& found = w.overlapScratch;
+    found.clear();
+    Gather gather(cb, found);
+    btVector3 lo, hi;
+    box.getAabb(at, lo, hi);
+    w.world->getBroadphase()->aabbTest(lo, hi, gather);
+    // Convex shapes (a box, a capsule, a sphere: a car's children) are met when their distance, margins
+    // included, is not above 0, by Bullet's GJK without the penetration depth that a contact test works
+    // out and the query does not need; anything else (a mesh) goes through Bullet's contact test.
+    auto meets = [&](const btCollisionShape* shape, const btTransform& t) {
+        const auto* convex = static_cast<const btConvexShape*>(shape);
+        btGjkEpaSolver2::sResults r;
+        if (!btGjkEpaSolver2::Distance(&box, at, convex, t, t.getOrigin() - at.getOrigin(), r)) return true;
+        return r.distance <= convex->getMargin();
+    };
+    auto report = [&](ColliderImpl* c) {
+        if (!c || (c->trigger && !includeTriggers) || !(layerBit(c->layer) & layerMask)) return;
+        if (std::find(out.begin(), out.end(), &c->owner) == out.end()) out.push_back(&c->owner);
+    };
+    for (const btCollisionObject* o : found) {
+        const btCollisionShape* shape = o->getCollisionShape();
+        if (shape->isConvex()) {
+            if (meets(shape, o->getWorldTransform())) report(colliderOf(o, -1));
+            continue;
+        }
+        bool simple = shape->isCompound();
+        if (simple) {
+            const auto* compound = static_cast<const btCompoundShape*>(shape);
+            for (int i = 0; i < compound->getNumChildShapes() && simple; ++i) {
+                const btCollisionShape* child = compound->getChildShape(i);
+                simple = child->isConvex() || child->getShapeType() == EMPTY_SHAPE_PROXYTYPE;
+            }
+        }
+        if (!simple) {
+            w.world->contactPairTest(&query, const_cast<btCollisionObject*>(o), cb);
+            continue;
+        }
+        const auto* compound = static_cast<const btCompoundShape*>(shape);
+        for (int i = 0; i < compound->getNumChildShapes(); ++i) {
+            const btCollisionShape* child = compound->getChildShape(i);
+            if (child->getShapeType() == EMPTY_SHAPE_PROXYTYPE || child->getUserIndex() == kEmptyTag) continue;
+            ColliderImpl* c = child->getUserIndex() == kColliderTag ? static_cast<ColliderImpl*>(child->getUserPointer())
+                                                                    : colliderOf(o, i);
+            if (!c || (c->trigger && !includeTriggers) || !(layerBit(c->layer) & layerMask)) continue;
+            if (std::find(out.begin(), out.end(), &c->owner) != out.end()) continue;
+            if (meets(child, o->getWorldTransform() * compound->getChildTransform(i))) report(c);
+        }
+    }
     return int(out.size());
 }
 

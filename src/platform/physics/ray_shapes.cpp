@@ -98,50 +98,28 @@ bool isSimple(const btCollisionShape* s) {
     return type == BOX_SHAPE_PROXYTYPE || type == CAPSULE_SHAPE_PROXYTYPE || type == SPHERE_SHAPE_PROXYTYPE;
 }
 
-/// How far outside its shape Bullet's iterative cast may place a hit (it stops within about a millimetre,
-/// a few at grazing angles): the exact test of the shape enlarged by this much never misses a hit that
-/// Bullet's own would report.
-constexpr btScalar kGuard = 0.01f;
-
-/// Where the ray p + t·d first meets the simple shape enlarged by kGuard: t in [0, 1] (0 when it starts
-/// inside), or −1 when it does not meet it.
-btScalar guardEntry(const btVector3& p, const btVector3& d, const btCollisionShape* shape) {
-    LocalHit hit{};
+/// Where the ray p + t·d (in the shape's own frame) first meets the simple shape, from outside it; the
+/// normal in the shape's frame. A ray that starts inside the shape does not meet it.
+bool hitSimple(const btVector3& p, const btVector3& d, const btCollisionShape* shape, LocalHit& out) {
     switch (shape->getShapeType()) {
-        case BOX_SHAPE_PROXYTYPE: {
-            const btVector3 h =
-                static_cast<const btBoxShape*>(shape)->getHalfExtentsWithMargin() + btVector3(kGuard, kGuard, kGuard);
-            if (std::fabs(p.x()) <= h.x() && std::fabs(p.y()) <= h.y() && std::fabs(p.z()) <= h.z()) return 0.0f;
-            return hitBox(p, d, h, hit) ? hit.t : -1.0f;
-        }
+        case BOX_SHAPE_PROXYTYPE:
+            return hitBox(p, d, static_cast<const btBoxShape*>(shape)->getHalfExtentsWithMargin(), out);
         case CAPSULE_SHAPE_PROXYTYPE: {
             const auto* c = static_cast<const btCapsuleShape*>(shape);
-            const int up = c->getUpAxis();
-            const btScalar r = c->getRadius() + kGuard, hh = c->getHalfHeight();
-            btVector3 core(0, 0, 0);
-            core[up] = btClamped(p[up], -hh, hh);
-            if ((p - core).length2() <= r * r) return 0.0f;
-            return hitCapsule(p, d, up, r, hh, hit) ? hit.t : -1.0f;
+            return hitCapsule(p, d, c->getUpAxis(), c->getRadius(), c->getHalfHeight(), out);
         }
         case SPHERE_SHAPE_PROXYTYPE: {
-            const btScalar r = static_cast<const btSphereShape*>(shape)->getRadius() + kGuard;
-            if (p.length2() <= r * r) return 0.0f;
-            btScalar t;
-            return hitSphere(p, d, btVector3(0, 0, 0), r, t) ? t : -1.0f;
+            const btScalar r = static_cast<const btSphereShape*>(shape)->getRadius();
+            if (p.length2() <= r * r || !hitSphere(p, d, btVector3(0, 0, 0), r, out.t)) return false;
+            out.normal = (p + d * out.t) / r;
+            return true;
         }
-        default: return 0.0f;  // unknown: never skipped
+        default: return false;
     }
 }
 
-btScalar guardEntry(const btVector3& from, const btVector3& to, const btTransform& at,
-                    const btCollisionShape* shape) {
-    const btTransform inv = at.inverse();
-    const btVector3 p = inv(from);
-    return guardEntry(p, inv(to) - p, shape);
-}
-
 /// True when the object's shape is simple, or a compound of simple shapes (and empty placeholders).
-bool guardable(const btCollisionShape* shape) {
+bool exactlyTestable(const btCollisionShape* shape) {
     if (isSimple(shape)) return true;
     if (shape->getShapeType() != COMPOUND_SHAPE_PROXYTYPE) return false;
     const auto* compound = static_cast<const btCompoundShape*>(shape);
@@ -163,52 +141,57 @@ void bulletCast(const btVector3& from, const btVector3& to, const btCollisionObj
                                     object->getWorldTransform(), cb);
 }
 
-/// Bullet's own test of a guardable object, unless the enlarged shape shows it cannot report a hit: the
-/// ray misses it, or meets it only beyond the nearest hit found so far.
-void guardedCast(const btVector3& from, const btVector3& to, const btCollisionObject* object,
-                 btCollisionWorld::RayResultCallback& cb) {
-    const btCollisionShape* shape = object->getCollisionShape();
-    const btTransform& at = object->getWorldTransform();
-    btScalar entry = -1.0f;
-    if (isSimple(shape)) {
-        entry = guardEntry(from, to, at, shape);
-    } else {
-        const auto* compound = static_cast<const btCompoundShape*>(shape);
-        for (int i = 0; i < compound->getNumChildShapes(); ++i) {
-            const btCollisionShape* child = compound->getChildShape(i);
-            if (child->getShapeType() == EMPTY_SHAPE_PROXYTYPE) continue;
-            const btScalar t = guardEntry(from, to, at * compound->getChildTransform(i), child);
-            if (t >= 0.0f && (entry < 0.0f || t < entry)) entry = t;
-        }
-    }
-    if (entry < 0.0f || entry > cb.m_closestHitFraction) return;
-    bulletCast(from, to, object, cb);
+/// Reports the exact hit of the ray on a simple shape placed at `at`, when it is nearer than the nearest
+/// so far, as Bullet's rayTestSingle reports one (the child's index for a compound's child, the normal
+/// in the world).
+void exactShapeCast(const btVector3& from, const btVector3& to, const btCollisionObject* object,
+                    const btTransform& at, const btCollisionShape* shape, int child,
+                    btCollisionWorld::RayResultCallback& cb) {
+    const btTransform inv = at.inverse();
+    const btVector3 p = inv(from);
+    LocalHit hit{};
+    if (!hitSimple(p, inv(to) - p, shape, hit) || !(hit.t < cb.m_closestHitFraction)) return;
+    btCollisionWorld::LocalShapeInfo info;
+    info.m_shapePart = -1;
+    info.m_triangleIndex = child;
+    btVector3 normal = at.getBasis() * hit.normal;
+    normal.normalize();
+    btCollisionWorld::LocalRayResult r(object, child >= 0 ? &info : nullptr, normal, hit.t);
+    cb.addSingleResult(r, true);
 }
 
-/// Bullet's own ray test of each solid the tree walk comes to, except that guardable objects are put off
-/// until the walk is over, when the nearest hit so far is known and most of them can be skipped.
+/// The exact test of an object made of simple shapes: each child the ray meets, nearest reported.
+void exactCast(const btVector3& from, const btVector3& to, const btCollisionObject* object,
+               btCollisionWorld::RayResultCallback& cb) {
+    const btCollisionShape* shape = object->getCollisionShape();
+    const btTransform& at = object->getWorldTransform();
+    if (isSimple(shape)) {
+        exactShapeCast(from, to, object, at, shape, -1, cb);
+        return;
+    }
+    const auto* compound = static_cast<const btCompoundShape*>(shape);
+    for (int i = 0; i < compound->getNumChildShapes() && cb.m_closestHitFraction > 0.0f; ++i) {
+        const btCollisionShape* child = compound->getChildShape(i);
+        if (child->getShapeType() == EMPTY_SHAPE_PROXYTYPE) continue;
+        exactShapeCast(from, to, object, at * compound->getChildTransform(i), child, i, cb);
+    }
+}
+
+/// The test of each solid the tree walk comes to: exact for boxes, capsules, spheres and bodies made of
+/// them, Bullet's own for any other shape.
 struct Walk final : btDbvt::ICollide {
     Walk(const btVector3& f, const btVector3& t, btCollisionWorld::RayResultCallback& c) : from(f), to(t), cb(c) {}
     void Process(const btDbvtNode* leaf) override {
         if (cb.m_closestHitFraction == 0.0f) return;
         auto* object = static_cast<btCollisionObject*>(leaf->data);
         if (!cb.needsCollision(object->getBroadphaseHandle())) return;
-        if (!guardable(object->getCollisionShape()))
-            bulletCast(from, to, object, cb);
-        else if (deferredCount < kDeferred)
-            deferred[deferredCount++] = object;
+        if (exactlyTestable(object->getCollisionShape()))
+            exactCast(from, to, object, cb);
         else
-            guardedCast(from, to, object, cb);
+            bulletCast(from, to, object, cb);
     }
-    void finish() {
-        for (int i = 0; i < deferredCount && cb.m_closestHitFraction > 0.0f; ++i)
-            guardedCast(from, to, deferred[i], cb);
-    }
-    static constexpr int kDeferred = 32;
     btVector3 from, to;
     btCollisionWorld::RayResultCallback& cb;
-    const btCollisionObject* deferred[kDeferred];  // the first deferredCount are set
-    int deferredCount = 0;
 };
 
 /// The static meshes, through our own trees, as Bullet's rayTestSingle tests a triangle mesh: the ray is
@@ -321,6 +304,10 @@ void WorldImpl::refreshRaySolids() {
     raySolidsRevision = aabbRevision;
 }
 
+/// How far outside its shape Bullet's iterative cast may place a hit (it stops within about a millimetre,
+/// a few at grazing angles).
+constexpr btScalar kGuard = 0.01f;
+
 void castRay(WorldImpl& world, const btVector3& from, const btVector3& to, btCollisionWorld::RayResultCallback& cb) {
     castMeshes(world, from, to, cb);
     if (cb.m_closestHitFraction == 0.0f || (!world.raySolidTree.m_root && !world.rayFixedTree.m_root)) return;
@@ -329,9 +316,9 @@ void castRay(WorldImpl& world, const btVector3& from, const btVector3& to, btCol
         world.rayFixedTree.optimizeTopDown();
         world.rayFixedStale = false;
     }
-    // The other solids, no further than the nearest mesh hit. Bullet's cast of a convex shape may stop a
-    // little short of it, outside its box: the boxes are widened by the guard, so that every solid that
-    // might still report a nearer hit is walked to.
+    // The other solids, no further than the nearest mesh hit. Bullet's cast of a convex shape that is not
+    // tested exactly (a hull) may stop a little short of it, outside its box: the boxes are widened by
+    // the guard, so that every solid that might still report a nearer hit is walked to.
     btVector3 dir = to - from;
     const btScalar length = dir.length();
     dir /= length;
@@ -347,7 +334,6 @@ void castRay(WorldImpl& world, const btVector3& from, const btVector3& to, btCol
         if (tree->m_root && cb.m_closestHitFraction > 0.0f)
             tree->rayTestInternal(tree->m_root, from, to, inverse, signs, length * cb.m_closestHitFraction, -guard,
                                   guard, world.rayStack, walk);
-    walk.finish();
 }
 
 }  // namespace pr::physics_detail

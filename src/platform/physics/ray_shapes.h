@@ -1,11 +1,11 @@
 #pragma once
-// Inside the physics module only: the ray cast's walk through the world. What a ray reports is Bullet's
-// own ray test, object by object (for meshes, our own test that computes what Bullet's does); but
-// boxes, capsules, spheres and bodies made of them (a track's ground box, the cars) are tested last,
-// when the nearest mesh hit is known, and Bullet's iterative cast — the dearest part of a ray — is
-// skipped for them when an exact closed-form test of the shape enlarged by a centimetre shows it could
-// not report a nearer hit. Most of the game's rays meet the road first and the ground box below it, or
-// pass beside a car.
+// Inside the physics module only: the ray cast's walk through the world. Meshes are tested with our own
+// trees, which compute to the bit what Bullet's test of a triangle mesh does. Boxes, capsules, spheres
+// and bodies made of them (a track's ground box, the cars) are tested exactly, in closed form: where the
+// ray truly meets the shape (its margin included). Bullet's own test of such a shape is an iterative
+// convex cast, the dearest part of a ray, that stops within about a millimetre short of the surface; so
+// a hit on a car or a box lies up to a millimetre or so further than Bullet's rayTest would put it. Any
+// other shape (a convex hull) goes through Bullet's own test.
 
 #include "platform/physics/bullet_world.h"
 

@@ -6,7 +6,7 @@
 namespace pr {
 
 void Prefs::recordChange(std::string_view key, bool kept, std::string_view why) {
-    noteChange();
+    noteChange(key);
     const auto it = std::find(unsaved_.begin(), unsaved_.end(), key);
     if (kept) {
         if (it != unsaved_.end()) unsaved_.erase(it);

@@ -57,6 +57,11 @@ class Prefs {
     /// frame has to query the store. Writes by another process sharing the file do not move it: they
     /// reach this run's kept values with the next write made here.
     uint64_t changeCount() const { return changes_; }
+    /// Rises with every set and delete of `key` made through this store, and of the few other keys that
+    /// share its slot in a small table (and with every change the store cannot pin to one key, as a
+    /// deleteAll): a reader of one key that compares this reads the store again only when that key may
+    /// have changed, not whenever anything was written.
+    uint64_t changeCountOf(std::string_view key) const { return allKeysChanges_ + keyChanges_[changeSlot(key)]; }
 
   protected:
     /// Backends call this after every change: `kept` false puts the key on the unsaved list. It moves
@@ -64,26 +69,43 @@ class Prefs {
     void recordChange(std::string_view key, bool kept, std::string_view why = {});
     /// After deleteAll: every key's change is kept (true) or none is.
     void recordChangeOfAll(bool kept, std::string_view why = {});
-    /// Moves the change count (for a backend whose change does not pass through recordChange).
-    void noteChange() { ++changes_; }
+    /// Moves the change count (for a backend whose change does not pass through recordChange), of every
+    /// key or of one.
+    void noteChange() {
+        ++changes_;
+        ++allKeysChanges_;
+    }
+    void noteChange(std::string_view key) {
+        ++changes_;
+        ++keyChanges_[changeSlot(key)];
+    }
 
   private:
+    static constexpr size_t kChangeSlots = 64;
+    static size_t changeSlot(std::string_view key) {
+        uint32_t h = 2166136261u;  // FNV-1a
+        for (unsigned char c : key) h = (h ^ c) * 16777619u;
+        return h % kChangeSlots;
+    }
+
     std::vector<std::string> unsaved_;
     std::string lastRefusal_;
     uint64_t changes_ = 0;
+    uint64_t allKeysChanges_ = 0;
+    uint64_t keyChanges_[kChangeSlots] = {};
 };
 
 /// One key's string value kept by a reader that needs it often (every frame): read from the store the
-/// first time and again only after the store has changed (Prefs::changeCount), so it always equals
+/// first time and again only after the key may have changed (Prefs::changeCountOf), so it always equals
 /// store.getString(key) for changes made through the store.
 class KeptString {
   public:
     explicit KeptString(std::string_view key) : key_(key) {}
     const std::string& get(const Prefs& store) {
-        if (&store != store_ || store.changeCount() != seen_) {
+        if (&store != store_ || store.changeCountOf(key_) != seen_) {
             value_ = store.getString(key_);
             store_ = &store;
-            seen_ = store.changeCount();
+            seen_ = store.changeCountOf(key_);
         }
         return value_;
     }
@@ -106,7 +128,7 @@ class MemoryPrefs final : public Prefs {
     bool setFloat(std::string_view key, float v) override { return put(key, v); }
     bool setString(std::string_view key, std::string_view v) override { return put(key, std::string(v)); }
     void deleteKey(std::string_view key) override {
-        noteChange();
+        noteChange(key);
         values_.erase(std::string(key));
     }
     void deleteAll() override {
@@ -130,7 +152,7 @@ class MemoryPrefs final : public Prefs {
         return T{};
     }
     bool put(std::string_view key, Value v) {
-        noteChange();
+        noteChange(key);
         values_[std::string(key)] = std::move(v);
         ++writes_;
         if (standInWhy_.empty()) return true;

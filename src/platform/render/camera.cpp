@@ -87,8 +87,16 @@ void DirectionalLight::onDisable() {
 }
 
 // onEnable and onDisable come in pairs, so a plain push_back cannot duplicate an entry.
+void MeshRenderer::onCreate() {
+    RenderWorld& w = renderWorld(runtime());
+    if (w.meshes.capacity() < ++w.meshRenderers) w.meshes.reserve(2 * w.meshRenderers);
+}
 void MeshRenderer::onEnable() {
     renderWorld(runtime()).meshes.push_back(this);
+}
+void MeshRenderer::onDestroy() {
+    RenderWorld& w = renderWorld(runtime());
+    if (w.meshRenderers > 0) --w.meshRenderers;
 }
 void MeshRenderer::onDisable() {
     RenderWorld::removeUnordered(renderWorld(runtime()).meshes, this);

@@ -143,8 +143,10 @@ class MeshRenderer : public Component {
     /// Casts a shadow in the sun's shadow map (ground and road only receive: leave it off for them).
     bool castsShadows = true;
 
+    void onCreate() override;
     void onEnable() override;
     void onDisable() override;
+    void onDestroy() override;
 };
 
 // ---- Statistics ---------------------------------------------------------------------------------------

@@ -21,6 +21,9 @@ struct RenderWorld {
     std::vector<DirectionalLight*> lights;
     std::vector<MeshRenderer*> meshes;
     std::vector<ParticleEffect*> effects;
+    /// Mesh renderers that exist, enabled or not: `meshes` keeps room for all of them, so switching
+    /// pooled ones on (skid marks) never grows the list.
+    size_t meshRenderers = 0;
 
     template <class T>
     static void add(std::vector<T*>& list, T* item) {

@@ -38,6 +38,7 @@ void Toggle::show() {
 }
 
 void Toggle::onEnable() {
+    Selectable::onEnable();
     show();
 }
 
@@ -104,6 +105,7 @@ void Slider::show() {
 }
 
 void Slider::onEnable() {
+    Selectable::onEnable();
     value_ = clampValue(value_);
     show();
 }
@@ -158,6 +160,7 @@ void Dropdown::refreshShownValue() {
 }
 
 void Dropdown::onEnable() {
+    Selectable::onEnable();
     refreshShownValue();
 }
 

@@ -44,7 +44,18 @@ void EventSystem::onFrame() {
         module->process(*this);
 }
 
+void EventSystem::onEnable() { EnabledList<EventSystem>::join(*this, enabledList_); }
+
+void EventSystem::onDisable() { EnabledList<EventSystem>::leave(*this, enabledList_); }
+
+EventSystem::~EventSystem() { EnabledList<EventSystem>::leave(*this, enabledList_); }
+
 EventSystem* eventSystemOf(Runtime& rt) {
+    // The enabled one, without a search through every component of the runtime; with several, the
+    // first of them in creation order, as the search gives it.
+    const auto* list = rt.service<EnabledList<EventSystem>>();
+    if (!list || list->items.empty()) return nullptr;
+    if (list->items.size() == 1 && list->items.front()->isActiveAndEnabled()) return list->items.front();
     return rt.findComponent<EventSystem>();
 }
 

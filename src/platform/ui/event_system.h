@@ -26,6 +26,7 @@
 #include "platform/core/core.h"
 #include "platform/input/input.h"
 #include "platform/ui/draw_list.h"
+#include "platform/ui/enabled_list.h"
 #include "platform/ui/selectable.h"
 
 namespace pr {
@@ -52,8 +53,12 @@ class EventSystem : public Component {
 
     void onStart() override;
     void onFrame() override;
+    void onEnable() override;
+    void onDisable() override;
+    ~EventSystem() override;
 
   private:
+    EnabledList<EventSystem>* enabledList_ = nullptr;  // while listed there (eventSystemOf asks it)
     Ref<GameObject> selected_;
     bool selecting_ = false;
     std::vector<UiDrawItem> scratch_;

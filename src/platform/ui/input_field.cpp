@@ -198,6 +198,7 @@ void InputField::onUiEvent(const UiEventData& event) {
 }
 
 void InputField::onEnable() {
+    Selectable::onEnable();
     text_ = cleanFieldText(text_, characterLimit);
     caret_ = std::clamp(caret_, 0, utf8Length(text_));
     show();

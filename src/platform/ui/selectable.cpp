@@ -162,10 +162,15 @@ void Selectable::onUiEvent(const UiEventData& event) {
     }
 }
 
+void Selectable::onEnable() { EnabledList<Selectable>::join(*this, enabledList_); }
+
 void Selectable::onDisable() {
     pointerInside_ = false;
     pointerDown_ = false;
+    EnabledList<Selectable>::leave(*this, enabledList_);
 }
+
+Selectable::~Selectable() { EnabledList<Selectable>::leave(*this, enabledList_); }
 
 // ---- Button ----
 

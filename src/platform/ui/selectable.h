@@ -14,6 +14,7 @@
 
 #include "platform/core/core.h"
 #include "platform/ui/elements.h"
+#include "platform/ui/enabled_list.h"
 #include "platform/ui/events.h"
 
 namespace pr {
@@ -50,7 +51,9 @@ struct ColorBlock {
     Vec4 disabled{0.6f, 0.6f, 0.6f, 0.5f};
 };
 
-/// Base of every control that can be selected.
+/// Base of every control that can be selected. A subclass that overrides onEnable or onDisable calls
+/// the base's too (it keeps the runtime's EnabledList<Selectable>: a search for the controls under an
+/// object skips the walk of its whole tree when none of the enabled ones lies under it).
 class Selectable : public Component, public UiEventReceiver {
   public:
     /// The control's own switch; see isInteractable for the effective state.
@@ -90,10 +93,14 @@ class Selectable : public Component, public UiEventReceiver {
 
     bool handlesUiEvent(UiEventType type) const override;
     void onUiEvent(const UiEventData& event) override;
+    void onEnable() override;
     void onDisable() override;
+    ~Selectable() override;
 
   private:
     EventSystem* eventSystem() const;
+
+    EnabledList<Selectable>* enabledList_ = nullptr;  // while listed there
 
     mutable Ref<EventSystem> eventSystem_;
     bool pointerInside_ = false;

@@ -178,6 +178,14 @@ TEST(OverlapBox, FindsExactlyTheCollidersInside) {
     expected.insert("Post");
     w.staticBox("Zone", Vec3(0, -0.3f, 0), Vec3(0.1f)).getComponent<pr::BoxCollider>()->setTrigger(true);
     w.staticBox("Hidden", Vec3(0.1f, 0, 0.1f), Vec3(0.05f)).setLayer(4);
+    // A body of several children (as a car is): only the child inside counts.
+    auto& pair = w.object("Pair", Vec3(0, 0.8f, 0));
+    pair.addComponent<pr::RigidBody>().setKinematic(true);
+    w.object("PairIn", Vec3(0, -0.35f, 0), &pair.transform()).addComponent<pr::SphereCollider>().setRadius(0.1f);
+    auto& out = w.object("PairOut", Vec3(0, 0.5f, 0), &pair.transform()).addComponent<pr::CapsuleCollider>();
+    out.setRadius(0.1f);
+    out.setHeight(0.4f);
+    expected.insert("PairIn");
     w.steps(1);  // picks up the rotations set above
 
     std::vector<pr::Collider*> found;

@@ -1,7 +1,8 @@
 // The ray cast's own walk through the world against Bullet's btCollisionWorld::rayTest on the same
 // world: over a fan of rays from all round (hits, misses, grazes, rays that start inside a shape) both
-// report the same hits, to the bit — the walk only skips Bullet's tests that could not report a nearer
-// hit. Then known distances and normals, and the ignored body.
+// hit the same shapes; on meshes to the bit, on boxes, capsules and spheres where the shape truly is,
+// up to the millimetre or so Bullet's iterative cast stops short of it. Then known distances and
+// normals, and the ignored body.
 
 #include <gtest/gtest.h>
 
@@ -60,7 +61,7 @@ TEST(RayShapes, AgreeWithBulletsOwnRayTestFromAllRound) {
 
     const Vec3 targets[] = {Vec3(0, 0, 0), Vec3(6, 0, 0), Vec3(12, 0, 0), Vec3(18, 0, 0), Vec3(0, 0, 6),
                             Vec3(0, 0, -6)};
-    int hits = 0, rays = 0;
+    int hits = 0, rays = 0, withinMillimetre = 0, disagreements = 0;
     for (const Vec3& target : targets)
         for (int i = 0; i < 60; ++i) {
             // Origins round the target (some inside its shape), aimed near it.
@@ -73,13 +74,30 @@ TEST(RayShapes, AgreeWithBulletsOwnRayTestFromAllRound) {
             auto ours = w.physics->raycast(from, dir, 6.0f);
             auto theirs = bulletRay(*w.physics, from, dir, 6.0f);
             ++rays;
-            ASSERT_EQ(ours.has_value(), theirs.has_value());
+            if (ours.has_value() != theirs.has_value()) {
+                // A graze along a side or past an edge, which Bullet's iterative cast may find and the
+                // exact test just miss, or the other way round.
+                ++disagreements;
+                continue;
+            }
             if (!ours) continue;
             ++hits;
-            EXPECT_EQ(ours->distance, theirs->distance);
-            EXPECT_GT(glm::dot(ours->normal, glm::normalize(theirs->normal)), 0.99999f);
+            // (Bullet's names the body; ours the child collider.)
+            EXPECT_EQ(ours->rigidBody ? &ours->rigidBody->gameObject() : ours->gameObject, theirs->gameObject);
+            // Bullet's cast stops short of the surface, never beyond it: ours is as far or a little
+            // further, mostly within a millimetre, up to a few centimetres for grazes (a capsule's
+            // side, an edge).
+            const float further = ours->distance - theirs->distance;
+            EXPECT_GE(further, -1e-5f);
+            EXPECT_LE(further, 3e-2f);
+            if (further <= 1e-3f) {
+                ++withinMillimetre;
+                EXPECT_GT(glm::dot(ours->normal, glm::normalize(theirs->normal)), 0.99f);
+            }
         }
     EXPECT_GT(hits, rays / 3);  // the fan meets the shapes often enough to mean something
+    EXPECT_GE(withinMillimetre, hits * 2 / 3);
+    EXPECT_LE(disagreements, rays / 100);
 }
 
 TEST(RayShapes, DistancesAndNormalsOnKnownShapes) {
@@ -117,8 +135,8 @@ TEST(RayShapes, DistancesAndNormalsOnKnownShapes) {
             continue;
         }
         ASSERT_TRUE(hit.has_value());
-        EXPECT_NEAR(hit->distance, k.distance, 2e-3f);  // Bullet's cast stops within about a millimetre
-        EXPECT_NEAR(glm::dot(hit->normal, k.normal), 1.0f, 1e-3f);
+        EXPECT_NEAR(hit->distance, k.distance, 2e-5f);  // exact, to float rounding
+        EXPECT_NEAR(glm::dot(hit->normal, k.normal), 1.0f, 1e-5f);
     }
 }
 
@@ -172,8 +190,9 @@ TEST(RayShapes, MeshesAgreeWithBulletsOwnRayTestToTheBit) {
     auto& wall = w.object("Wall", Vec3(10, 0, 9));
     wall.transform().setEulerAngles(Vec3(90, 0, 0));
     wall.addComponent<pr::MeshCollider>().setMesh(bumpySheet(8, 1.0f));
-    // A film a fraction of a millimetre over a box: Bullet's cast of the box stops short of it, so the
-    // box may be reported nearer than the film even though the film is above it.
+    // A film a fraction of a millimetre over a box: Bullet's cast of the box stops short of it, so it
+    // may report the box nearer than the film although the film is above it; the exact test of the box
+    // finds the film first.
     auto film = std::make_shared<pr::CollisionMesh>();
     film->vertices = {Vec3(-2, 0, -2), Vec3(2, 0, -2), Vec3(2, 0, 2), Vec3(-2, 0, 2)};
     film->indices = {0, 1, 2, 0, 2, 3};
@@ -181,7 +200,7 @@ TEST(RayShapes, MeshesAgreeWithBulletsOwnRayTestToTheBit) {
     w.object("Block", Vec3(0, -3.5f, 0)).addComponent<pr::BoxCollider>().setSize(Vec3(4, 1, 4));
     w.steps(1);
 
-    int hits = 0, rays = 0, blockHits = 0;
+    int hits = 0, rays = 0, filmOverBlock = 0;
     uint32_t seed = 12345;
     auto next = [&seed] {
         seed = seed * 1664525u + 1013904223u;
@@ -207,13 +226,19 @@ TEST(RayShapes, MeshesAgreeWithBulletsOwnRayTestToTheBit) {
         ASSERT_EQ(ours.has_value(), theirs.has_value());
         if (!ours) continue;
         ++hits;
+        if (theirs->gameObject->name() == "Block") {  // Bullet stopped short of the box, above the film
+            ++filmOverBlock;
+            EXPECT_EQ(ours->gameObject->name(), "Film");
+            EXPECT_GE(ours->distance, theirs->distance);
+            EXPECT_LE(ours->distance, theirs->distance + 1e-2f);
+            continue;
+        }
         ASSERT_EQ(ours->distance, theirs->distance);
         const Vec3 n = glm::normalize(theirs->normal);
         EXPECT_EQ(ours->normal, n);
-        blockHits += ours->gameObject->name() == "Block";
     }
     EXPECT_GT(hits, rays / 5);
-    EXPECT_GT(blockHits, 0);  // the near tie between film and box came up
+    EXPECT_GT(filmOverBlock, 0);  // the near tie between film and box came up
 }
 
 TEST(RayShapes, RaysFollowBodiesAndCollidersAsTheyMoveLeaveAndComeBack) {
