@@ -7,8 +7,8 @@
 // With --servers 2 two service processes share one Redis (a private redis-server on a unix socket
 // unless --redis names one): each room's owner checks in on one, its guest on the other.
 //
-//   bench_net_load [--rooms N] [--seconds S] [--servers 1|2] [--server PATH] [--redis URL]
-//                  (defaults: 200 rooms, 60 s, one server, the in-memory registry)
+//   bench_net_load [--rooms N] [--seconds S] [--servers 1|2] [--threads N] [--server PATH] [--redis URL]
+//                  (defaults: 200 rooms, 60 s, one server, 4 client threads, the in-memory registry)
 //   e.g. bench_net_load --rooms 1000 --seconds 30          the 1000-room run
 //        bench_net_load --rooms 500 --servers 2 --seconds 30   two servers over one Redis
 
@@ -268,6 +268,7 @@ int main(int argc, char** argv) {
     std::string program = POCKETRACE_SERVER_BINARY;
     std::string redis;
     int servers = 1;
+    int threads = 4;
     for (int i = 1; i < argc; ++i) {
         std::string a = argv[i];
         std::string v = i + 1 < argc ? argv[i + 1] : "";
@@ -279,11 +280,14 @@ int main(int argc, char** argv) {
             program = v, ++i;
         else if (a == "--redis" && i + 1 < argc)
             redis = v, ++i;
+        else if (a == "--threads" && i + 1 < argc)
+            threads = std::clamp(std::stoi(v), 1, 64), ++i;
         else if (a == "--servers" && i + 1 < argc)
             servers = std::clamp(std::stoi(v), 1, 2), ++i;
         else {
             std::printf(
-                "usage: bench_net_load [--rooms N] [--seconds S] [--servers 1|2] [--server PATH] [--redis URL]\n");
+                "usage: bench_net_load [--rooms N] [--seconds S] [--servers 1|2] [--threads N] [--server PATH] "
+                "[--redis URL]\n");
             return a == "--help" ? 0 : 2;
         }
     }
@@ -393,41 +397,67 @@ int main(int argc, char** argv) {
     double setupSeconds = nowSeconds() - t0;
 
     // ---- Drive ----
-    std::vector<double> writeTimes;
+    // The clients are split between a few threads, each owning its share (a client is only ever
+    // polled by one thread at a time), so that the clients keep up with the service and the figures
+    // are the service's, not the benchmark's own polling loop.
+    struct Share {
+        std::vector<double> writeTimes;
+        uint64_t loops = 0;
+    };
+    std::vector<Share> shares(static_cast<size_t>(threads));
     double cpu0 = server.cpuSeconds();
     double start = nowSeconds();
     double end = start + seconds;
     // The rooms' writes are spread over the half second, as players' key presses would be.
     for (auto& d : drivers)
         d.nextWrite = start + 0.5 * static_cast<double>(d.index / 2 % 50) / 50.0;
-    uint64_t loops = 0;
-    while (true) {
-        double now = nowSeconds();
-        if (now >= end) break;
-        for (auto& d : drivers) {
-            double a = (now - start) * 0.5 + d.index;
-            NetTransform t;
-            t.position = {static_cast<float>(20.0 * std::cos(a)), 0.2f,
-                          static_cast<float>(20.0 * std::sin(a))};
-            t.velocity = {static_cast<float>(-10.0 * std::sin(a)), 0.0f,
-                          static_cast<float>(10.0 * std::cos(a))};
-            t.rotation = glm::angleAxis(static_cast<float>(a), pr::Vec3{0, 1, 0});
-            d.client->sendTransform(static_cast<uint8_t>(d.car), t);
-            bool wasWriting = d.writing;
-            d.client->poll(now);
-            if (wasWriting && !d.writing) writeTimes.push_back(now - d.writeStart);
-            if (!d.writing && now >= d.nextWrite) {
-                d.writing = true;
-                d.writeStart = now;
-                d.nextWrite = now + 0.5;
-                d.client->writeProperty("Counter", intValue(d.client->property("Counter")->asInt() + 1));
-                d.lastOwnValue = "v" + std::to_string(++d.ownWrites);
-                d.client->writeProperty(d.ownProperty, textValue(d.lastOwnValue));
+    auto drive = [&drivers, start, end](Share& share, size_t first, size_t last) {
+        while (nowSeconds() < end) {
+            for (size_t i = first; i < last; ++i) {
+                Driver& d = drivers[i];
+                // Each client's own moment: its write's round trip is timed from its own poll.
+                const double now = nowSeconds();
+                double a = (now - start) * 0.5 + d.index;
+                NetTransform t;
+                t.position = {static_cast<float>(20.0 * std::cos(a)), 0.2f,
+                              static_cast<float>(20.0 * std::sin(a))};
+                t.velocity = {static_cast<float>(-10.0 * std::sin(a)), 0.0f,
+                              static_cast<float>(10.0 * std::cos(a))};
+                t.rotation = glm::angleAxis(static_cast<float>(a), pr::Vec3{0, 1, 0});
+                d.client->sendTransform(static_cast<uint8_t>(d.car), t);
+                bool wasWriting = d.writing;
+                d.client->poll(now);
+                if (wasWriting && !d.writing) share.writeTimes.push_back(now - d.writeStart);
+                if (!d.writing && now >= d.nextWrite) {
+                    d.writing = true;
+                    d.writeStart = now;
+                    d.nextWrite = now + 0.5;
+                    d.client->writeProperty("Counter", intValue(d.client->property("Counter")->asInt() + 1));
+                    d.lastOwnValue = "v" + std::to_string(++d.ownWrites);
+                    d.client->writeProperty(d.ownProperty, textValue(d.lastOwnValue));
+                }
             }
+            ++share.loops;
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
         }
-        server.drain();
-        ++loops;
-        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    };
+    {
+        std::vector<std::thread> running;
+        for (size_t k = 0; k < shares.size(); ++k)
+            running.emplace_back(drive, std::ref(shares[k]), drivers.size() * k / shares.size(),
+                                 drivers.size() * (k + 1) / shares.size());
+        // Meanwhile the service's log is read, so that its pipe never fills.
+        while (nowSeconds() < end) {
+            server.drain();
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        }
+        for (auto& t : running) t.join();
+    }
+    std::vector<double> writeTimes;
+    uint64_t loops = UINT64_MAX;
+    for (auto& s : shares) {
+        writeTimes.insert(writeTimes.end(), s.writeTimes.begin(), s.writeTimes.end());
+        loops = std::min(loops, s.loops);  // the slowest thread's
     }
     double driven = nowSeconds() - start;
     double cpu = server.cpuSeconds() - cpu0;
@@ -496,9 +526,9 @@ int main(int argc, char** argv) {
         std::printf("  in the service         %s\n",
                     server.tail.substr(at, server.tail.find('\n', at) - at).c_str());
     std::printf("  lost writes            %ld, misapplied %ld, unconfirmed %ld\n", lost, misapplied, pending);
-    std::printf("  client drops           %llu out of order, %llu malformed; bench loop %.0f Hz\n",
+    std::printf("  client drops           %llu out of order, %llu malformed; bench loop %.0f Hz (slowest of %d threads)\n",
                 static_cast<unsigned long long>(outOfOrder), static_cast<unsigned long long>(malformed),
-                static_cast<double>(loops) / driven);
+                static_cast<double>(loops) / driven, threads);
     std::printf("  server exit code       %d\n", exitCode);
     // The goals, each beside its figure.
     const double p99 = pct(0.99), perRoom = 100.0 * cpu / driven / rooms;

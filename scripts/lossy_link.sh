@@ -16,7 +16,8 @@
 # (0.42 units) at least 90 % of the time, and no race taking more than twice as long as the ring takes
 # on a clean link (nothing stalled). Needs root (namespaces), vde2 and iproute2 (nftables for
 # partitions); everything it makes is removed when it ends. The namespaces and switches are named with
-# $LINK_PREFIX (default "prlink").
+# $LINK_PREFIX (default "prlink"); with $LINK_TRACES set to a folder, each race's traces and the
+# players' output are copied there.
 set -euo pipefail
 cd "$(dirname "${BASH_SOURCE[0]}")/.."
 
@@ -138,6 +139,11 @@ EOF
     worst=$(awk -v a="$ta" -v b="$tb" -v w="$worst" 'BEGIN { m = a > b ? a : b; print (m > w ? m : w) }')
     pct=$(awk -v w="$w" -v s="$s" 'BEGIN { printf "%.1f", s ? 100 * w / s : 0 }')
     echo "race $race: ${ra:-none} (${ta} s) and ${rb:-none} (${tb} s); opponent drawn within a car length ${pct} % of ${s} samples"
+    if [[ -n "${LINK_TRACES:-}" ]]; then mkdir -p "$LINK_TRACES" && cp "$work/$race-"* "$LINK_TRACES/"; fi
+    # A player who did not finish says why.
+    for who in a b; do
+        grep -q "online race: " "$work/$race-$who.out" || sed "s/^/    $who: /" <(tail -n 3 "$work/$race-$who.out")
+    done
 done
 
 pct=$(awk -v w="$within" -v s="$samples" 'BEGIN { printf "%.1f", s ? 100 * w / s : 0 }')

@@ -250,7 +250,7 @@ void Server::syncRooms() {
     if (ids.empty()) return;
     syncBusy_ = true;
     async(
-        "sync",
+        kSweep,
         [ids = std::move(ids)](Registry& reg) {
             std::vector<std::pair<std::string, std::optional<RoomRecord>>> found;
             for (auto& id : ids) {

@@ -361,7 +361,7 @@ void Server::checkRoomsReady() {
     if (asks.empty()) return;
     readyCheckBusy_ = true;
     async(
-        "rooms-ready",
+        kSweep,
         [asks = std::move(asks)](Registry& reg) mutable {
             bool healthy = true;
             for (Ask& a : asks) {
@@ -394,7 +394,7 @@ void Server::checkRoomsReady() {
 void Server::expireSeats() {
     expiryBusy_ = true;
     async(
-        "expiry", [](Registry& reg) { return reg.expireSeats(wallClockMs()); },
+        kSweep, [](Registry& reg) { return reg.expireSeats(wallClockMs()); },
         [this](std::vector<ExpiredSeat> expired) {
             expiryBusy_ = false;
             for (ExpiredSeat& e : expired) {

@@ -9,6 +9,7 @@
 // Everything that reads and then writes runs as one Lua script, so it is atomic in Redis.
 
 #include <hiredis/hiredis.h>
+#include <poll.h>
 
 #include <algorithm>
 #include <charconv>
@@ -448,7 +449,15 @@ class RedisRegistry final : public Registry {
     // Reconnects after a lost connection; false while Redis cannot be reached (then it tries again
     // at most every half second, so an outage costs each call nothing but the check).
     bool ensure(Link& k) {
-        if (k.ctx && !k.ctx->err) return true;
+        // A connection with something to read between our calls (each waits for its own answer)
+        // was closed by Redis — it stopped or restarted meanwhile: connect afresh before sending,
+        // rather than lose this call to the stale connection.
+        if (k.ctx && !k.ctx->err) {
+            pollfd p{k.ctx->fd, POLLIN, 0};
+            if (::poll(&p, 1, 0) <= 0) return true;
+            std::string error;
+            if (connect(k, error)) return true;
+        }
         using namespace std::chrono;
         const double t = duration<double>(steady_clock::now().time_since_epoch()).count();
         if (t < k.retryAt) return false;

@@ -4,8 +4,10 @@
 // Jobs go into one of a few lanes chosen by a key (a player or a room id): a lane runs its jobs one
 // after another in the order they came, so everything said about one player or one room happens in
 // order, while a slow answer for one room holds up only the jobs behind it in its lane — never the
-// service loop, its snapshots or its transforms. Each job's result comes back to the loop as a
-// completion, run there by Server::step.
+// service loop, its snapshots or its transforms. The periodic sweeps over every player or room
+// (lease renewals, room checks, seat expiry, announcements) have a lane of their own, so that a
+// sweep of a thousand rooms never holds up a player's request behind it. Each job's result comes
+// back to the loop as a completion, run there by Server::step.
 
 #include <condition_variable>
 #include <cstddef>
@@ -21,8 +23,9 @@ namespace prs {
 
 class RegistryWorkers {
   public:
+    /// `lanes` lanes for requests and one for sweeps.
     explicit RegistryWorkers(size_t lanes) {
-        for (size_t i = 0; i < std::max<size_t>(1, lanes); ++i) {
+        for (size_t i = 0; i < std::max<size_t>(1, lanes) + 1; ++i) {
             auto lane = std::make_unique<Lane>();
             lane->thread = std::thread([l = lane.get()] { l->run(); });
             lanes_.push_back(std::move(lane));
@@ -44,15 +47,20 @@ class RegistryWorkers {
 
     /// Queues a job on the lane of `key`.
     void post(const std::string& key, std::function<void()> job) {
-        Lane& l = *lanes_[std::hash<std::string>{}(key) % lanes_.size()];
+        push(*lanes_[std::hash<std::string>{}(key) % (lanes_.size() - 1)], std::move(job));
+    }
+    /// Queues a sweep on the sweep lane.
+    void postSweep(std::function<void()> job) { push(*lanes_.back(), std::move(job)); }
+
+  private:
+    struct Lane;
+    static void push(Lane& l, std::function<void()> job) {
         {
             std::lock_guard lock(l.mutex);
             l.jobs.push_back(std::move(job));
         }
         l.wake.notify_one();
     }
-
-  private:
     struct Lane {
         std::mutex mutex;
         std::condition_variable wake;

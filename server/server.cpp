@@ -67,6 +67,11 @@ bool Server::start(std::string& error) {
         error = "cannot listen on " + config_.bind + ":" + std::to_string(config_.port) + " (port in use?)";
         return false;
     }
+    // Room for a few rounds of every client's packets: a round of the loop takes in what came
+    // since the last one, and a socket that overflows meanwhile drops pings and acks, which ENet
+    // then takes for a lost peer. (The kernel caps it at net.core.rmem_max / wmem_max.)
+    enet_socket_set_option(host_->socket, ENET_SOCKOPT_RCVBUF, 8 << 20);
+    enet_socket_set_option(host_->socket, ENET_SOCKOPT_SNDBUF, 4 << 20);
     // ENet refuses anything much larger than our largest message before it is even assembled.
     host_->maximumPacketSize = 4 * kMaxMessageSize;
     host_->maximumWaitingData = 64 * kMaxMessageSize;
@@ -93,8 +98,19 @@ bool Server::start(std::string& error) {
 }
 
 void Server::runUntil(const std::atomic<bool>& stop) {
-    while (!stop.load())
-        step(5);
+    using Clock = std::chrono::steady_clock;
+    const auto round = std::chrono::duration_cast<Clock::duration>(std::chrono::duration<double>(config_.minRoundSeconds));
+    auto last = Clock::now() - round;
+    while (!stop.load()) {
+        // A round that came soon after the last one waits for the rest of it: ENet's every round
+        // visits each of its connection slots, so a busy service takes in a round's worth of packets
+        // at once (the socket holds them meanwhile) instead of waking for every one.
+        if (auto next = last + round; Clock::now() < next) std::this_thread::sleep_until(next);
+        last = Clock::now();
+        // While the registry has answers to come, look for them often; the network wakes the
+        // loop by itself.
+        step(inFlight_ > 0 ? 1 : 5);
+    }
     shutdown();
 }
 
@@ -109,14 +125,18 @@ void Server::runCompletions() {
         std::lock_guard lock(completionsMutex_);
         ready.swap(completions_);
     }
+    inFlight_ -= std::min(inFlight_, ready.size());
     for (auto& fn : ready) fn();
 }
 
 void Server::step(int timeoutMs) {
     if (host_ == nullptr) return;
+    ++rounds_;
     ENetEvent ev;
     int got = enet_host_service(host_, &ev, static_cast<enet_uint32>(timeoutMs));
-    for (int n = 0; got > 0 && n < 4096; ++n) {
+    // ENet takes in at most 256 datagrams a pass: after a full one, another pass at once.
+    int sincePass = 0, passes = 1;
+    for (int n = 0; got > 0 && n < 16384; ++n, ++sincePass) {
         switch (ev.type) {
             case ENET_EVENT_TYPE_CONNECT:
                 onConnect(ev.peer);
@@ -132,6 +152,11 @@ void Server::step(int timeoutMs) {
                 break;
         }
         got = enet_host_check_events(host_, &ev);
+        if (got == 0 && sincePass >= 128 && passes < 8) {
+            got = enet_host_service(host_, &ev, 0);
+            sincePass = 0;
+            ++passes;
+        }
     }
     runCompletions();
     runTimers();
@@ -176,7 +201,8 @@ void Server::shutdown() {
     for (size_t i = 0; i < static_cast<size_t>(Drop::Count); ++i)
         dropped += std::string(i ? ", " : "") + std::to_string(stats_.dropped[i].load()) + " " + names[i];
     log_("served " + std::to_string(stats_.connections.load()) + " connections, " +
-         std::to_string(stats_.messages.load()) + " messages; dropped " + dropped);
+         std::to_string(stats_.messages.load()) + " messages in " + std::to_string(rounds_) +
+         " rounds; dropped " + dropped);
     if (!writeMicros_.empty()) {
         std::sort(writeMicros_.begin(), writeMicros_.end());
         auto at = [&](double q) {
@@ -397,7 +423,7 @@ void Server::runTimers() {
             if (c->kind == Kind::Lobby && !c->closing) leases.push_back({c->serial, c->player, c->holder});
         if (!leases.empty()) {
             leaseBusy_ = true;
-            async("leases",
+            async(kSweep,
                   [leases = std::move(leases)](Registry& reg) mutable {
                       // A registry that cannot be reached takes nobody's check-in away.
                       for (Lease& l : leases) l.lost = !reg.claimPlayer(l.player, l.holder, 30000) && reg.healthy();
@@ -418,7 +444,7 @@ void Server::runTimers() {
         if (!config_.lobbyOnly)
             for (auto& r : config_.regions)
                 if (servesRegion(r.name))
-                    workers_->post("announce", [this, region = r.name] {
+                    workers_->postSweep([this, region = r.name] {
                         registry_->announceGameServer(region, gameAddress_, wallClockMs(), 10000);
                     });
     }

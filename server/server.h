@@ -78,8 +78,13 @@ struct ServerConfig {
     /// Seconds a checked-in player who is in no room may stay silent in the lobby before the
     /// connection is closed.
     double lobbyIdleTimeout = 300.0;
-    /// Threads that talk to the registry (each with its own connection to Redis).
+    /// Threads that talk to the registry for players' requests (each with its own connection to
+    /// Redis); one more runs the periodic sweeps (leases, room checks, seat expiry, announcements).
     size_t registryThreads = 4;
+    /// The service loop's shortest round, in seconds. ENet visits every connection slot on each
+    /// round, so a busy service takes in a round's worth of packets at a time rather than waking
+    /// for each one; an idle one still answers the first packet at once.
+    double minRoundSeconds = 0.002;
     /// Seconds a property write or declaration waits for a registry that cannot be reached.
     double registryRetrySeconds = 10.0;
     double reliableRate = 60.0, reliableBurst = 120.0;
@@ -178,16 +183,22 @@ class Server {
         uint8_t nextIdentity = 1;
     };
 
-    // Registry calls off the loop: `work(Registry&)` runs on the lane of `key`; `then(result)` runs on
-    // the loop afterwards.
+    // Registry calls off the loop: `work(Registry&)` runs on the lane of `key` (the sweep lane for
+    // kSweep, which no player or room id can be); `then(result)` runs on the loop afterwards.
+    static constexpr const char* kSweep = "\x01sweep";
     template <class Work, class Then>
     void async(const std::string& key, Work work, Then then) {
         using R = decltype(work(*registry_));
-        workers_->post(key, [this, work = std::move(work), then = std::move(then)]() mutable {
+        ++inFlight_;
+        auto job = [this, work = std::move(work), then = std::move(then)]() mutable {
             auto result = std::make_shared<R>(work(*registry_));
             std::lock_guard lock(completionsMutex_);
             completions_.push_back([result, then = std::move(then)]() mutable { then(std::move(*result)); });
-        });
+        };
+        if (key == kSweep)
+            workers_->postSweep(std::move(job));
+        else
+            workers_->post(key, std::move(job));
     }
     void runCompletions();
     Connection* connectionOf(uint32_t serial);
@@ -261,6 +272,8 @@ class Server {
     std::unique_ptr<RegistryWorkers> workers_;
     std::mutex completionsMutex_;
     std::vector<std::function<void()>> completions_;
+    size_t inFlight_ = 0;  ///< registry jobs posted whose completion has not run yet
+    uint64_t rounds_ = 0;  ///< rounds of the service loop, for the summary at shutdown
     std::atomic<bool> stopping_{false};
     bool readyCheckBusy_ = false, expiryBusy_ = false, leaseBusy_ = false, syncBusy_ = false;
     std::mt19937_64 rng_;

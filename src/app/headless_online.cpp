@@ -170,6 +170,7 @@ int runHeadlessOnline(const Options& o, std::FILE* out, std::FILE* err) {
                     const double t = std::chrono::duration<double>(std::chrono::steady_clock::now().time_since_epoch()).count();
                     if (trace && t >= nextTrace) {
                         nextTrace = t + 0.05;
+                        std::fprintf(trace, "%.4f rtt %.4f\n", t, client->stats().roundTrip);
                         if (auto* spawner = findComponent<online::OnlineSpawner>(rt, "Spawner"))
                             for (const auto& id : client->identities())
                                 if (pr::GameObject* car = spawner->objectOf(id.id); car && car->activeSelf()) {
@@ -201,14 +202,13 @@ int runHeadlessOnline(const Options& o, std::FILE* out, std::FILE* err) {
                 }
                 break;
         }
-        // The service runs in real time; give it room without spinning a core flat out. In real time
-        // each frame waits for its moment, so the cars move at the speed players see.
-        if (o.realTime) {
-            frameClock += std::chrono::duration_cast<std::chrono::steady_clock::duration>(std::chrono::duration<double>(o.frameTime));
-            std::this_thread::sleep_until(frameClock);
-        } else {
-            std::this_thread::sleep_for(std::chrono::milliseconds(1));
-        }
+        // The service, the other player and every wait of the lobby and the race run in real time,
+        // so the frames do too: each waits for its moment (a frame that comes late is run at once,
+        // so the game's clock never falls behind the wall clock), and the cars move at the speed
+        // players see. A game clock running ahead of the service's would show the other car at a
+        // fraction of its speed and give the service a fraction of the game's waits.
+        frameClock += std::chrono::duration_cast<std::chrono::steady_clock::duration>(std::chrono::duration<double>(o.frameTime));
+        std::this_thread::sleep_until(frameClock);
     }
     (void)leftPressed;
     std::fprintf(err, "pocketrace: the online race did not finish in time (stuck at step %d)\n", int(step));

@@ -321,7 +321,8 @@ an online race (pocketrace --headless --online --server HOST:PORT [options]):
   --server HOST:PORT  the pocketrace-server to use
   --player-id ID      check in under this id (default: the service assigns one)
   --region NAME       play in this region (default: the service's current one)
-  --real-time         frames keep pace with the clock (by default they run as fast as they can)
+  --real-time         accepted for older scripts: an online race's frames always keep pace with the
+                      clock, as the service's and the other player's do
   --trace FILE        write both cars' positions during the race to FILE, 20 lines a second
                       ("SECONDS mine|other X Z", seconds of the machine's steady clock)
   --laps N            laps of the online race (default 3); --timeout S: give up after S real seconds

@@ -55,7 +55,7 @@ struct Options {
     std::string playerId;     // --player-id ID (empty: the service assigns one)
     std::string region;       // --region NAME (empty: the service's current region)
     std::string traceFile;  ///< headless online: where to write the cars' positions (empty: nowhere)
-    bool realTime = false;  ///< headless online: frames keep pace with the clock, as a player's game does
+    bool realTime = false;  ///< accepted for older scripts; headless online runs keep pace with the clock anyway
 
     // The window.
     bool fullscreen = false;  // --fullscreen (--windowed: the default)

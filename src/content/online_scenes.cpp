@@ -5,6 +5,7 @@
 #include <cmath>
 
 #include "content/menu/menu_style.h"
+#include "content/track.h"
 #include "frontend/load_a_scene.h"
 #include "frontend/menu_page.h"
 #include "online/camera_follow.h"
@@ -180,6 +181,9 @@ void buildOnlineRaceScene(pr::Scene& s) {
         r.mesh = mesh;
         r.material = pr::Material::make(Vec4(1.0f));
     }
+    // The ground's edge, as a track's: a fence no car gets past (the online race has no respawn, so
+    // no respawn strip in front of it).
+    buildWorldEdge(s, TrackDef{}, 0.0f, Vec3(-20.0f, 0.0f, -20.0f), Vec3(20.0f, 0.0f, 20.0f), false);
     pr::GameObject& sun = s.createObject("Sun");
     sun.transform().setEulerAngles(Vec3(50.0f, 30.0f, 0.0f));
     sun.addComponent<pr::DirectionalLight>();
@@ -200,6 +204,9 @@ void buildOnlineRaceScene(pr::Scene& s) {
                                                   110.0f, menu::colours::accent));
     gui.lapsText = pr::Ref<pr::Text>(&menu::label(s, canvas, "txt_Laps", "", Vec2(-520.0f, 300.0f), Vec2(200.0f, 60.0f),
                                                   44.0f));
+    // The lap counter and the way out keep to their corners whatever the window's shape.
+    gui.lapsText->getComponent<pr::RectTransform>()->place(Vec2(0.0f, 1.0f), Vec2(0.0f, 1.0f), Vec2(40.0f, -20.0f),
+                                                          Vec2(200.0f, 60.0f));
     gui.statusText = pr::Ref<pr::Text>(&menu::label(s, canvas, "txt_Status", "", Vec2(0.0f, -300.0f),
                                                     Vec2(1100.0f, 44.0f), 30.0f));
 
@@ -222,6 +229,8 @@ void buildOnlineRaceScene(pr::Scene& s) {
                                     Vec2(280.0f, 52.0f), [gmRef] {
                                         if (gmRef) gmRef->Exit();
                                     });
+    back.getComponent<pr::RectTransform>()->place(Vec2(1.0f, 1.0f), Vec2(1.0f, 1.0f), Vec2(-20.0f, -24.0f),
+                                                  Vec2(280.0f, 52.0f));
     gm.backButton = pr::Ref<pr::GameObject>(&back.gameObject());
 
     // Two spawn points just past the line, facing along the ring (anticlockwise seen from above).

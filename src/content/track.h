@@ -175,6 +175,11 @@ inline constexpr int kTrackGridSlots = 8;
 /// load steps (Scene::addLoadStep), so the objects exist once the scene's steps have run; `def` must
 /// outlive them. Work that needs the track's objects goes in a later step.
 void buildTrack(pr::Scene& scene, const TrackDef& def);
+/// The world's edge round the ground between lo and hi (x and z) with its top at groundY: a barrier
+/// in the scenery theme of `def` whose colliders ("Wall", well above what a car can jump) no car gets
+/// past, and with `respawnStrip` a strip of respawn zone in front of it.
+void buildWorldEdge(pr::Scene& scene, const TrackDef& def, float groundY, const pr::Vec3& lo, const pr::Vec3& hi,
+                    bool respawnStrip);
 
 /// Adds path targets "P<n>_Target" with "P<n>_Target_Part2" for slots first..last (for races with more
 /// cars than grid slots: the benchmarks).

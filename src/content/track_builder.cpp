@@ -260,8 +260,9 @@ void buildTriggers(pr::Scene& scene, const TrackDef& def, const CentreLine& line
 
 /// The world's edge: a barrier round the ground, drawn in the track's theme (addBoundary), whose
 /// colliders stand well above what a car can jump, and in front of it a strip of respawn zone, so a
-/// car that reaches the edge, far from any road, comes straight back to the route.
-void buildBoundary(pr::Scene& scene, const TrackDef& def, float groundY, const Vec3& lo, const Vec3& hi) {
+/// car that reaches the edge, far from any road, comes straight back to the route (with `respawnStrip`).
+void buildBoundary(pr::Scene& scene, const TrackDef& def, float groundY, const Vec3& lo, const Vec3& hi,
+                   bool respawnStrip = true) {
     constexpr float kThick = 0.5f, kHeight = 0.6f, kStrip = 0.8f;
     pr::GameObject& edge = object(scene, "Boundary", "Wall", layers::Wall);
     Piece look;
@@ -284,6 +285,7 @@ void buildBoundary(pr::Scene& scene, const TrackDef& def, float groundY, const V
         auto& box = wall.addComponent<pr::BoxCollider>();
         box.setSize(Vec3(kThick, kHeight + 1.0f, sd.length + kThick));
         box.setFriction(kWallFriction);
+        if (!respawnStrip) continue;
         triggerBox(scene, "RespawnZone_Edge_" + std::to_string(i), "RespawnZone",
                    sd.centre + sd.inward * (0.5f * kThick + 0.5f * kStrip) + Vec3(0.0f, groundY + 0.4f, 0.0f), turn,
                    Vec3(kStrip, 1.2f, sd.length));
@@ -456,6 +458,11 @@ void buildTrack(pr::Scene& scene, const TrackDef& def) {
     scene.addLoadStep([sh, d](pr::Scene& scene) {
         buildTriggers(scene, *d, sh->line, sh->lo, sh->hi, sh->groundY);
     });
+}
+
+void buildWorldEdge(pr::Scene& scene, const TrackDef& def, float groundY, const Vec3& lo, const Vec3& hi,
+                    bool respawnStrip) {
+    buildBoundary(scene, def, groundY, lo, hi, respawnStrip);
 }
 
 }  // namespace content

@@ -195,6 +195,28 @@ TEST_F(RaceTest, TheOwnCarDrivesOnItsWheelsOnlyOnceStarted) {
     EXPECT_EQ(mine->getComponent<online::CarMovement>()->frontRightCollider->brakeTorque, 0.0f);
 }
 
+TEST_F(RaceTest, ACarDrivenStraightOffTheRingIsKeptOnTheGround) {
+    w.net->objects[1] = NetIdentity{1, "me", 0, 0, true, true};
+    load();
+    pr::GameObject* mine = w.get<online::OnlineSpawner>("Spawner").objectOf(1);
+    ASSERT_TRUE(mine);
+    w.frame(50);
+    gm->setState(GameState::started);
+    // Full throttle, no steering: off the ring and on across the open ground to its edge, 17 units
+    // away, which it reaches in a few seconds.
+    pr::inputOf(w.rt).devices().setKey(pr::KeyCode::UpArrow, true);
+    float farthest = 0.0f;
+    for (int i = 0; i < 12 * 60; ++i) {
+        w.frame();
+        const pr::Vec3 p = mine->transform().position();
+        farthest = std::max({farthest, std::fabs(p.x), std::fabs(p.z)});
+    }
+    const pr::Vec3 p = mine->transform().position();
+    EXPECT_GT(farthest, 18.5f) << "it reached the edge";
+    EXPECT_LT(farthest, 20.0f) << "and did not pass it";
+    EXPECT_GT(p.y, -0.1f) << "still on the ground";
+}
+
 TEST_F(RaceTest, AFilterableSeenByTwoPlayersSendsUntilBothLeave) {
     pr::GameObject& o = w.rt.activeScene()->createObject("Crate");
     w.net->objects[5] = NetIdentity{5, "me", 0, 0, true, true};

@@ -1,5 +1,7 @@
 // End to end: a real pocketrace-server on loopback and headless online clients as separate programs,
-// racing one lap of the online ring. Every wait is on a program's output with a generous bound.
+// racing one lap of the online ring. The clients keep pace with the clock, as the service does, so a
+// loaded machine slows nothing a player would not see slowed; every wait is on a program's output with
+// a generous bound.
 
 #include <fcntl.h>
 #include <gtest/gtest.h>
@@ -143,8 +145,8 @@ TEST_F(OnlineRace, APlayerWhoseOpponentDropsFinishesFirstWithoutBeingHeldUp) {
     EXPECT_EQ(a->exitStatus(300.0), 0) << a->output;
     EXPECT_NE(a->output.find("online race: 1st, 1/1 laps"), std::string::npos) << a->output;
     EXPECT_NE(a->output.find("back at: Boot"), std::string::npos) << a->output;
-    // A lap of the ring takes about 6 s of game time; the dropped car leaves the track within a
-    // second of its last update instead of standing in the way until the service notices.
+    // A lap of the ring takes about 6 s; the dropped car leaves the track within a second of its
+    // last update instead of standing in the way until the service notices.
     EXPECT_GT(raceTime(a->output), 0.0) << a->output;
     EXPECT_LT(raceTime(a->output), 12.0) << a->output;
 }

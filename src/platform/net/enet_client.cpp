@@ -20,6 +20,7 @@ namespace {
 
 std::once_flag enetOnce;
 constexpr double kTickSeconds = 0.05;  // the service's snapshot tick
+constexpr double kOwnersFrame = 1.0 / 60.0;  // a frame of the other player's game
 
 class EnetClient final : public NetClient {
   public:
@@ -231,7 +232,11 @@ class EnetClient final : public NetClient {
         gameSend(WriteProperty{name, chosen, it != conflictVersion_.end() ? it->second : p->second.version});
     }
 
-    ClientStats stats() const override { return stats_; }
+    ClientStats stats() const override {
+        ClientStats s = stats_;
+        if (ENetPeer* p = game_ ? game_ : lobby_) s.roundTrip = p->roundTripTime / 1000.0;
+        return s;
+    }
 
   private:
     enum class LobbyState { Idle, Connecting, CheckingIn, CheckedIn };
@@ -261,6 +266,12 @@ class EnetClient final : public NetClient {
     }
     // ENet gives a peer up once a reliable packet (its pings included, every half second) has gone
     // unanswered for this long.
+    //
+    // An established connection is given much longer than lossTimeout: on a slow, lossy link (a
+    // 500 ms round trip, a packet in ten lost either way) one reliable packet lost twice in a row
+    // already waits 2.5 s for its third try, though the peer is heard all along. Whether the peer
+    // is gone is for checkSilence to say: it hears nothing from it at all for lossTimeout.
+    static double establishedTimeout(double lossTimeout) { return 4.0 * lossTimeout; }
     static void limitTimeout(ENetPeer* peer, double seconds) {
         auto ms = static_cast<enet_uint32>(std::max(0.2, seconds) * 1000.0);
         enet_peer_timeout(peer, 0, ms, ms);
@@ -299,7 +310,7 @@ class EnetClient final : public NetClient {
             case ENET_EVENT_TYPE_CONNECT:
                 if (ev.peer == lobby_) {
                     lobbyState_ = LobbyState::CheckingIn;
-                    limitTimeout(lobby_, settings_.lossTimeout);
+                    limitTimeout(lobby_, establishedTimeout(settings_.lossTimeout));
                     CheckIn m;
                     m.request = nextRequest_++;
                     m.playerId = checkInId_;
@@ -310,7 +321,7 @@ class EnetClient final : public NetClient {
                     sendTo(lobby_, m, Channel::Lobby);
                 } else if (ev.peer == game_) {
                     gameState_ = GameState::Hello;
-                    limitTimeout(game_, settings_.lossTimeout);
+                    limitTimeout(game_, establishedTimeout(settings_.lossTimeout));
                     sendTo(game_, GameHello{kProtocolVersion, playerId_, token_, room_.roomId},
                            Channel::Game);
                     for (auto& [name, initial] : declared_)
@@ -340,35 +351,50 @@ class EnetClient final : public NetClient {
         }
     }
 
-    // A live peer is heard at least every half second (ENet's pings and their acknowledgements); one
-    // silent for lossTimeout is gone, without waiting for ENet's own give-up, which comes only at the
-    // next retransmission and can take seconds longer.
-    // How far ahead another player's object is shown: the view's own delay, the way from its owner
-    // through the service to here (about one round trip of ours, the owner's link taken as like
-    // ours) and half a send interval and a snapshot tick on average; at most 0.8 s.
+    // How old another player's pose is when its snapshot arrives here: the way from its owner to
+    // the service and from there to here (one round trip of ours, the owner's link taken as like
+    // ours), half a snapshot tick of waiting at the service on average, and the owner's frame (it
+    // sends the pose of its last frame); at most 0.8 s. (Each side's wait for its next poll is about
+    // what ENet's round trip counts for the acknowledgements' waits.)
     double lead() const {
         if (!settings_.predict || game_ == nullptr) return 0.0;
         const double rtt = game_->roundTripTime / 1000.0;
-        return std::min(0.8, TransformBuffer{}.delay + rtt + 0.5 / std::max(1.0, settings_.transformRate) +
-                                 0.5 * kTickSeconds);
+        return std::min(0.8, rtt + 0.5 * kTickSeconds + kOwnersFrame);
     }
 
+    // A live peer is heard at least every half second (ENet's pings and their acknowledgements); one
+    // silent for lossTimeout is gone, without waiting for ENet's own give-up, which comes only at the
+    // next retransmission and can take seconds longer. On a slow link a lost ping is tried again
+    // only after about a round trip, and a second loss doubles that: the wait grows by four round
+    // trips (at most 2.5 s more), so a 500 ms, lossy link is not taken for a lost one.
     //
     // Only a peer silent while this client kept listening counts: after a long frame of our own (a
     // scene loading) the wait starts again, since whatever the peer said meanwhile may have been
     // dropped unread.
     void checkSilence() {
-        const auto limit = static_cast<enet_uint32>(std::max(0.2, settings_.lossTimeout) * 1000.0);
         const enet_uint32 t = host_->serviceTime;
         if (havePolled_ && static_cast<int32_t>(t - lastPoll_) > 250) listeningSince_ = t;
         if (!havePolled_) listeningSince_ = t;
         havePolled_ = true;
         lastPoll_ = t;
+        // ENet pings a peer only while none of its reliable packets waits for an answer, so one lost
+        // packet, tried again later and later, can leave a live peer unheard for seconds: a peer not
+        // heard for half a second is pinged every quarter second all the same, and each ping it
+        // gets is answered at once.
+        for (auto [peer, lastPing] : {std::pair{game_, &lastPingGame_}, std::pair{lobby_, &lastPingLobby_}})
+            if (peer && peer->state == ENET_PEER_STATE_CONNECTED &&
+                static_cast<int32_t>(t - peer->lastReceiveTime) >= 500 &&
+                static_cast<int32_t>(t - *lastPing) >= 250) {
+                enet_peer_ping(peer);
+                *lastPing = t;
+            }
         auto silent = [&](ENetPeer* p) {
             if (!p || p->state != ENET_PEER_STATE_CONNECTED) return false;
+            const auto limit = static_cast<int32_t>(std::max(0.2, settings_.lossTimeout) * 1000.0 +
+                                                    std::min<enet_uint32>(2500, 4 * p->roundTripTime));
             const auto since = static_cast<int32_t>(t - p->lastReceiveTime);
             const auto listening = static_cast<int32_t>(t - listeningSince_);
-            return since > static_cast<int32_t>(limit) && listening > static_cast<int32_t>(limit);
+            return since > limit && listening > limit;
         };
         if (silent(game_) && gameState_ != GameState::Connecting) {
             note("the room's game server went silent");
@@ -624,6 +650,7 @@ class EnetClient final : public NetClient {
     std::string gameAddress_;  ///< the game server connected to ("host:port")
     bool havePolled_ = false;
     enet_uint32 lastPoll_ = 0, listeningSince_ = 0;  ///< ENet times: the last poll, the end of our last stall
+    enet_uint32 lastPingGame_ = 0, lastPingLobby_ = 0;  ///< ENet times of our own last pings
     std::string hostId_;
     uint32_t nextRequest_ = 1;
     std::map<uint32_t, std::function<void(const Message*)>> pending_;

@@ -101,6 +101,7 @@ struct ClientStats {
     uint64_t snapshots = 0;
     uint64_t snapshotRecords = 0;
     uint64_t snapshotBytes = 0;  ///< payload bytes of the snapshots received
+    double roundTrip = 0.0;      ///< seconds, the game server's (else the lobby's) as ENet measures it
 };
 
 /// Why the last check-in failed.

@@ -34,10 +34,15 @@ class NetworkIdentity final : public Component {
     bool realtime_ = true;
     mutable bool knownMine_ = false;
     mutable std::string knownOwner_;
-    bool havePrevious_ = false;
-    Vec3 previous_{0.0f};  ///< where the velocity's span began
+    /// The last few frames' positions with their ages, newest first: the velocity spans the newest
+    /// twentieth of a second or more of them.
+    struct Past {
+        Vec3 position{0.0f};
+        float age = 0.0f;
+    };
+    Past past_[8];
+    int pastCount_ = 0;
     Vec3 velocity_{0.0f};
-    float sinceAnchor_ = 0.0f;
 };
 
 }  // namespace pr::net
