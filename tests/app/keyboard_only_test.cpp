@@ -26,55 +26,23 @@
 #include "platform/ui/ui.h"
 #include "race/game_manager.h"
 #include "race/lap_counter.h"
+#include "menu_game.h"
 
 namespace {
 
-constexpr double kFrame = 1.0 / 60.0;
 using K = pr::KeyCode;
 
-struct Game {
-    pr::Runtime rt{app::makeSceneList()};
-    pr::ScriptedInput in{rt};
-    std::shared_ptr<pr::MemoryPrefs> prefs = std::make_shared<pr::MemoryPrefs>();
+struct Game : menutest::MenuGame {
     std::vector<std::string> adsSeen;
     bool bannerSeen = false;
 
-    Game() {
-        rt.setService<pr::Prefs>(prefs);
-        rt.log().setEnabled(false);
-        pr::installPhysics(rt);
-        pr::inputOf(rt);
-        // The house network as shipped, but at once and without a frequency cap, so an interstitial is
-        // ready at nearly every page switch; short close delay and clip.
-        auto ads = std::make_shared<content::AdsDef>(content::readAdsDef(content::dataFolder() / "ads.json"));
-        ads->network.initDelay = ads->network.loadDelay = 0.0;
-        ads->network.interstitialCap = 0.0;
-        ads->network.interstitialCloseDelay = 0.2;
-        ads->network.rewardedLength = 0.5;
-        rt.setService<content::AdsDef>(ads);
-        rt.loadSceneNow("Boot");
-    }
-    void frames(int n) {
-        for (int i = 0; i < n; ++i) {
-            if (auto* sdk = rt.service<pr::ads::MobileAds>()) sdk->flush();
-            rt.frame(kFrame);
-        }
-    }
+    Game() { rt.loadSceneNow("Boot"); }
     std::string scene() const { return rt.activeScene() ? rt.activeScene()->name() : ""; }
-    bool until(const std::function<bool()>& done, int limit = 600) {
-        for (int i = 0; i < limit && !done(); ++i) frames(1);
-        return done();
-    }
     pr::EventSystem* events() { return pr::eventSystemOf(rt); }
     pr::GameObject* selected() {
         pr::EventSystem* es = events();
         return es ? es->currentSelectedGameObject() : nullptr;
     }
-    Menu_Manager* pages() {
-        pr::GameObject* c = rt.find("Canvas_MainMenu");
-        return c ? c->getComponent<Menu_Manager>() : nullptr;
-    }
-    int page() { return pages() ? pages()->CurrentPage : -1; }
     bool adCovers() {
         AdsController* ads = AdsController::instance(rt);
         return ads && ads->coversScreen();
@@ -226,16 +194,6 @@ struct Game {
             key(k, where);
             dismissAds(where);
         }
-    }
-    /// Every car of the race crosses the line, player 1 first, and the race manager is told.
-    void finishRace() {
-        LapCounter& lc = *rt.find("StartLine_lapCounter")->getComponent<LapCounter>();
-        for (size_t k = 0; k < lc.carPosition.size(); ++k) {
-            lc.raceFinished[k] = true;
-            lc.carPosition[k] = int(k) + 1;
-            lc.carTime[k] = 60.0f + float(k);
-        }
-        Game_Manager::instance(rt)->RaceIsFinished();
     }
     /// A race of `mode` on the first track, loaded as the menu leaves it, up to the countdown's end
     /// (online, where there is no countdown, a second).

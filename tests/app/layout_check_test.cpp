@@ -27,10 +27,9 @@
 #include "platform/ui/ui.h"
 #include "race/game_manager.h"
 #include "race/lap_counter.h"
+#include "menu_game.h"
 
 namespace {
-
-constexpr double kFrame = 1.0 / 60.0;
 
 struct Box {
     float x = 0, y = 0, w = 0, h = 0;
@@ -45,42 +44,15 @@ struct Box {
 Box boxOf(const nlohmann::json& a) { return {a[0].get<float>(), a[1].get<float>(), a[2].get<float>(), a[3].get<float>()}; }
 
 /// The game's runtime without a window at one screen size, with the house adverts at once and uncapped.
-struct Game {
-    pr::Runtime rt{app::makeSceneList()};
-    pr::ScriptedInput in{rt};
+struct Game : menutest::MenuGame {
     pr::UiDraw draw;
     int width, height;
 
     Game(int w, int h) : width(w), height(h) {
-        rt.setService<pr::Prefs>(std::make_shared<pr::MemoryPrefs>());
-        rt.log().setEnabled(false);
-        pr::installPhysics(rt);
-        pr::inputOf(rt);
-        auto ads = std::make_shared<content::AdsDef>(content::readAdsDef(content::dataFolder() / "ads.json"));
-        ads->network.initDelay = ads->network.loadDelay = 0.0;
-        ads->network.interstitialCap = 0.0;
-        ads->network.interstitialCloseDelay = 0.2;
-        ads->network.rewardedLength = 0.5;
-        rt.setService<content::AdsDef>(ads);
         pr::uiScreenOf(rt).setSize(w, h);
         draw.setScreenSize(w, h);
         rt.loadSceneNow("Boot");
     }
-    void frames(int n) {
-        for (int i = 0; i < n; ++i) {
-            if (auto* sdk = rt.service<pr::ads::MobileAds>()) sdk->flush();
-            rt.frame(kFrame);
-        }
-    }
-    bool until(const std::function<bool()>& done, int limit = 600) {
-        for (int i = 0; i < limit && !done(); ++i) frames(1);
-        return done();
-    }
-    Menu_Manager* pages() {
-        pr::GameObject* c = rt.find("Canvas_MainMenu");
-        return c ? c->getComponent<Menu_Manager>() : nullptr;
-    }
-    int page() { return pages() ? pages()->CurrentPage : -1; }
     AdsController& ads() { return *AdsController::instance(rt); }
     void press(const char* name) {
         pr::GameObject* o = rt.find(name);
@@ -113,15 +85,6 @@ struct Game {
         }, 60 * 8));
         frames(30);
     }
-    void finishRace() {
-        LapCounter& lc = *rt.find("StartLine_lapCounter")->getComponent<LapCounter>();
-        for (size_t k = 0; k < lc.carPosition.size(); ++k) {
-            lc.raceFinished[k] = true;
-            lc.carPosition[k] = int(k) + 1;
-            lc.carTime[k] = 60.0f + float(k);
-        }
-        Game_Manager::instance(rt)->RaceIsFinished();
-    }
 
     /// The layout rules on what is shown now.
     void check(const std::string& what) {
@@ -147,9 +110,11 @@ struct Game {
                 EXPECT_FALSE(texts[i].second.overlaps(texts[k].second, 0.5f))
                     << texts[i].first << " overlaps " << texts[k].first;
         }
-        for (const auto& p : b.at("panels"))
-            if (p.contains("control") && p.at("order").get<int>() >= lowest)
+        for (const auto& p : b.at("panels")) {
+            if (p.contains("control") && p.at("order").get<int>() >= lowest) {
                 EXPECT_TRUE(boxOf(p.at("box")).inside(w, h, 1.0f)) << p.at("name").get<std::string>() << " leaves the window";
+            }
+        }
     }
 };
 
