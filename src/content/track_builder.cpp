@@ -372,8 +372,11 @@ void buildTrack(pr::Scene& scene, const TrackDef& def) {
     scene.addLoadStep([sh, d](pr::Scene& scene) {
         const Vec4 grass(d->look.grass, 1.0f);
         Piece banks(true);
-        trackgeo::addBanks(banks, sh->line, sh->groundY, grass * Vec4(0.92f, 0.96f, 0.92f, 1.0f));
         const pr::SurfacePattern groundPattern = patternOf("Grass", d->look.grass);
+        // The banks a shade darker than the ground: greener on grass, bluer on snow.
+        const Vec4 bankShade = groundPattern == pr::SurfacePattern::Snow ? Vec4(0.9f, 0.93f, 0.97f, 1.0f)
+                                                                         : Vec4(0.92f, 0.96f, 0.92f, 1.0f);
+        trackgeo::addBanks(banks, sh->line, sh->groundY, grass * bankShade);
         addSurfaceDetail(solid(object(scene, "Banks", "Grass", layers::Ground), banks), groundPattern, d->look.grass,
                          uint32_t(d->scenerySeed), false);
         pr::GameObject& ground = object(scene, "Ground", "Grass", layers::Ground);

@@ -2,8 +2,10 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <array>
 #include <cmath>
+#include <vector>
 
 #include "platform/render/picture_stats.h"
 #include "platform/render/shadow_fit.h"
@@ -34,6 +36,44 @@ TEST(SurfaceDetail, EachPatternVariesAroundTheSurfacesOwnColour) {
         EXPECT_EQ(surfaceDetail(p, {0.45f, 0.6f, 0.35f}, 7, 64)->pixels, t->pixels);
         EXPECT_NE(surfaceDetail(p, {0.45f, 0.6f, 0.35f}, 8, 64)->pixels, t->pixels);
     }
+}
+
+TEST(SurfaceDetail, APaleSurfaceKeepsRoomBelowWhiteForItsDetail) {
+    // Lit by the sun and the sky, a surface brighter than 0.8 passes white: its detail is darkened on
+    // average so that colour times mean stays at 0.8, and the brighter half of the detail still shows.
+    const struct {
+        SurfacePattern pattern;
+        Vec3 colour;
+        float level;  // the mean each channel should have
+    } cases[] = {
+        {SurfacePattern::Snow, {0.9f, 0.93f, 0.97f}, 0.8f / 0.97f},
+        {SurfacePattern::Ice, {0.78f, 0.9f, 0.98f}, 0.8f / 0.98f},
+        {SurfacePattern::Snow, {0.7f, 0.75f, 0.8f}, 1.0f},  // not pale: left as it is
+        {SurfacePattern::Grass, {0.45f, 0.6f, 0.35f}, 1.0f},
+    };
+    for (const auto& c : cases) {
+        auto t = surfaceDetail(c.pattern, c.colour, 5, 64);
+        const Vec3 mean = detailMean(*t);
+        for (int k = 0; k < 3; ++k) EXPECT_NEAR(mean[k], c.level, 0.02f) << "pattern " << int(c.pattern) << " channel " << k;
+    }
+}
+
+TEST(SurfaceDetail, SnowIsBluerInItsHollowsThanOnItsCrests) {
+    // The darker half of the snow (the hollows, lit by the sky) has more blue for its red than the
+    // lighter half (the sunlit crests).
+    auto t = surfaceDetail(SurfacePattern::Snow, {0.9f, 0.93f, 0.97f}, 2, 128);
+    std::vector<int> lum;
+    for (size_t i = 0; i < t->pixels.size(); i += 4) lum.push_back(t->pixels[i] + t->pixels[i + 1] + t->pixels[i + 2]);
+    std::vector<int> sorted = lum;
+    std::nth_element(sorted.begin(), sorted.begin() + long(sorted.size() / 2), sorted.end());
+    const int median = sorted[sorted.size() / 2];
+    double dark[2] = {0, 0}, light[2] = {0, 0};
+    for (size_t i = 0; i < lum.size(); ++i) {
+        double* half = lum[i] < median ? dark : light;
+        half[0] += t->pixels[i * 4];
+        half[1] += t->pixels[i * 4 + 2];
+    }
+    EXPECT_GT(dark[1] / dark[0], light[1] / light[0] + 0.05);
 }
 
 TEST(SurfaceDetail, SizesAreWholePowersOfTwo) {
