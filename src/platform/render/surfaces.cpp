@@ -16,28 +16,30 @@ uint32_t hash(uint32_t x, uint32_t y, uint32_t seed) {
     h = (h ^ (h >> 13)) * 1274126177u;
     return h ^ (h >> 16);
 }
-float cell(int x, int y, int period, uint32_t seed) {
-    const int px = ((x % period) + period) % period, py = ((y % period) + period) % period;
+float cell(int x, int y, int periodX, int periodY, uint32_t seed) {
+    const int px = ((x % periodX) + periodX) % periodX, py = ((y % periodY) + periodY) % periodY;
     return float(hash(uint32_t(px), uint32_t(py), seed) & 0xFFFFu) / 65535.0f;
 }
 float smooth(float t) {
     return t * t * (3.0f - 2.0f * t);
 }
-/// Value noise in 0..1 that repeats every `period` cells; (u, v) in cells.
-float noise(float u, float v, int period, uint32_t seed) {
+/// Value noise in 0..1 that repeats every `periodX` cells along u and `periodY` along v; (u, v) in cells.
+float noise(float u, float v, int periodX, int periodY, uint32_t seed) {
     const float fu = std::floor(u), fv = std::floor(v);
     const int x = int(fu), y = int(fv);
     const float tx = smooth(u - fu), ty = smooth(v - fv);
-    const float a = cell(x, y, period, seed), b = cell(x + 1, y, period, seed);
-    const float c = cell(x, y + 1, period, seed), d = cell(x + 1, y + 1, period, seed);
+    const float a = cell(x, y, periodX, periodY, seed), b = cell(x + 1, y, periodX, periodY, seed);
+    const float c = cell(x, y + 1, periodX, periodY, seed), d = cell(x + 1, y + 1, periodX, periodY, seed);
     return (a + (b - a) * tx) + ((c + (d - c) * tx) - (a + (b - a) * tx)) * ty;
 }
-/// Octaves of noise over the unit square (s, t in 0..1), repeating at its edges; `base` cells across.
-float fbm(float s, float t, int base, int octaves, uint32_t seed) {
+/// Octaves of noise over the unit square (s, t in 0..1), repeating at its edges; `base` cells along t
+/// and `base` × `stretch` across s (a stretch above 1 draws streaks along t).
+float fbm(float s, float t, int base, int octaves, uint32_t seed, int stretch = 1) {
     float sum = 0.0f, amp = 0.5f, norm = 0.0f;
     int period = base;
     for (int o = 0; o < octaves; ++o) {
-        sum += amp * noise(s * float(period), t * float(period), period, seed + uint32_t(o) * 101u);
+        const int across = period * stretch;
+        sum += amp * noise(s * float(across), t * float(period), across, period, seed + uint32_t(o) * 101u);
         norm += amp;
         amp *= 0.5f;
         period *= 2;
@@ -94,7 +96,7 @@ Vec3 pattern(SurfacePattern p, float s, float t, const Vec3& base, uint32_t seed
             return Vec3(lum * 1.02f, lum, lum * 0.96f);
         }
         case SurfacePattern::Ice: {
-            const float streak = fbm(s * 0.25f, t, 16, 3, seed + 19u);  // stretched along t
+            const float streak = fbm(s, t, 4, 3, seed + 19u, 4);  // streaks along t, four times finer across
             const float crack = std::fabs(fbm(s, t, 8, 3, seed + 23u) - 0.5f) < 0.012f ? -0.2f : 0.0f;
             const float lum = 1.0f + 0.22f * (streak - 0.5f) + 0.06f * grain + crack;
             return Vec3(lum * 0.96f, lum, lum * 1.05f);

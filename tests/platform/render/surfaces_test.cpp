@@ -76,6 +76,33 @@ TEST(SurfaceDetail, SnowIsBluerInItsHollowsThanOnItsCrests) {
     EXPECT_GT(dark[1] / dark[0], light[1] / light[0] + 0.05);
 }
 
+TEST(SurfaceDetail, EveryPatternTilesWithoutASeam) {
+    // Across the picture's edges (where it repeats) the mean step between neighbouring rows or columns is
+    // no larger than inside it.
+    const SurfacePattern all[] = {SurfacePattern::Grass, SurfacePattern::Asphalt, SurfacePattern::Dirt,
+                                  SurfacePattern::Sand,  SurfacePattern::Ice,     SurfacePattern::Snow,
+                                  SurfacePattern::Kerb,  SurfacePattern::Concrete};
+    const int n = 128;
+    for (SurfacePattern p : all) {
+        auto t = surfaceDetail(p, {0.6f, 0.45f, 0.3f}, 5, n);
+        auto g = [&](int x, int y) { return double(t->pixels[(size_t(y % n) * size_t(n) + size_t(x % n)) * 4u + 1u]); };
+        // Mean step between column x and x + 1 (rows: between row y and y + 1), wrapping at the edge.
+        auto columnStep = [&](int x) {
+            double sum = 0;
+            for (int y = 0; y < n; ++y) sum += std::fabs(g(x, y) - g(x + 1, y));
+            return sum / n;
+        };
+        auto rowStep = [&](int y) {
+            double sum = 0;
+            for (int x = 0; x < n; ++x) sum += std::fabs(g(x, y) - g(x, y + 1));
+            return sum / n;
+        };
+        // Against the step across the middle, where a stripe or a joint falls as on the border.
+        EXPECT_LE(columnStep(n - 1), 1.5 * columnStep(n / 2 - 1) + 1.0) << "pattern " << int(p) << " across its side edge";
+        EXPECT_LE(rowStep(n - 1), 1.5 * rowStep(n / 2 - 1) + 1.0) << "pattern " << int(p) << " across its top edge";
+    }
+}
+
 TEST(SurfaceDetail, SizesAreWholePowersOfTwo) {
     EXPECT_EQ(surfaceDetail(SurfacePattern::Sand, Vec3(0.8f), 1, 100)->width, 128);
     EXPECT_EQ(surfaceDetail(SurfacePattern::Sand, Vec3(0.8f), 1, 1)->width, 16);
