@@ -54,6 +54,13 @@ class SkidTrail : public pr::Component {
     void reuse();
     /// Room for `points` points (at most maxPoints), so that a squeal that long grows no arrays.
     void reservePoints(int points);
+    /// The points it holds without growing its arrays.
+    int room() const { return room_; }
+    /// Its room is used up short of maxPoints: the car goes on with the mark on a fresh trail
+    /// (ZNK_Skid), so a trail never grows during a race and a long squeal leaves the same strip.
+    bool full() const { return int(points_.size()) >= room_ && room_ < maxPoints; }
+    /// A fresh trail's first point: where `previous` ends, so the two strips join.
+    void continueFrom(const SkidTrail& previous);
     /// The car that lays this trail: a trail that goes is switched off for it to reuse while it lives,
     /// destroyed otherwise.
     pr::Ref<pr::Component> pool;
@@ -64,6 +71,8 @@ class SkidTrail : public pr::Component {
     /// Seconds since it was left behind (0 while attached).
     float age() const { return age_; }
     size_t pointCount() const { return points_.size(); }
+    /// Point i along the strip's middle, in the world.
+    pr::Vec3 point(size_t i) const { return points_.at(i).position; }
 
   private:
     void rebuild();
@@ -77,6 +86,7 @@ class SkidTrail : public pr::Component {
     std::shared_ptr<pr::Material> material_;
     bool attached_ = true;
     float age_ = 0.0f;
+    int room_ = 0;
 };
 
 /// The skid-mark layer of a car, on its root object.
@@ -110,6 +120,10 @@ class ZNK_Skid : public pr::Component {
 
   private:
     void newTrails();
+    /// Takes the oldest trails off the road until `incoming` more fit under maxTrails.
+    void makeRoom(size_t incoming);
+    /// Wheel i's trail is full: the mark goes on from its end on a fresh trail, which is returned.
+    SkidTrail* continueTrail(size_t i, SkidTrail& full);
     void fillPool();
     pr::GameObject* takeTrail(pr::GameObject& wheel);
     std::vector<pr::Ref<pr::GameObject>> trails_;
