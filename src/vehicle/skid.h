@@ -6,7 +6,12 @@
 // trails alive, so however long a race runs the number of marks stays bounded. A car's trails are its
 // own pool, made with the car (before its first frame: `maxTrails` switched-off trails): one that has
 // faded out is switched off and laid again at a later squeal (its points and mesh arrays kept), so
-// laying marks during the race creates no objects and allocates nothing.
+// laying marks during the race creates no objects and allocates nothing. A trail has room for a set
+// number of points (a player's for `maxPoints`, a computer car's, whose squeals are short, for 48):
+// a squeal that outlasts a computer car's room goes on as a fresh trail from the pool, starting at the
+// full one's last point, so the strips join and look as one, and no trail ever grows — a fixed room
+// rather than a player's for every car keeps a 256-car field's trails at about 0.2 MB a car instead
+// of 0.7 MB.
 
 #include <array>
 #include <memory>
