@@ -271,6 +271,10 @@ int main(int argc, char** argv) {
                 "track", "laps", "sim s", "wall s", "sim/wall", "allocs/st", "goal", "bullet%", "hooks%", "rays%",
                 "floor%", "wall/floor", "goal", "bullet rt%", "wall/peer", "differ", "game ns", "bare ns", "ratio",
                 "goal", "length", "marks end/peak, bursts");
+    const double clockRead = benchstep::clockReadSeconds();
+    std::printf("clock: one reading costs %.1f ns; the probe's readings around each ray are taken off the wall time\n"
+                "       (two a ray) and off the game's rays (one a ray)\n\n",
+                1e9 * clockRead);
     bool allOk = true;
     auto race = [&](const std::string& track, int laps) {
         pr::Runtime rt(app::makeSceneList());
@@ -309,10 +313,13 @@ int main(int argc, char** argv) {
             (finishSeen ? tally.allocationsAtFinish : tally.allocationsLast) - tally.allocationsAtWarm;
         const double allocsPerStep = racingSteps ? double(racingAllocations) / double(racingSteps) : 0.0;
         const long afterFinish = finishSeen ? tally.allocationsLast - tally.allocationsAtFinish : 0;
-        const double wall = r.wallSeconds - tally.replaySeconds - tally.probe.detourSeconds;
         const pr::PhysicsProbe& p = tally.probe;
+        // The probe's own clock readings around each ray (benchstep::clockReadSeconds) come off both.
+        const double readings = clockRead * double(p.rays);
+        const double wall = r.wallSeconds - tally.replaySeconds - p.detourSeconds - 2.0 * readings;
+        const double raySeconds = p.raySeconds - readings;
         const double bulletStep = p.stepSeconds - p.hookSeconds;
-        const double floor = bulletStep + p.raySeconds;
+        const double floor = bulletStep + raySeconds;
         const double peer = p.stepSeconds + p.bulletRaySeconds;
         const double gameNs = tally.replayedRays ? 1e9 * tally.gameRaySeconds / double(tally.replayedRays) : 0.0;
         const double bareNs = tally.replayedRays ? 1e9 * tally.bareRaySeconds / double(tally.replayedRays) : 0.0;
@@ -324,7 +331,7 @@ int main(int argc, char** argv) {
                     "%6ld | %9.0f %9.0f %6.2f %4s %7.3f | %zu/%zu, %d%s\n",
                     track.c_str(), laps, r.simulatedSeconds, wall, r.simulatedSeconds / wall, allocsPerStep,
                     verdict(allocOk), 100.0 * bulletStep / wall, 100.0 * p.hookSeconds / wall,
-                    100.0 * p.raySeconds / wall, 100.0 * floor / wall, wall / floor, verdict(floorOk),
+                    100.0 * raySeconds / wall, 100.0 * floor / wall, wall / floor, verdict(floorOk),
                     100.0 * p.bulletRaySeconds / wall, wall / peer, p.raysDiffering, gameNs, bareNs,
                     bareNs > 0 ? gameNs / bareNs : 0.0, verdict(rayOk), p.rays ? p.rayLength / double(p.rays) : 0.0,
                     marksAlive(rt), tally.peakMarks, burstsThrown(rt), r.finished ? "" : "  (race did not finish)");
