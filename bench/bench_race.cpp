@@ -220,12 +220,16 @@ class StepBegin : public pr::System {
                 benchalloc::trap = t_.trap;  // BENCHALLOC_TRAP: from here to the finish, for a debugger
             }
         } else {
+            const long before = t_.allocationsLast;  // at the start of the step before this one
             t_.allocationsLast = benchalloc::now() - t_.replayAllocations;
             ++t_.stepsCounted;
             const Game_Manager* gm = Game_Manager::instance(*t_.rt);
             if (t_.allocationsAtFinish < 0 && gm && gm->b_RaceIsOver) {
-                t_.allocationsAtFinish = t_.allocationsLast;
-                t_.stepsToFinish = t_.stepsCounted;
+                // The race ended in the step before this one (the line's trigger fires inside the world
+                // step): what that step made, the score stored and the finish page shown among it, is
+                // the finish's, not the racing's.
+                t_.allocationsAtFinish = std::max(before, t_.allocationsAtWarm);
+                t_.stepsToFinish = std::max(0L, t_.stepsCounted - 1);
                 benchalloc::trap = false;
             }
         }
@@ -316,7 +320,10 @@ int main(int argc, char** argv) {
         const pr::PhysicsProbe& p = tally.probe;
         // The probe's own clock readings around each ray (benchstep::clockReadSeconds) come off both.
         const double readings = clockRead * double(p.rays);
-        const double wall = r.wallSeconds - tally.replaySeconds - p.detourSeconds - 2.0 * readings;
+        // The wait for the house adverts' start before the first frame is idle wall-clock time, not the
+        // race's work: it is printed on the line below and left out.
+        const double wall =
+            r.wallSeconds - r.advertsWaitSeconds - tally.replaySeconds - p.detourSeconds - 2.0 * readings;
         const double raySeconds = p.raySeconds - readings;
         const double bulletStep = p.stepSeconds - p.hookSeconds;
         const double floor = bulletStep + raySeconds;
@@ -337,6 +344,8 @@ int main(int argc, char** argv) {
                     marksAlive(rt), tally.peakMarks, burstsThrown(rt), r.finished ? "" : "  (race did not finish)");
         std::printf("    allocations after the finish (finish page, results board, rewards): %ld in %ld steps\n",
                     afterFinish, tally.stepsCounted - racingSteps);
+        std::printf("    wait for the house adverts' start before the first frame (left out of the wall time): %.2f s\n",
+                    r.advertsWaitSeconds);
         std::sort(tally.kinds.begin(), tally.kinds.end(), [](auto& a, auto& b) { return a.length < b.length; });
         for (const auto& k : tally.kinds)
             std::printf("    rays of length %5.2f: %5.1f%% of the rays, game %5.0f ns, bare %5.0f ns, ratio %5.2f\n",
