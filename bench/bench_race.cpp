@@ -271,14 +271,14 @@ int main(int argc, char** argv) {
                 "       for every ray of the race, both timed inside it; goal wall <= 1.3 x floor\n");
     std::printf("peer:  Bullet's whole stepSimulation + Bullet's own rayTest for the same rays (each ray cast a\n"
                 "       second time that way, left out of the wall time)\n\n");
-    std::printf("%-14s %4s %7s %7s %8s %9s %4s | %7s %7s %7s %7s | %10s %4s | %9s %9s %6s | %9s %9s %6s %4s %7s | %s\n",
-                "track", "laps", "sim s", "wall s", "sim/wall", "allocs/st", "goal", "bullet%", "hooks%", "rays%",
-                "floor%", "wall/floor", "goal", "bullet rt%", "wall/peer", "differ", "game ns", "bare ns", "ratio",
-                "goal", "length", "marks end/peak, bursts");
     const double clockRead = benchstep::clockReadSeconds();
     std::printf("clock: one reading costs %.1f ns; the probe's readings around each ray are taken off the wall time\n"
                 "       (two a ray) and off the game's rays (one a ray)\n\n",
                 1e9 * clockRead);
+    std::printf("%-14s %4s %7s %7s %8s %9s %4s | %7s %7s %7s %7s | %10s %4s | %9s %9s %6s | %9s %9s %6s %4s %7s | %s\n",
+                "track", "laps", "sim s", "wall s", "sim/wall", "allocs/st", "goal", "bullet%", "hooks%", "rays%",
+                "floor%", "wall/floor", "goal", "bullet rt%", "wall/peer", "differ", "game ns", "bare ns", "ratio",
+                "goal", "length", "marks end/peak, bursts");
     bool allOk = true;
     auto race = [&](const std::string& track, int laps) {
         pr::Runtime rt(app::makeSceneList());
