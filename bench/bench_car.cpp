@@ -109,6 +109,10 @@ int main(int argc, char** argv) {
     std::printf("%5s %11s %11s %7s %4s | %9s %9s %9s | %9s %9s | %9s %11s %8s %12s %4s %13s\n", "cars", "game us",
                 "floor us", "ratio", "goal", "rays us", "bullet us", "hooks us", "peer us", "bt rays us", "rays/step",
                 "ray length", "differ", "allocs/step", "goal", "allocs/frame");
+    const double clockRead = clockReadSeconds();
+    std::printf("clock: one reading costs %.1f ns; the probe's readings around each ray are taken off the game's\n"
+                "       time (two a ray) and off its rays (one a ray)\n\n",
+                1e9 * clockRead);
     bool allOk = true;
     for (int n : {1, 4, 64, 256}) {
         Field f(n);
@@ -123,16 +127,19 @@ int main(int argc, char** argv) {
         }
         const long frameAllocs = benchalloc::now() - allocBefore;
         const double per = 1e6 / double(steps) / double(n);
-        const double game = (f.bracket.seconds + f.worldStep.seconds) * per;
+        // The probe's own clock readings around each ray (benchstep::clockReadSeconds) come off both.
+        const double readings = clockRead * double(f.probe.rays);
+        const double game = (f.bracket.seconds + f.worldStep.seconds - 2.0 * readings) * per;
         const double bulletStep = (f.probe.stepSeconds - f.probe.hookSeconds) * per;
-        const double floor = bulletStep + f.probe.raySeconds * per;
+        const double raySeconds = f.probe.raySeconds - readings;
+        const double floor = bulletStep + raySeconds * per;
         const double peer = (f.probe.bulletRaySeconds + f.probe.stepSeconds) * per;
         const double allocsPerStep = double(f.bracket.allocations) / double(steps);
         const bool ratioOk = floor > 0 && game <= 1.3 * floor, allocOk = f.bracket.allocations == 0;
         allOk = allOk && ratioOk && allocOk;
         std::printf("%5d %11.2f %11.2f %7.2f %4s | %9.2f %9.2f %9.2f | %9.2f %9.2f | %9.2f %11.3f %8ld %12.3f %4s "
                     "%13.3f\n",
-                    n, game, floor, floor > 0 ? game / floor : 0.0, ratioOk ? "ok" : "MISS", f.probe.raySeconds * per,
+                    n, game, floor, floor > 0 ? game / floor : 0.0, ratioOk ? "ok" : "MISS", raySeconds * per,
                     bulletStep, f.probe.hookSeconds * per, peer, f.probe.bulletRaySeconds * per,
                     double(rays) / double(steps) / double(n),
                     f.probe.rays ? f.probe.rayLength / double(f.probe.rays) : 0.0, f.probe.raysDiffering,

@@ -220,12 +220,16 @@ class StepBegin : public pr::System {
                 benchalloc::trap = t_.trap;  // BENCHALLOC_TRAP: from here to the finish, for a debugger
             }
         } else {
+            const long before = t_.allocationsLast;  // at the start of the step before this one
             t_.allocationsLast = benchalloc::now() - t_.replayAllocations;
             ++t_.stepsCounted;
             const Game_Manager* gm = Game_Manager::instance(*t_.rt);
             if (t_.allocationsAtFinish < 0 && gm && gm->b_RaceIsOver) {
-                t_.allocationsAtFinish = t_.allocationsLast;
-                t_.stepsToFinish = t_.stepsCounted;
+                // The race ended in the step before this one (the line's trigger fires inside the world
+                // step): what that step made, the score stored and the finish page shown among it, is
+                // the finish's, not the racing's.
+                t_.allocationsAtFinish = std::max(before, t_.allocationsAtWarm);
+                t_.stepsToFinish = std::max(0L, t_.stepsCounted - 1);
                 benchalloc::trap = false;
             }
         }
@@ -267,6 +271,10 @@ int main(int argc, char** argv) {
                 "       for every ray of the race, both timed inside it; goal wall <= 1.3 x floor\n");
     std::printf("peer:  Bullet's whole stepSimulation + Bullet's own rayTest for the same rays (each ray cast a\n"
                 "       second time that way, left out of the wall time)\n\n");
+    const double clockRead = benchstep::clockReadSeconds();
+    std::printf("clock: one reading costs %.1f ns; the probe's readings around each ray are taken off the wall time\n"
+                "       (two a ray) and off the game's rays (one a ray)\n\n",
+                1e9 * clockRead);
     std::printf("%-14s %4s %7s %7s %8s %9s %4s | %7s %7s %7s %7s | %10s %4s | %9s %9s %6s | %9s %9s %6s %4s %7s | %s\n",
                 "track", "laps", "sim s", "wall s", "sim/wall", "allocs/st", "goal", "bullet%", "hooks%", "rays%",
                 "floor%", "wall/floor", "goal", "bullet rt%", "wall/peer", "differ", "game ns", "bare ns", "ratio",
@@ -309,10 +317,16 @@ int main(int argc, char** argv) {
             (finishSeen ? tally.allocationsAtFinish : tally.allocationsLast) - tally.allocationsAtWarm;
         const double allocsPerStep = racingSteps ? double(racingAllocations) / double(racingSteps) : 0.0;
         const long afterFinish = finishSeen ? tally.allocationsLast - tally.allocationsAtFinish : 0;
-        const double wall = r.wallSeconds - tally.replaySeconds - tally.probe.detourSeconds;
         const pr::PhysicsProbe& p = tally.probe;
+        // The probe's own clock readings around each ray (benchstep::clockReadSeconds) come off both.
+        const double readings = clockRead * double(p.rays);
+        // The wait for the house adverts' start before the first frame is idle wall-clock time, not the
+        // race's work: it is printed on the line below and left out.
+        const double wall =
+            r.wallSeconds - r.advertsWaitSeconds - tally.replaySeconds - p.detourSeconds - 2.0 * readings;
+        const double raySeconds = p.raySeconds - readings;
         const double bulletStep = p.stepSeconds - p.hookSeconds;
-        const double floor = bulletStep + p.raySeconds;
+        const double floor = bulletStep + raySeconds;
         const double peer = p.stepSeconds + p.bulletRaySeconds;
         const double gameNs = tally.replayedRays ? 1e9 * tally.gameRaySeconds / double(tally.replayedRays) : 0.0;
         const double bareNs = tally.replayedRays ? 1e9 * tally.bareRaySeconds / double(tally.replayedRays) : 0.0;
@@ -324,12 +338,14 @@ int main(int argc, char** argv) {
                     "%6ld | %9.0f %9.0f %6.2f %4s %7.3f | %zu/%zu, %d%s\n",
                     track.c_str(), laps, r.simulatedSeconds, wall, r.simulatedSeconds / wall, allocsPerStep,
                     verdict(allocOk), 100.0 * bulletStep / wall, 100.0 * p.hookSeconds / wall,
-                    100.0 * p.raySeconds / wall, 100.0 * floor / wall, wall / floor, verdict(floorOk),
+                    100.0 * raySeconds / wall, 100.0 * floor / wall, wall / floor, verdict(floorOk),
                     100.0 * p.bulletRaySeconds / wall, wall / peer, p.raysDiffering, gameNs, bareNs,
                     bareNs > 0 ? gameNs / bareNs : 0.0, verdict(rayOk), p.rays ? p.rayLength / double(p.rays) : 0.0,
                     marksAlive(rt), tally.peakMarks, burstsThrown(rt), r.finished ? "" : "  (race did not finish)");
         std::printf("    allocations after the finish (finish page, results board, rewards): %ld in %ld steps\n",
                     afterFinish, tally.stepsCounted - racingSteps);
+        std::printf("    wait for the house adverts' start before the first frame (left out of the wall time): %.2f s\n",
+                    r.advertsWaitSeconds);
         std::sort(tally.kinds.begin(), tally.kinds.end(), [](auto& a, auto& b) { return a.length < b.length; });
         for (const auto& k : tally.kinds)
             std::printf("    rays of length %5.2f: %5.1f%% of the rays, game %5.0f ns, bare %5.0f ns, ratio %5.2f\n",

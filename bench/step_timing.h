@@ -2,6 +2,7 @@
 // Timing pieces shared by the step benchmarks: probes that bracket the cars' physics-step callbacks,
 // systems that bracket the world step, and the least-squares growth exponent.
 
+#include <algorithm>
 #include <chrono>
 #include <cmath>
 #include <vector>
@@ -16,6 +17,25 @@ using Clock = std::chrono::steady_clock;
 
 inline double since(Clock::time_point t) {
     return std::chrono::duration<double>(Clock::now() - t).count();
+}
+
+/// What one Clock::now() costs on this machine (the least of several batches' means, in seconds).
+///
+/// The probe's clock readings around each ray are probe work, not the game's: of the four readings
+/// around a ray (the detour's two and the game cast's two), about two land in the wall time once the
+/// detour is taken off and about one inside the game cast's own interval (the floor's rays). The
+/// benchmarks take rays × 2 readings off the wall time and rays × 1 off the floor, so neither counts
+/// the probe's own timing.
+inline double clockReadSeconds() {
+    double best = 1.0;
+    for (int batch = 0; batch < 7; ++batch) {
+        constexpr int kReads = 200000;
+        const auto t0 = Clock::now();
+        Clock::time_point last = t0;
+        for (int i = 0; i < kReads; ++i) last = Clock::now();
+        best = std::min(best, std::chrono::duration<double>(last - t0).count() / kReads);
+    }
+    return best;
 }
 
 /// Time and allocations between an OpenProbe and a CloseProbe: components are called in creation order,

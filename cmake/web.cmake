@@ -48,9 +48,13 @@ pocketrace_web_target(Threads::Threads)
 include_directories(BEFORE SYSTEM "${PROJECT_SOURCE_DIR}/web/compat")
 add_compile_options(-Wno-deprecated-experimental-coroutine)
 
-# The game throws and catches C++ exceptions in its data readers (nlohmann-json): keep them working.
-add_compile_options(-fexceptions)
-add_link_options(-fexceptions)
+# The game throws and catches C++ exceptions in its data readers (nlohmann-json). WebAssembly's own
+# exceptions (-fwasm-exceptions, the engines' long-standing form: Chrome 95, Firefox 100, Safari 15.2)
+# rather than emscripten's JavaScript emulation, which sends every call that may throw through a
+# JavaScript trampoline (invoke_*) and made the whole module several times slower. The libc++, libc++abi
+# and libunwind built for them are the "-except" variants of Debian's emscripten cache.
+add_compile_options(-fwasm-exceptions)
+add_link_options(-fwasm-exceptions)
 # The routines (C++20 coroutines) hand over to each other with tail calls: WebAssembly's tail-call
 # feature (Chrome 112, Firefox 121, Safari 18.2 and later).
 add_compile_options(-mtail-call)

@@ -52,6 +52,17 @@ async function loadTimes(browser, url, readyInPage, runs) {
   return times;
 }
 
+// loadTimes of two pages taken in turns, one load of each at a time, so that a change in the shared
+// machine's load falls on both sides of the ratio alike.
+async function loadTimesInTurns(browser, a, b, runs) {
+  const ta = [], tb = [];
+  for (let i = 0; i < runs; ++i) {
+    ta.push(...(await loadTimes(browser, a.url, a.ready, 1)));
+    tb.push(...(await loadTimes(browser, b.url, b.ready, 1)));
+  }
+  return [ta, tb];
+}
+
 // In the page: firstFrameAt once the game has run its first frame, readyAt once it has run a frame of
 // the menu (the scene the native start-up figure opens; through the boot screen it is the first frame
 // after the boot screen's hold).
@@ -158,8 +169,8 @@ function nativeFrame(frames) {
   const browser = await h.launchBrowser();
   try {
     // Like the native start-up figure: the menu scene opened directly (?scene=Menu), and the boot screen.
-    const base = await loadTimes(browser, minimal.url + 'minimal.html', minimalFirstFrame, 5);
-    const menu = await loadTimes(browser, server.url + '?scene=Menu', gameMenuShown, 5);
+    const [base, menu] = await loadTimesInTurns(browser, { url: minimal.url + 'minimal.html', ready: minimalFirstFrame },
+      { url: server.url + '?scene=Menu', ready: gameMenuShown }, 7);
     const boot = await loadTimes(browser, server.url, gameMenuShown, 3);
     const bootFirst = loadTimes.firstFrames;
     const ms = (xs) => xs.map((t) => t.toFixed(0)).join(', ');

@@ -34,7 +34,7 @@ void CarPathFollow::onFrame() {
     WaypointCircuit* track = Track.get();
     pr::GameObject* t = target.get();
     if (track && t && pathExist) {
-        t->transform().setPosition(track->GetRoutePoint(progressDistance + kLookAhead).position);
+        t->transform().setPosition(track->GetRoutePosition(progressDistance + kLookAhead));
         progressPoint = track->GetRoutePoint(progressDistance);
         t->transform().setRotation(pr::lookRotation(progressPoint.direction));
         const pr::Vec3 delta = progressPoint.position - transform().position();

@@ -251,9 +251,11 @@ void playRace(pr::Runtime& rt, const Options& o, RaceDriver& driver, RaceResult&
     // for then take about 0.65 s. A race in real time has that over before its countdown ends; a
     // headless race runs a hundred times faster, so it waits for it here, before its first frame,
     // rather than have it land somewhere in the race.
+    const auto waitStart = std::chrono::steady_clock::now();
     if (auto* ads = rt.service<pr::ads::MobileAds>(); ads && !ads->settle(kAdvertsStartLimit))
         rt.log().write("the house adverts' network did not settle within " + std::to_string(int(kAdvertsStartLimit)) +
                        " s; racing on");
+    r.advertsWaitSeconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - waitStart).count();
     RaceWatch watch(rt, o, r);
     do {
         driver.update();

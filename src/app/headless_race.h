@@ -89,6 +89,9 @@ struct RaceResult {
     int coins = 0;          ///< coins the board paid to player 1
     uint64_t frames = 0, physicsSteps = 0;
     double simulatedSeconds = 0.0, wallSeconds = 0.0;
+    /// Of wallSeconds, the wait for the house adverts' start before the first frame (idle, not the race's
+    /// work: the benchmarks take it off).
+    double advertsWaitSeconds = 0.0;
     std::vector<std::string> notStored;  ///< keys the store refused to keep (a full disk, a read-only store)
     std::string notStoredWhy;            ///< what the store said about the last of them
 };

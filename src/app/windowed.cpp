@@ -185,6 +185,9 @@ int runWindowed(const Options& o) {
 
     run->rt = std::make_unique<pr::Runtime>(makeSceneList());
     pr::Runtime& rt = *run->rt;
+    // The renderer first: where the GL works apart from the game (a browser's GPU process), it builds
+    // its shader programs while the store opens and the first scene is made.
+    auto ownRenderer = std::make_unique<pr::Renderer>(rt, window);
     setUpRuntime(rt, o);
     installNetClient(rt, o);
     AppLinks& links = appLinksOf(rt);
@@ -195,7 +198,7 @@ int runWindowed(const Options& o) {
     for (int i = 0; i < o.virtualGamepads; ++i)
         if (std::string why; !pr::SdlInput::attachVirtualGamepad(why))
             std::fprintf(stderr, "pocketrace: no virtual gamepad: %s\n", why.c_str());
-    auto& renderer = rt.addSystem(std::make_unique<pr::Renderer>(rt, window));
+    auto& renderer = rt.addSystem(std::move(ownRenderer));
     run->renderer = &renderer;
     rt.addSystem(std::make_unique<pr::AudioSystem>(rt, pr::AudioOutput::DeviceAfterFirstFrame));
     // Scripted runs (a screenshot, a fixed frame time: tests and tools) only record the addresses a

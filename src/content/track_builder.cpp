@@ -26,6 +26,7 @@
 #include "content/track.h"
 #include "content/track_geometry.h"
 #include "platform/render/render.h"
+#include "platform/render/renderer.h"
 #include "platform/render/surfaces.h"
 #include "vehicle/respawn.h"
 #include "vehicle/surfaces.h"
@@ -78,12 +79,22 @@ pr::SurfacePattern patternOf(const std::string& tag, const Vec3& color) {
     return pr::SurfacePattern::Grass;
 }
 
+/// Whether anything will draw the scene: the detail pictures are made only then (a headless race or a
+/// test without a renderer never shows them, and making them is a good part of a track's build). A
+/// renderer is installed before the first scene is built.
+bool drawn(const pr::Component& c) {
+    return c.runtime().system<pr::Renderer>() != nullptr;
+}
+
 /// Gives a renderer's material the procedural detail of its surface: along the road's own texture
 /// coordinates for road pieces, over the world's x and z for the ground. Returns the picture, for
 /// another renderer of the same surface to share (`made`: that picture instead of a new one).
 std::shared_ptr<pr::Texture> addSurfaceDetail(pr::MeshRenderer& r, pr::SurfacePattern pattern, const Vec3& color,
                                               uint32_t seed, bool road, std::shared_ptr<pr::Texture> made = nullptr) {
-    r.material->detail = made ? std::move(made) : pr::surfaceDetail(pattern, color, seed, 256);
+    if (made)
+        r.material->detail = std::move(made);
+    else if (drawn(r))
+        r.material->detail = pr::surfaceDetail(pattern, color, seed, 256);
     r.material->detailInWorld = !road;
     r.material->detailScale = road ? 1.0f : 0.125f;  // ground: one picture per 8 units
     r.castsShadows = false;                          // road and ground receive shadows only
@@ -367,7 +378,7 @@ void buildTrack(pr::Scene& scene, const TrackDef& def) {
         Piece markings;
         trackgeo::addRoadMarkings(markings, sh->line, d->look);
         pr::MeshRenderer& r = draw(object(scene, "Markings", "Untagged", layers::IgnoreRaycast), markings, 1.0f);
-        r.material->detail = pr::surfaceDetail(pr::SurfacePattern::Kerb, d->look.kerb, 3u, 128);
+        if (drawn(r)) r.material->detail = pr::surfaceDetail(pr::SurfacePattern::Kerb, d->look.kerb, 3u, 128);
         r.material->detailInWorld = true;
         r.material->detailScale = 0.5f;
         r.castsShadows = false;

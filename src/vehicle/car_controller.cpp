@@ -4,6 +4,7 @@
 
 #include "ai/car_ai.h"
 #include "platform/prefs/prefs.h"
+#include "platform/render/renderer.h"
 #include "platform/ui/ui.h"
 #include "vehicle/game_mode.h"
 #include "vehicle/kmh.h"
@@ -37,6 +38,7 @@ void CarController::onStart() {
     if (b_InitInputWhenGameStart) UpdateCarInputs();
     rb = getComponent<pr::RigidBody>();
     world_ = pr::physicsOf(runtime());
+    drawn_ = runtime().system<pr::Renderer>() != nullptr;
     if (auto* ai = getComponent<CarAI>()) carAI = ai;
     if (aiEnabled()) b_AutoAcceleration = true;
     InitCarAudioSource();

@@ -269,6 +269,9 @@ private:
     void stepSlowGripAndStuck(float dt, float speed);
     std::optional<pr::RaycastHit> ray(const pr::Vec3& from, const pr::Vec3& dir, float length, uint32_t mask);
     pr::PhysicsWorld* world_ = nullptr;
+    /// Something draws the race (a renderer was installed when the car started): the wheels' steering
+    /// angle and spin only show, so a race nobody sees leaves them be.
+    bool drawn_ = true;
     void prepareRespawnCloud();
     pr::Ref<pr::GameObject> cloud_;  ///< the respawn cloud, switched off between respawns
     enum class NosPhase { Ready, Burning, Cooling, Recharging };

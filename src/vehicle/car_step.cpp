@@ -311,7 +311,7 @@ void CarController::stepTraction(float dt, float speed, const pr::Vec3& lv) {
         }
         const float wheelGoal = btn_Rotation > 0.0f ? 20.0f : (btn_Rotation < 0.0f ? -20.0f : 0.0f);
         tmpAngle[1] = pr::moveTowards(tmpAngle[1], wheelGoal, 100.0f * dt);
-        for (size_t i = 0; i < 2; ++i)
+        for (size_t i = 0; i < 2 && drawn_; ++i)
             if (pr::GameObject* w = Wheel_X_Rotate[i].get())
                 w->transform().setLocalEulerAngles(pr::Vec3(0.0f, tmpAngle[1], 0.0f));
         // 9.7 engine pitch
@@ -343,7 +343,7 @@ void CarController::stepTraction(float dt, float speed, const pr::Vec3& lv) {
         body.setCenterOfMass(com);
         tmprotate = pr::moveTowards(tmprotate, 1.0f, 4.0f * dt);
         static constexpr float spin[4] = {1.0f, -1.0f, 1.0f, -1.0f};
-        for (size_t i = 0; i < Wheel_Z_Rotate.size(); ++i)
+        for (size_t i = 0; i < Wheel_Z_Rotate.size() && drawn_; ++i)
             if (pr::GameObject* w = Wheel_Z_Rotate[i].get())
                 w->transform().rotate(pr::Vec3(dt * spin[i] * 1000.0f * lv.z, 0.0f, 0.0f));
     }

@@ -157,7 +157,8 @@ void ZNK_Skid::onStart() {
             pr::GameObject* wheel = w.get();
             if (!wheel || !wheel->transform().parent()) continue;
             pr::Transform& holder = *wheel->transform().parent();
-            holder.reserveChildren(holder.childCount() + 1);  // the trail it lays
+            // The trail it lays, and the fresh one that goes on from a full trail before that one leaves.
+            holder.reserveChildren(holder.childCount() + 2);
             Grp_Wheels.push_back(&holder.gameObject());
             listCurrentTrail.push_back(nullptr);
         }

@@ -157,9 +157,10 @@ void registerTrackPictures(pr::Runtime& rt, const std::vector<TrackDef>& tracks)
 void registerTrackBackground(pr::Runtime& rt, const TrackDef& def) {
     pr::Sprites& sprites = pr::spritesOf(rt);
     if (sprites.has(backgroundName(def))) return;
-    // Drawn at the size it fills on a 720-line window, so it stays clean behind the page.
-    Picture p = drawTrackPicture(def, 1280, 720, 0.38f);
-    sprites.set(backgroundName(def), p.width, p.height, std::move(p.rgba));
+    // Drawn at the size it fills on a 720-line window, so it stays clean behind the page; drawn when a
+    // page first shows it (the menu opens on the hub, which does not).
+    sprites.setDrawn(backgroundName(def), 1280, 720,
+                     [def] { return drawTrackPicture(def, 1280, 720, 0.38f).rgba; });
 }
 
 namespace {

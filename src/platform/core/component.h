@@ -56,12 +56,15 @@ public:
     T* getComponent() const;
 
     // ---- Engine callbacks (called by the runtime and the physics layer; override what you need) ----
+    // The empty onFrame and onPhysicsStep below tell the runtime, the first time they run, that this
+    // component has nothing to do there, and it stops calling them (most components of a scene never
+    // override either). So an override never calls Component::onFrame() or Component::onPhysicsStep().
     virtual void onCreate() {}
     virtual void onEnable() {}
     virtual void onDisable() {}
     virtual void onStart() {}
-    virtual void onFrame() {}
-    virtual void onPhysicsStep() {}
+    virtual void onFrame() { noFrame_ = true; }
+    virtual void onPhysicsStep() { noPhysicsStep_ = true; }
     virtual void onContactBegin(const Collision&) {}
     virtual void onTriggerEnter(Collider&) {}
     virtual void onTriggerExit(Collider&) {}
@@ -97,6 +100,9 @@ private:
     bool startQueued_ = false;
     bool createQueued_ = false;
     bool destroyQueued_ = false;
+    bool noFrame_ = false;        // the empty onFrame ran: the runtime leaves it out from then on
+    bool noPhysicsStep_ = false;  // the same for onPhysicsStep
+    uint64_t seq_ = 0;            // creation number: the order of the runtime's calls
     std::unordered_map<std::string, std::function<Routine()>> routineFactories_;
 };
 

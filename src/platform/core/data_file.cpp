@@ -4,7 +4,6 @@
 #include <cstdio>
 #include <cstring>
 #include <fstream>
-#include <sstream>
 
 #include "platform/core/data_error.h"
 
@@ -45,9 +44,12 @@ std::string readDataFile(const std::filesystem::path& path) {
     errno = 0;
     std::ifstream in(path, std::ios::binary);
     if (!in) throw DataError(file, "", std::string("cannot be opened: ") + (errno ? std::strerror(errno) : "unknown reason"));
-    std::ostringstream text;
-    text << in.rdbuf();
-    return text.str();
+    // In blocks, not through the stream buffer's character iterator (many times slower in the browser).
+    std::string text;
+    if (!ec) text.reserve(size_t(size));
+    char block[16384];
+    while (in.read(block, sizeof block) || in.gcount() > 0) text.append(block, size_t(in.gcount()));
+    return text;
 }
 
 nlohmann::json parseDataJson(std::string_view text, const std::string& file) {

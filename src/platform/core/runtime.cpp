@@ -18,6 +18,8 @@ Runtime::~Runtime() {
         if (e->root) e->root.destroy();
     routines_.clear();
     live_.clear();
+    stepCalls_.clear();
+    frameCalls_.clear();
     active_.reset();
     persistent_.reset();
     systems_.clear();
@@ -26,12 +28,75 @@ Runtime::~Runtime() {
 // ---------------------------------------------------------------------------------------------------
 // The frame
 
-void Runtime::forEachLive(const std::function<void(Component&)>& f) {
-    // Components created during the loop are appended and reached; they are skipped until started.
-    for (size_t i = 0; i < live_.size(); ++i) {
-        Component* c = live_[i];
-        if (c && c->started_ && c->enableDelivered_ && !c->destroyQueued_) f(*c);
+// Components created, enabled or disabled during a pass join or leave the list at their place: one
+// placed after the pass's position is reached in this pass (once started), one before it is not. A
+// component destroyed (or a scene switched) inside a callback has its entries blanked, never removed
+// while a pass runs, so the pass reads its entry again, never the component, after the call.
+void Runtime::deliverPhysicsStep() {
+    passList_ = &stepCalls_;
+    for (passIndex_ = 0; passIndex_ < stepCalls_.size(); ++passIndex_) {
+        Component* c = stepCalls_[passIndex_].c;
+        if (!c || !c->started_ || !c->enableDelivered_ || c->destroyQueued_) continue;
+        c->onPhysicsStep();
+        if (stepCalls_[passIndex_].c == c && c->noPhysicsStep_) {
+            stepCalls_[passIndex_].c = nullptr;
+            callHoles_ = true;
+        }
     }
+    passList_ = nullptr;
+    compactCalls();
+}
+
+void Runtime::deliverFrame() {
+    passList_ = &frameCalls_;
+    for (passIndex_ = 0; passIndex_ < frameCalls_.size(); ++passIndex_) {
+        Component* c = frameCalls_[passIndex_].c;
+        if (!c || !c->started_ || !c->enableDelivered_ || c->destroyQueued_) continue;
+        c->onFrame();
+        if (frameCalls_[passIndex_].c == c && c->noFrame_) {
+            frameCalls_[passIndex_].c = nullptr;
+            callHoles_ = true;
+        }
+    }
+    passList_ = nullptr;
+    compactCalls();
+}
+
+void Runtime::addCall(std::vector<Call>& list, Component& c) {
+    auto it = std::lower_bound(list.begin(), list.end(), c.seq_, [](const Call& e, uint64_t s) { return e.seq < s; });
+    if (it != list.end() && it->seq == c.seq_) {  // left and came back within one pass
+        it->c = &c;
+        return;
+    }
+    const size_t at = size_t(it - list.begin());
+    list.insert(it, Call{c.seq_, &c});
+    if (&list == passList_ && at <= passIndex_) ++passIndex_;  // the pass stays on its component
+}
+
+void Runtime::removeCall(std::vector<Call>& list, Component& c) {
+    auto it = std::lower_bound(list.begin(), list.end(), c.seq_, [](const Call& e, uint64_t s) { return e.seq < s; });
+    if (it != list.end() && it->seq == c.seq_ && it->c == &c) {
+        it->c = nullptr;
+        callHoles_ = true;
+    }
+}
+
+void Runtime::addCalls(Component& c) {
+    if (!c.noPhysicsStep_) addCall(stepCalls_, c);
+    if (!c.noFrame_) addCall(frameCalls_, c);
+}
+
+void Runtime::removeCalls(Component& c) {
+    removeCall(stepCalls_, c);
+    removeCall(frameCalls_, c);
+}
+
+void Runtime::compactCalls() {
+    if (!callHoles_ || passList_) return;
+    auto blank = [](const Call& e) { return e.c == nullptr; };
+    std::erase_if(stepCalls_, blank);
+    std::erase_if(frameCalls_, blank);
+    callHoles_ = false;
 }
 
 void Runtime::frame(double dt) {
@@ -51,7 +116,7 @@ void Runtime::frame(double dt) {
     while (time_.accumulator_ + 1e-9 >= step && steps < time_.maxStepsPerFrame_) {
         time_.inFixedStep_ = true;
         flushStarts();
-        forEachLive([](Component& c) { c.onPhysicsStep(); });
+        deliverPhysicsStep();
         for (auto& s : systems_) s->fixedStep(float(step));
         time_.accumulator_ -= step;
         time_.fixedTime_ += step;
@@ -63,7 +128,7 @@ void Runtime::frame(double dt) {
     time_.inFixedStep_ = false;
 
     flushStarts();
-    forEachLive([](Component& c) { c.onFrame(); });
+    deliverFrame();
     resumeRoutines(RoutinePhase::Frame);
     tweens_.update(float(dt));
     for (auto& s : systems_) s->render();
@@ -103,11 +168,13 @@ void Runtime::becomeLive(Component& c) {
             return;
         }
         c.created_ = true;
+        c.seq_ = nextSeq_++;
         live_.push_back(&c);
         c.onCreate();
     }
     if (c.enabled_ && c.owner_->liveInHierarchy_ && !c.enableDelivered_ && !c.destroyQueued_) {
         c.enableDelivered_ = true;
+        addCalls(c);
         c.onEnable();
         if (!c.started_ && !c.startQueued_) {
             c.startQueued_ = true;
@@ -119,6 +186,7 @@ void Runtime::becomeLive(Component& c) {
 void Runtime::deliverDisable(Component& c) {
     if (!c.enableDelivered_) return;
     c.enableDelivered_ = false;
+    removeCalls(c);
     c.onDisable();
 }
 
@@ -426,8 +494,12 @@ void Runtime::destroyComponentNow(Component& c) {
     deliverDisable(c);
     stopAllRoutines(c);
     if (c.created_) c.onDestroy();
+    removeCalls(c);  // (an onDestroy that enabled it again)
     for (auto& p : live_)
-        if (p == &c) p = nullptr;
+        if (p == &c) {
+            p = nullptr;
+            liveHoles_ = true;
+        }
     auto& list = c.owner_->components_;
     auto it = std::find_if(list.begin(), list.end(), [&](const std::unique_ptr<Component>& p) { return p.get() == &c; });
     if (it != list.end()) list.erase(it);  // deletes it; weak links now read empty
@@ -454,9 +526,14 @@ void Runtime::destroyNow(GameObject& root) {
         for (auto& c : o->components_)
             if (c->created_) c->onDestroy();
     for (GameObject* o : order)
-        for (auto& c : o->components_)
+        for (auto& c : o->components_) {
+            removeCalls(*c);  // (an onDestroy that enabled one again)
             for (auto& p : live_)
-                if (p == c.get()) p = nullptr;
+                if (p == c.get()) {
+                    p = nullptr;
+                    liveHoles_ = true;
+                }
+        }
     if (Transform* parent = root.transform().parent()) {
         auto& kids = parent->children_;
         kids.erase(std::remove(kids.begin(), kids.end(), &root.transform()), kids.end());
@@ -485,7 +562,11 @@ void Runtime::processDestroys() {
         for (auto& r : objs)
             if (GameObject* o = r.get()) destroyNow(*o);
     }
-    std::erase(live_, nullptr);
+    if (liveHoles_) {
+        std::erase(live_, nullptr);
+        liveHoles_ = false;
+    }
+    compactCalls();
     compactRoutines();
 }
 
@@ -594,6 +675,8 @@ void Runtime::switchTo(std::unique_ptr<Scene> next) {
         for (auto& s : systems_) s->sceneUnloading(*active_);
         for (GameObject* root : active_->rootObjects()) destroyNow(*root);
         std::erase(live_, nullptr);
+        liveHoles_ = false;
+        compactCalls();
         compactRoutines();
         active_.reset();
     }

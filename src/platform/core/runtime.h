@@ -245,7 +245,21 @@ private:
     void advanceLoad(AsyncLoad& op);                         // one frame of a background load
     void switchTo(std::unique_ptr<Scene> next);
     int resolve(std::string_view name) const;
-    void forEachLive(const std::function<void(Component&)>& f);
+    /// An entry of a call list: a component by its creation number (null once it left the list).
+    struct Call {
+        uint64_t seq;
+        Component* c;
+    };
+    /// Calls onPhysicsStep / onFrame of every started component in its list, in creation order.
+    void deliverPhysicsStep();
+    void deliverFrame();
+    /// Puts a component whose onEnable was delivered into the call lists it belongs in, at its place.
+    void addCalls(Component& c);
+    /// Takes a component out of the call lists (its entries are blanked; compactCalls removes them).
+    void removeCalls(Component& c);
+    void addCall(std::vector<Call>& list, Component& c);
+    void removeCall(std::vector<Call>& list, Component& c);
+    void compactCalls();
 
     Time time_;
     Log log_;
@@ -273,6 +287,16 @@ private:
     std::vector<std::shared_ptr<AsyncLoad>> asyncLoads_;
 
     std::vector<Component*> live_;  // created components in creation order; null once destroyed
+    bool liveHoles_ = false;        // some entry of live_ is null
+    // The enabled components on active objects (onEnable delivered, no onDisable since), by creation
+    // number: those whose onPhysicsStep and those whose onFrame may do something. A component leaves a
+    // list for good the first time Component's own empty callback runs for it (most components override
+    // neither), and for as long as it is disabled, so a pass touches only what has work to do.
+    std::vector<Call> stepCalls_, frameCalls_;
+    uint64_t nextSeq_ = 0;                    // the next component's creation number
+    std::vector<Call>* passList_ = nullptr;   // the list a pass is walking (entries are only blanked then)
+    size_t passIndex_ = 0;                    // and where it is
+    bool callHoles_ = false;                  // some entry is blank
     std::vector<Ref<Component>> pendingCreates_;
     std::vector<Ref<Component>> pendingStarts_;
     std::vector<Transform*> activityStack_;  // refreshActivity's children, reused across calls

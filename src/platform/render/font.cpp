@@ -46,7 +46,11 @@ Font::~Font() = default;
 bool Font::load(const std::string& path) {
     std::ifstream in(path, std::ios::binary);
     if (!in) return false;
-    std::vector<unsigned char> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    // In blocks: a character iterator over the whole file is many times slower in the browser.
+    std::vector<unsigned char> bytes;
+    char block[16384];
+    while (in.read(block, sizeof block) || in.gcount() > 0)
+        bytes.insert(bytes.end(), block, block + in.gcount());
     if (bytes.size() < 12) return false;
     auto info = std::make_unique<Info>();
     int offset = stbtt_GetFontOffsetForIndex(bytes.data(), 0);

@@ -94,47 +94,67 @@ Vec3 toneCurve(Vec3 c) {
 
 }  // namespace
 
-static GLuint compileShader(GLenum kind, const std::string& src, std::string& error) {
+namespace {
+
+/// The info log of a shader or program, for an error message.
+std::string infoLog(GLuint id, bool program) {
+    char log[1024] = {0};
+    if (program)
+        glGetProgramInfoLog(id, sizeof log, nullptr, log);
+    else
+        glGetShaderInfoLog(id, sizeof log, nullptr, log);
+    return log;
+}
+
+GLuint startShader(GLenum kind, const std::string& src) {
     GLuint s = glCreateShader(kind);
     const char* text = src.c_str();
     glShaderSource(s, 1, &text, nullptr);
     glCompileShader(s);
-    GLint ok = 0;
-    glGetShaderiv(s, GL_COMPILE_STATUS, &ok);
-    if (!ok) {
-        char log[1024] = {0};
-        glGetShaderInfoLog(s, sizeof log, nullptr, log);
-        error = std::string("shader: ") + log;
-        glDeleteShader(s);
-        return 0;
-    }
     return s;
 }
 
-GLuint linkProgram(const std::string& header, const char* vs, const char* fs, std::string& error) {
-    GLuint v = compileShader(GL_VERTEX_SHADER, header + vs, error);
-    if (!v) return 0;
-    GLuint f = compileShader(GL_FRAGMENT_SHADER, header + fs, error);
-    if (!f) {
-        glDeleteShader(v);
-        return 0;
-    }
-    GLuint p = glCreateProgram();
-    glAttachShader(p, v);
-    glAttachShader(p, f);
-    glLinkProgram(p);
-    glDeleteShader(v);
-    glDeleteShader(f);
-    GLint ok = 0;
-    glGetProgramiv(p, GL_LINK_STATUS, &ok);
-    if (!ok) {
-        char log[1024] = {0};
-        glGetProgramInfoLog(p, sizeof log, nullptr, log);
-        error = std::string("shader link: ") + log;
-        glDeleteProgram(p);
-        return 0;
-    }
+}  // namespace
+
+PendingProgram startProgram(const std::string& header, const char* vs, const char* fs) {
+    PendingProgram p;
+    p.vertex = startShader(GL_VERTEX_SHADER, header + vs);
+    p.fragment = startShader(GL_FRAGMENT_SHADER, header + fs);
+    p.program = glCreateProgram();
+    glAttachShader(p.program, p.vertex);
+    glAttachShader(p.program, p.fragment);
+    glLinkProgram(p.program);
     return p;
+}
+
+GLuint finishProgram(PendingProgram& p, std::string& error) {
+    GLint ok = 0;
+    glGetProgramiv(p.program, GL_LINK_STATUS, &ok);
+    if (!ok) {
+        // A shader that did not compile fails the link: its own log says more than the link's.
+        GLint compiled = 0;
+        for (GLuint s : {p.vertex, p.fragment}) {
+            glGetShaderiv(s, GL_COMPILE_STATUS, &compiled);
+            if (!compiled) {
+                error = "shader: " + infoLog(s, false);
+                break;
+            }
+        }
+        if (compiled) error = "shader link: " + infoLog(p.program, true);
+        glDeleteProgram(p.program);
+        p.program = 0;
+    }
+    glDeleteShader(p.vertex);
+    glDeleteShader(p.fragment);
+    p.vertex = p.fragment = 0;
+    const GLuint program = p.program;
+    p.program = 0;
+    return program;
+}
+
+GLuint linkProgram(const std::string& header, const char* vs, const char* fs, std::string& error) {
+    PendingProgram p = startProgram(header, vs, fs);
+    return finishProgram(p, error);
 }
 
 void frustumPlanes(const Mat4& m, Vec4 planes[6]) {
@@ -215,8 +235,14 @@ GlBackend::~GlBackend() {
     glDeleteTextures(1, &white_);
     freePassTargets();
     if (emptyVao_) glDeleteVertexArrays(1, &emptyVao_);
-    for (Program* p : {&lit_, &particle_, &ui_, &depth_, &sky_, &bright_, &blur_, &final_})
+    for (Program* p : {&lit_, &particle_, &ui_, &depth_, &sky_, &bright_, &blur_, &final_}) {
         if (p->id) glDeleteProgram(p->id);
+        if (p->pending.program) {
+            glDeleteProgram(p->pending.program);
+            glDeleteShader(p->pending.vertex);
+            glDeleteShader(p->pending.fragment);
+        }
+    }
 }
 
 bool GlBackend::buildPrograms() {
@@ -229,12 +255,22 @@ bool GlBackend::buildPrograms() {
     particle_.source = {kParticleVertex, kParticleFragment};
     ui_.source = {kUiVertex, kUiFragment};
     setPassProgramSources();
-    return link(ui_);
+    // Where the GL runs apart from the game (WebGL: the browser's GPU process), every program is
+    // compiled and linked from here on, alongside the game's own start-up work; the first frame that
+    // draws with one only asks how it went. Elsewhere asking at once costs nothing extra, and a program
+    // no frame draws with is never built.
+    if (kShadersBuildApart)
+        for (Program* p : {&lit_, &particle_, &depth_, &sky_, &bright_, &blur_, &final_})
+            p->pending = startProgram(header_, p->source.first, p->source.second);
+    if (!link(ui_)) return false;
+    if (kShadersBuildApart) glFlush();  // hands the queued compiles to the GPU process now
+    return true;
 }
 
 bool GlBackend::link(Program& p) {
     if (p.id || p.failed) return p.id != 0;
-    p.id = linkProgram(header_, p.source.first, p.source.second, error_);
+    if (!p.pending.program) p.pending = startProgram(header_, p.source.first, p.source.second);
+    p.id = finishProgram(p.pending, error_);
     if (!p.id) {
         p.failed = true;  // error_ says why; not tried again every frame
         return false;
@@ -599,8 +635,9 @@ void GlBackend::drawFrame(RenderWorld& world, const RenderSettings& settings, co
     if (toScene) drawPost(width, height, stats);
     drawUi(ui, width, height, stats);
     glBindVertexArray(0);
-    // WebGL's getError waits for the GPU process to finish the frame's commands: ask only now and then.
-    if (frameCount_++ % gl::kErrorCheckInterval == 0)
+    // WebGL's getError waits for the GPU process to finish the frame's commands: ask only now and then,
+    // and not on the first frame, which would wait for the start-up's shader builds and uploads too.
+    if (++frameCount_ % gl::kErrorCheckInterval == 0)
         for (GLenum e = glGetError(); e != GL_NO_ERROR && stats.glErrors < 16; e = glGetError())
             ++stats.glErrors;
 }

@@ -23,6 +23,22 @@ namespace pr {
 /// Compiles and links a vertex and a fragment shader behind `header` (the dialect's version line); 0 and
 /// `error` set when either fails.
 GLuint linkProgram(const std::string& header, const char* vs, const char* fs, std::string& error);
+/// A program whose compile and link are issued but not yet asked about (the GL may still be at them).
+struct PendingProgram {
+    GLuint program = 0, vertex = 0, fragment = 0;
+};
+/// Issues the compile of both shaders and the link, asking nothing (nothing waits for the GL).
+PendingProgram startProgram(const std::string& header, const char* vs, const char* fs);
+/// The linked program of `p` (waiting for the GL if it is not done), or 0 with `error` saying why.
+/// Either way `p` is spent (its shaders freed).
+GLuint finishProgram(PendingProgram& p, std::string& error);
+/// True where the GL does its work apart from the calling thread and its status queries wait for it
+/// (WebGL, whose commands run in the browser's GPU process): programs are then started early.
+#if defined(__EMSCRIPTEN__)
+inline constexpr bool kShadersBuildApart = true;
+#else
+inline constexpr bool kShadersBuildApart = false;
+#endif
 /// The six planes (a, b, c, d with inward normals, normalised) of a view-projection matrix's box.
 void frustumPlanes(const Mat4& m, Vec4 planes[6]);
 /// True when a sphere reaches inside all six planes.
@@ -53,6 +69,7 @@ class GlBackend {
         GLuint id = 0;
         std::pair<const char*, const char*> source{nullptr, nullptr};  // vertex, fragment (behind header_)
         bool failed = false;  // linking was tried and failed
+        PendingProgram pending;  // started, not yet asked about
         GLint model = -1, normalMat = -1, viewProj = -1, cameraPos = -1, color = -1, lit = -1, useFog = -1;
         GLint lightDir = -1, lightColor = -1, ambientSky = -1, ambientGround = -1, fog = -1, fogColor = -1;
         GLint tex = -1, screen = -1;

@@ -162,3 +162,72 @@ TEST(Lifecycle, ComponentsAreFoundByType) {
     EXPECT_EQ(p.getComponentInChildren<Base>(), nullptr);
     EXPECT_EQ(p.getComponentInChildren<Base>(true), &d);
 }
+
+// The frame's callbacks reach components in creation order whatever is switched on or off during a pass:
+// a component switched on during a pass is called in it when it comes later in that order, not when it
+// came earlier; one switched off and on again keeps its place; a destroyed one has its last frame.
+TEST(Lifecycle, CallsKeepCreationOrderWhileComponentsAreSwitchedDuringAPass) {
+    enum Act { SwitchOn, OffAndOn, Destroy };
+    struct Case {
+        const char* name;
+        int actor, target;  // the component whose onFrame acts, and the one it acts on
+        Act act;
+        Strings frame, next;  // the frame in which it acts, and the one after
+    };
+    const Strings all{"0:frame", "1:frame", "2:frame"};
+    const Case cases[] = {
+        {"on, later", 0, 2, SwitchOn, {"0:frame", "2:enable", "1:frame", "2:frame"}, all},
+        {"on, earlier", 2, 0, SwitchOn, {"1:frame", "2:frame", "0:enable"}, all},
+        {"off and on, earlier", 1, 0, OffAndOn, {"0:frame", "1:frame", "0:disable", "0:enable", "2:frame"}, all},
+        {"off and on, later", 0, 2, OffAndOn, {"0:frame", "2:disable", "2:enable", "1:frame", "2:frame"}, all},
+        {"destroyed", 0, 1, Destroy, {"0:frame", "1:frame", "2:frame", "1:disable", "1:destroy"}, {"0:frame", "2:frame"}},
+    };
+    struct Actor : Recorder {
+        using Recorder::Recorder;
+        Recorder* target = nullptr;
+        Act act = SwitchOn;
+        void onFrame() override {
+            Recorder::onFrame();
+            if (!target) return;
+            if (act == Destroy) runtime().destroy(target->gameObject());
+            if (act == OffAndOn) target->setEnabled(false);
+            if (act != Destroy) target->setEnabled(true);
+            target = nullptr;
+        }
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        World w;
+        std::vector<Actor*> rs;
+        for (int i = 0; i < 3; ++i) rs.push_back(&w.rt.createObject("o").addComponent<Actor>(std::to_string(i)));
+        w.frames(1, 0.0);
+        if (c.act == SwitchOn) rs[size_t(c.target)]->setEnabled(false);
+        rs[size_t(c.actor)]->target = rs[size_t(c.target)];
+        rs[size_t(c.actor)]->act = c.act;
+        journal().clear();
+        w.frames(1, 0.0);
+        EXPECT_EQ(journal(), c.frame);
+        journal().clear();
+        w.frames(1, 0.0);
+        EXPECT_EQ(journal(), c.next);
+    }
+}
+
+// A component that overrides neither callback costs the passes nothing, and one that overrides only
+// onFrame still gets every frame after its empty onPhysicsStep ran, also after being switched off and on.
+TEST(Lifecycle, AComponentWithoutCallbacksLeavesThePassesAndOthersKeepTheirs) {
+    World w;
+    struct Quiet : Component {};
+    struct FrameOnly : Component {
+        int frames = 0;
+        void onFrame() override { ++frames; }
+    };
+    w.rt.createObject("q").addComponent<Quiet>();
+    auto& f = w.rt.createObject("f").addComponent<FrameOnly>();
+    w.frames(3, 0.02);
+    f.setEnabled(false);
+    w.frames(1, 0.02);
+    f.setEnabled(true);
+    w.frames(2, 0.02);
+    EXPECT_EQ(f.frames, 5);
+}

@@ -1,9 +1,15 @@
 #include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <fstream>
+#include <string>
 
 #include <nlohmann/json.hpp>
 
 #include "fixture.h"
 #include "platform/audio/audio.h"
+#include "platform/core/data_file.h"
 
 using namespace pr;
 
@@ -118,4 +124,24 @@ TEST(Shells, SoundSourceStateAndListener) {
     EXPECT_FALSE(src.isPlaying());
     audioListener(w.rt).volume = 0.3f;
     EXPECT_FLOAT_EQ(audioListener(w.rt).volume, 0.3f);
+}
+
+// Data files are read in blocks: every byte comes back, in order, whatever the file's length.
+TEST(DataFiles, ReadBackByteForByteAcrossBlocksAndWhenEmpty) {
+    namespace fs = std::filesystem;
+    const fs::path folder = fs::temp_directory_path() / ("pocketrace-data-file-" + std::to_string(::getpid()));
+    fs::create_directories(folder);
+    for (size_t size : {size_t(0), size_t(1), size_t(16384), size_t(16385), size_t(100000)}) {
+        SCOPED_TRACE(size);
+        std::string bytes(size, '\0');
+        for (size_t i = 0; i < size; ++i) bytes[i] = char((i * 131 + i / 7) & 0xff);  // NULs and high bytes too
+        const fs::path file = folder / ("f" + std::to_string(size));
+        {
+            std::ofstream out(file, std::ios::binary);
+            out.write(bytes.data(), std::streamsize(bytes.size()));
+        }
+        EXPECT_EQ(readDataFile(file), bytes);
+    }
+    EXPECT_THROW(readDataFile(folder / "missing.json"), DataError);
+    fs::remove_all(folder);
 }
