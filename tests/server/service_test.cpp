@@ -703,8 +703,11 @@ TEST(Safety, TenThousandConnectionsFromOneAddressDoNotStopTwoPlayersCheckingInAn
     ASSERT_TRUE(until({a.get(), b.get()}, 8000, [&] { return b->property("WinnerId")->asString() == "alice"; }));
 
     ASSERT_TRUE(until({a.get(), b.get()}, 10000, [&] { return flood.attempted >= 10000; }));
+    // The flood's last attempts may still be in the server's queue when the last one leaves; a loaded
+    // machine leaves thousands there. Wait for the server to turn them away rather than count early.
+    EXPECT_TRUE(until({a.get(), b.get()}, 10000, [&] { return server.stats().turnedAway.load() > 8000u; }))
+        << "turned away: " << server.stats().turnedAway.load();
     EXPECT_LE(server.stats().mostFromOneAddress.load(), 64u) << "one address holds at most its share";
-    EXPECT_GT(server.stats().turnedAway.load(), 8000u);
     EXPECT_GT(flood.turnedAway, 0);
     EXPECT_GE(server.stats().turnedAway.load(), uint64_t(flood.turnedAway));
 }
