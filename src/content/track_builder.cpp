@@ -266,8 +266,8 @@ void buildBoundary(pr::Scene& scene, const TrackDef& def, float groundY, const V
     constexpr float kThick = 0.5f, kHeight = 0.6f, kStrip = 0.8f;
     pr::GameObject& edge = object(scene, "Boundary", "Wall", layers::Wall);
     Piece look;
-    const bool thins = trackgeo::addBoundary(look, def, groundY, lo, hi);
-    draw(edge, look).scenery = thins;  // far posts thin out at the lower levels; the rails stay whole
+    trackgeo::addBoundary(look, def, groundY, lo, hi);
+    draw(edge, look).scenery = true;  // posts and rocks thin out far off and at the lower levels; the edge stays whole
     const Vec3 mid = 0.5f * (lo + hi), size = hi - lo;
     struct Side {
         Vec3 centre, along;

@@ -217,6 +217,13 @@ class GlBackend {
     /// is then the sky's, so it is left out); 0 while nothing is left out (shadow maps, no fog).
     Vec3 fogFrom_{0.0f};
     float fogHides_ = 0.0f;
+    /// Distant scenery: for the camera drawing now, the distance (units) out to which a scenery mesh's
+    /// cells draw their whole share; 0 while every cell does (shadow maps). See visibleRuns.
+    float sceneryReach_ = 0.0f;
+    /// A scenery cell draws its whole share while a unit there spans at least this many pixels of the
+    /// view's height; farther off its share falls with the distance, to kSceneryFarShare at the least.
+    static constexpr float kSceneryFullPixelsPerUnit = 20.0f;
+    static constexpr float kSceneryFarShare = 0.25f;
     std::vector<ParticleVertex> particleVerts_[2];  // blended, additive
     GLuint particleVao_ = 0, particleVbo_ = 0;
     GLsizeiptr particleCapacity_ = 0;

@@ -224,22 +224,33 @@ void main() {
 }
 )";
 
-// Bright parts of the picture at a quarter of its size (a box of four taps), for the bloom.
+// Bright parts of the picture at a quarter of its size (a box of four taps each), for the bloom, blurred
+// across on the way: the nine-tap Gaussian of kBlurFragment, spelt out at the quarter-size texels (one
+// pass less than bright parts first, then their blur).
 inline const char* kBrightFragment = R"(
 in vec2 vUv;
 in vec2 vNdc;
 uniform sampler2D uTex;
 uniform vec2 uTexel;  // of the source
+uniform vec2 uStep;   // one quarter-size texel across
 uniform float uThreshold;
 out vec4 fragColor;
-void main() {
-    vec3 c = texture(uTex, vUv + vec2(-1.0, -1.0) * uTexel).rgb;
-    c += texture(uTex, vUv + vec2(1.0, -1.0) * uTexel).rgb;
-    c += texture(uTex, vUv + vec2(-1.0, 1.0) * uTexel).rgb;
-    c += texture(uTex, vUv + vec2(1.0, 1.0) * uTexel).rgb;
+vec3 bright(vec2 at) {
+    vec3 c = texture(uTex, at + vec2(-1.0, -1.0) * uTexel).rgb;
+    c += texture(uTex, at + vec2(1.0, -1.0) * uTexel).rgb;
+    c += texture(uTex, at + vec2(-1.0, 1.0) * uTexel).rgb;
+    c += texture(uTex, at + vec2(1.0, 1.0) * uTexel).rgb;
     c *= 0.25;
     float l = max(c.r, max(c.g, c.b));
-    fragColor = vec4(c * (max(l - uThreshold, 0.0) / max(l, 0.001)), 1.0);
+    return c * (max(l - uThreshold, 0.0) / max(l, 0.001));
+}
+void main() {
+    vec3 c = bright(vUv) * 0.2270270;
+    c += (bright(vUv + uStep) + bright(vUv - uStep)) * 0.1945946;
+    c += (bright(vUv + 2.0 * uStep) + bright(vUv - 2.0 * uStep)) * 0.1216216;
+    c += (bright(vUv + 3.0 * uStep) + bright(vUv - 3.0 * uStep)) * 0.0540541;
+    c += (bright(vUv + 4.0 * uStep) + bright(vUv - 4.0 * uStep)) * 0.0162162;
+    fragColor = vec4(c, 1.0);
 }
 )";
 

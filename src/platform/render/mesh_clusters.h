@@ -31,7 +31,7 @@ struct ClusteredMesh {
 };
 
 /// Meshes with fewer triangles than this, or smaller than about two cells, stay whole.
-constexpr int kClusterMinTriangles = 1500;
+constexpr int kClusterMinTriangles = 256;
 /// The side of a cell in world units.
 constexpr float kClusterCell = 14.0f;
 
