@@ -164,6 +164,8 @@ GlBackend::GlBackend() {
     const char* renderer = reinterpret_cast<const char*>(glGetString(GL_RENDERER));
     const bool software = renderer && (std::strstr(renderer, "llvmpipe") || std::strstr(renderer, "softpipe") ||
                                        std::strstr(renderer, "SwiftShader"));
+    // Mesa's software drivers run the vertex stage inside the draw call, on this thread.
+    verticesTakenAtDraw_ = renderer && (std::strstr(renderer, "llvmpipe") || std::strstr(renderer, "softpipe"));
     if (!software && (gl::hasExtension("GL_EXT_texture_filter_anisotropic") ||
                       gl::hasExtension("GL_ARB_texture_filter_anisotropic")))
         glGetFloatv(GL_MAX_TEXTURE_MAX_ANISOTROPY_EXT, &anisotropy_);
@@ -480,8 +482,10 @@ void GlBackend::streamBuffer(GLuint vbo, GLsizeiptr bytes, const void* data, GLs
     if (bytes > capacity) {
         capacity = std::max<GLsizeiptr>(bytes, capacity * 2);
         glBufferData(GL_ARRAY_BUFFER, capacity, nullptr, GL_STREAM_DRAW);
-    } else {
-        glBufferData(GL_ARRAY_BUFFER, capacity, nullptr, GL_STREAM_DRAW);  // orphan the old storage
+    } else if (!verticesTakenAtDraw_) {
+        // Orphan the old storage, which a GPU may still be reading. Mesa's software rasterisers have taken
+        // what they need from it during the draw call: there new storage would only cost an allocation.
+        glBufferData(GL_ARRAY_BUFFER, capacity, nullptr, GL_STREAM_DRAW);
     }
     glBufferSubData(GL_ARRAY_BUFFER, 0, bytes, data);
 }
@@ -738,10 +742,13 @@ void GlBackend::visibleRuns(const Item& it, const Vec4 planes[6]) {
     // one as a cell comes nearer, not a cell at a time), as the lower quality levels thin them everywhere.
     const bool thins = it.renderer->scenery && sceneryReach_ > 0.0f;
     const uint32_t keep = uint32_t(it.triangles), all = uint32_t(it.mesh->triangles);
+    // Each cell's box in the world (the model's axes may turn it: the box round the turned box).
+    const glm::mat3 axes = glm::mat3(it.model);
+    const glm::mat3 spread(glm::abs(axes[0]), glm::abs(axes[1]), glm::abs(axes[2]));
     for (const MeshCluster& c : parts.clusters) {
         const Vec3 center = Vec3(it.model * Vec4(c.center, 1.0f));
         const float radius = c.radius * it.scale;
-        if (!sphereInside(planes, center, radius) || hidden(center, radius)) continue;
+        if (!boxInside(planes, center, spread * c.half) || hidden(center, radius)) continue;
         uint32_t cellKeep = keep;
         if (thins) {
             const float beyond = glm::length(center - fogFrom_) - radius;

@@ -32,6 +32,15 @@ inline bool sphereInside(const Vec4 planes[6], const Vec3& c, float r) {
     return true;
 }
 
+/// True when a box (centre, half extents along the world's axes) reaches inside all six planes.
+inline bool boxInside(const Vec4 planes[6], const Vec3& c, const Vec3& half) {
+    for (int i = 0; i < 6; ++i) {
+        const Vec3 n(planes[i]);
+        if (glm::dot(n, c) + planes[i].w < -glm::dot(glm::abs(n), half)) return false;
+    }
+    return true;
+}
+
 /// The OpenGL state of one renderer; needs the window's context current.
 class GlBackend {
   public:
@@ -186,6 +195,7 @@ class GlBackend {
     unsigned frameCount_ = 0;  // frames drawn, for the occasional error check
     int windowSamples_ = 0;
     float anisotropy_ = 0.0f;  // the most the driver allows (0: no anisotropic filtering)
+    bool verticesTakenAtDraw_ = false;  // llvmpipe or softpipe: a streamed buffer may be overwritten at once
     float time_ = 0.0f;
     bool toneClears_ = false;  // this frame's screen clears take the post pass's tone curve (drawFrame says when)
     Program lit_, particle_, ui_, depth_, sky_, bright_, blur_, final_;

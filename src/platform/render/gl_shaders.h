@@ -19,7 +19,6 @@ out vec3 vNormal;
 out vec4 vColor;
 out vec2 vUv;
 out vec3 vWorld;
-out float vDistance;
 void main() {
     vec4 world = uModel * vec4(aPosition, 1.0);
     gl_Position = uViewProj * world;
@@ -27,7 +26,6 @@ void main() {
     vColor = aColor;
     vUv = aUv;
     vWorld = world.xyz;
-    vDistance = length(world.xyz - uCameraPos);
 }
 )";
 
@@ -37,7 +35,6 @@ in vec3 vNormal;
 in vec4 vColor;
 in vec2 vUv;
 in vec3 vWorld;
-in float vDistance;
 uniform vec4 uColor;
 uniform sampler2D uTex;
 uniform int uLit;
@@ -73,7 +70,7 @@ float shadowTaps(sampler2DShadow map, vec2 at, float z, float t) {
     return s * 0.25;
 }
 
-float sunShadow(float ndl) {
+float sunShadow(float ndl, float distance) {
     vec4 p = uShadowMat * vec4(vWorld, 1.0);
     if (p.x <= 0.0 || p.x >= 1.0 || p.y <= 0.0 || p.y >= 1.0 || p.z >= 1.0) return 1.0;
     float bias = uShadowParams.y * (1.0 + 3.0 * (1.0 - ndl));
@@ -82,11 +79,13 @@ float sunShadow(float ndl) {
     // The stationary casters' map, and (2) the moving casters' over the same square.
     float s = shadowTaps(uShadowMap, p.xy, z, t);
     if (uShadowOn == 2) s *= shadowTaps(uShadowMoving, p.xy, z, t);
-    float fade = smoothstep(uShadowParams.z, uShadowParams.w, vDistance);
+    float fade = smoothstep(uShadowParams.z, uShadowParams.w, distance);
     return mix(s, 1.0, fade);
 }
 
 void main() {
+    // From the camera, per pixel (one value less for the rasteriser to set up per triangle).
+    float distance = length(vWorld - uCameraPos);
     vec4 base = uColor * vColor * texture(uTex, vUv);
     // The finish of this part: 0 paint, 1 glass, 2 lamp.
     int finish = 0;
@@ -104,7 +103,7 @@ void main() {
         if (!gl_FrontFacing) n = -n;
         vec3 v = normalize(uCameraPos - vWorld);
         float ndl = max(dot(n, uLightDir), 0.0);
-        float shade = uShadowOn != 0 ? sunShadow(ndl) : 1.0;
+        float shade = uShadowOn != 0 ? sunShadow(ndl, distance) : 1.0;
         vec3 sunColor = toLinear(uLightColor);
         vec3 ambient = mix(toLinear(uAmbientGround), toLinear(uAmbientSky), n.y * 0.5 + 0.5);
         vec3 lit = toLinear(c) * (ambient + sunColor * (ndl * shade));
@@ -136,7 +135,7 @@ void main() {
         c = toDisplay(lit);
     }
     if (uUseFog == 1 && uFog.z > 0.5) {
-        float f = clamp((vDistance - uFog.x) / max(uFog.y - uFog.x, 0.001), 0.0, 1.0);
+        float f = clamp((distance - uFog.x) / max(uFog.y - uFog.x, 0.001), 0.0, 1.0);
         // Open water keeps a share of its own colour and sheen out to the horizon.
         if (uFinish.w > 0.5) f *= 0.6;
         c = mix(c, uFogColor, f);

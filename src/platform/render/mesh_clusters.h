@@ -21,6 +21,7 @@ struct MeshCluster {
     uint32_t count = 0;  ///< indices in the run (three per triangle)
     Vec3 center{0.0f};
     float radius = 0.0f;
+    Vec3 half{0.0f};  ///< half the extents of the box round them, centred on `center` (tighter for flat cells)
 };
 
 /// A mesh's triangles reordered cell by cell.
