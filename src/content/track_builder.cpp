@@ -431,9 +431,12 @@ void buildTrack(pr::Scene& scene, const TrackDef& def) {
         }
         // The designer's placed props: a mesh of their own (the theme's scattered props keep the gantry
         // first in theirs); they thin out at the lower levels as the rest of the scenery does, the first
-        // props of the file first.
-        if (!placed.mesh->positions.empty())
-            draw(object(scene, "Scenery_Placed", "Untagged", layers::IgnoreRaycast), placed).scenery = true;
+        // props of the file first, but not far off: a grandstand is still large there.
+        if (!placed.mesh->positions.empty()) {
+            pr::MeshRenderer& r = draw(object(scene, "Scenery_Placed", "Untagged", layers::IgnoreRaycast), placed);
+            r.scenery = true;
+            r.sceneryThinsFar = false;
+        }
         pr::GameObject& sceneryObject = object(scene, "Scenery", "Untagged", layers::IgnoreRaycast);
         draw(sceneryObject, scenery);
         // Trees and props thin out at the lower quality levels (the gantry comes first and stays).

@@ -740,7 +740,7 @@ void GlBackend::visibleRuns(const Item& it, const Vec4 planes[6]) {
     // Far from the camera, where its items are a few pixels high, a scenery cell draws less of its share,
     // in proportion to how large a unit looks there: the items thin out evenly with the distance (one by
     // one as a cell comes nearer, not a cell at a time), as the lower quality levels thin them everywhere.
-    const bool thins = it.renderer->scenery && sceneryReach_ > 0.0f;
+    const bool thins = it.renderer->scenery && it.renderer->sceneryThinsFar && sceneryReach_ > 0.0f;
     const uint32_t keep = uint32_t(it.triangles), all = uint32_t(it.mesh->triangles);
     // Each cell's box in the world (the model's axes may turn it: the box round the turned box).
     const glm::mat3 axes = glm::mat3(it.model);
