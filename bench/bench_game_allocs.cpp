@@ -4,8 +4,8 @@
 // has finished three laps); the differences are two stretches of 30 s of racing each, so
 //     allocations per physics step after the countdown = (A(t2) − A(t1)) / (steps(t2) − steps(t1))
 // with start-up, loading and the countdown cancelling out. Goal: 0 in both. A championship stops in its
-// first race. The house-ads network's start (wall-clock delays) lands in one of the stretches or
-// before them depending on the machine's speed: bench/README.md.
+// first race. The house-ads network's start (wall-clock delays) is over before a headless race's first
+// frame, which waits for it (bench/README.md).
 //
 //   bench_game_allocs [TRACK]   (default Track_Meadow)
 #include <sys/wait.h>

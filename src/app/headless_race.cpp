@@ -15,6 +15,7 @@
 #include "content/race_scene.h"
 #include "input/input_bindings.h"
 #include "persistence/keys.h"
+#include "platform/ads/ads.h"
 #include "platform/physics/physics.h"
 #include "platform/prefs/prefs.h"
 #include "race/game_manager.h"
@@ -23,6 +24,11 @@
 #include "vehicle/car_controller.h"
 
 namespace app {
+
+namespace {
+/// The longest a headless race waits for the house adverts' start (seconds of wall-clock time).
+constexpr double kAdvertsStartLimit = 10.0;
+}  // namespace
 
 // ---------------------------------------------------------------------------------------------------
 // The test driver
@@ -241,6 +247,13 @@ void RaceWatch::collect(Game_Manager* gm) {
 }
 
 void playRace(pr::Runtime& rt, const Options& o, RaceDriver& driver, RaceResult& r) {
+    // The house adverts' network keeps the wall clock: its start and the adverts the controller asks
+    // for then take about 0.65 s. A race in real time has that over before its countdown ends; a
+    // headless race runs a hundred times faster, so it waits for it here, before its first frame,
+    // rather than have it land somewhere in the race.
+    if (auto* ads = rt.service<pr::ads::MobileAds>(); ads && !ads->settle(kAdvertsStartLimit))
+        rt.log().write("the house adverts' network did not settle within " + std::to_string(int(kAdvertsStartLimit)) +
+                       " s; racing on");
     RaceWatch watch(rt, o, r);
     do {
         driver.update();

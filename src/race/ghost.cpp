@@ -56,7 +56,11 @@ void GhostRecorder::onPhysicsStep() {
     pr::Runtime& rt = runtime();
     LapCounter* lc = lapCounterOf(rt);
     CarController* car = playerCar(rt);
-    if (!lc || !car || !lc->startTimer || lc->b_Pause) return;
+    if (!lc || !car) return;
+    // Room for the whole run, made before the clock starts: two minutes a lap (a slower run grows it).
+    if (run_.samples.capacity() == 0)
+        run_.samples.reserve(size_t(std::max(lc->lapNumber, 1)) * size_t(120 * stepRate(rt)));
+    if (!lc->startTimer || lc->b_Pause) return;
     if (!lc->raceFinished.empty() && lc->raceFinished[0]) {
         finish();
         return;

@@ -174,6 +174,7 @@ void TimeTrialPanel::onFrame() {
     const float clock = lc->Timer;
     const int laps = lc->lapsCounted(0);
     const bool finished = !lc->raceFinished.empty() && lc->raceFinished[0];
+    if (lapEnds_.capacity() < size_t(std::max(lc->lapNumber, 0))) lapEnds_.reserve(size_t(lc->lapNumber));
     while (int(lapEnds_.size()) < laps) lapEnds_.push_back(clock);
     if (finished) {
         // At the finish: the ghost's crossing of the line that ended the same lap.

@@ -49,6 +49,7 @@ void SkidTrail::onCreate() {
 void SkidTrail::reservePoints(int points) {
     const size_t n = size_t(std::clamp(points, 2, std::max(maxPoints, 2)));
     points_.reserve(n);
+    room_ = std::max(room_, int(n));
     mesh_->positions.reserve(2 * n);
     mesh_->normals.reserve(2 * n);
     mesh_->indices.reserve(6 * n);
@@ -65,12 +66,22 @@ void SkidTrail::mark(const pr::Vec3& groundPoint, const pr::Vec3& normal) {
     rebuild();
 }
 
+void SkidTrail::continueFrom(const SkidTrail& previous) {
+    if (previous.points_.empty()) return;
+    points_.push_back(previous.points_.back());
+    rebuild();
+}
+
 void SkidTrail::detach() {
     if (!attached_) return;
     attached_ = false;
     age_ = 0.0f;
     transform().setParent(nullptr, true);
-    if (points_.size() < 2) retire();
+    if (points_.size() < 2) {
+        retire();
+        return;
+    }
+    rebuild();  // the corners, in the trail's frame, for where the wheel left it
 }
 
 void SkidTrail::retire() {
@@ -213,6 +224,17 @@ pr::GameObject* ZNK_Skid::takeTrail(pr::GameObject& wheel) {
 }
 
 void ZNK_Skid::newTrails() {
+    makeRoom(Grp_Wheels.size());
+    for (size_t i = 0; i < Grp_Wheels.size(); ++i) {
+        pr::GameObject* wheel = Grp_Wheels[i].get();
+        if (!wheel) continue;
+        pr::GameObject* trail = takeTrail(*wheel);
+        listCurrentTrail[i] = trail;
+        trails_.push_back(trail);
+    }
+}
+
+void ZNK_Skid::makeRoom(size_t incoming) {
     // Trails that have faded out (or had nothing to show) were switched off: they wait to be laid again.
     std::erase_if(trails_, [this](const pr::Ref<pr::GameObject>& t) {
         pr::GameObject* o = t.get();
@@ -222,7 +244,7 @@ void ZNK_Skid::newTrails() {
         return true;
     });
     const size_t wheels = Grp_Wheels.size();
-    while (!trails_.empty() && trails_.size() + wheels > size_t(std::max(maxTrails, int(wheels)))) {
+    while (!trails_.empty() && trails_.size() + incoming > size_t(std::max(maxTrails, int(wheels)))) {
         // The oldest mark goes at once to make room.
         if (pr::GameObject* old = trails_.front().get()) {
             for (auto& current : listCurrentTrail)
@@ -233,13 +255,23 @@ void ZNK_Skid::newTrails() {
         }
         trails_.erase(trails_.begin());
     }
-    for (size_t i = 0; i < wheels; ++i) {
-        pr::GameObject* wheel = Grp_Wheels[i].get();
-        if (!wheel) continue;
-        pr::GameObject* trail = takeTrail(*wheel);
-        listCurrentTrail[i] = trail;
-        trails_.push_back(trail);
+}
+
+SkidTrail* ZNK_Skid::continueTrail(size_t i, SkidTrail& full) {
+    pr::GameObject* wheel = Grp_Wheels[i].get();
+    if (!wheel) return &full;
+    pr::Ref<pr::GameObject> keep(&full.gameObject());
+    makeRoom(1);
+    pr::GameObject* next = takeTrail(*wheel);
+    auto* trail = next->getComponent<SkidTrail>();
+    if (!trail) return &full;
+    if (keep.get() && keep->activeSelf()) {  // still on the road (room was not made by taking it off)
+        trail->continueFrom(full);
+        full.detach();
     }
+    listCurrentTrail[i] = next;
+    trails_.push_back(next);
+    return trail;
 }
 
 void ZNK_Skid::onPhysicsStep() {
@@ -284,6 +316,7 @@ void ZNK_Skid::onPhysicsStep() {
         }
         const bool stays = hit && audible && (!Front_Ray || front);
         if (stays) {
+            if (trail && trail->full()) trail = continueTrail(i, *trail);
             if (trail) trail->mark(hit->point, hit->normal);
         } else if (listCurrentTrail[i]) {
             if (trail) trail->detach();

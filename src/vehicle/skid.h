@@ -6,7 +6,12 @@
 // trails alive, so however long a race runs the number of marks stays bounded. A car's trails are its
 // own pool, made with the car (before its first frame: `maxTrails` switched-off trails): one that has
 // faded out is switched off and laid again at a later squeal (its points and mesh arrays kept), so
-// laying marks during the race creates no objects and allocates nothing.
+// laying marks during the race creates no objects and allocates nothing. A trail has room for a set
+// number of points (a player's for `maxPoints`, a computer car's, whose squeals are short, for 48):
+// a squeal that outlasts a computer car's room goes on as a fresh trail from the pool, starting at the
+// full one's last point, so the strips join and look as one, and no trail ever grows — a fixed room
+// rather than a player's for every car keeps a 256-car field's trails at about 0.2 MB a car instead
+// of 0.7 MB.
 
 #include <array>
 #include <memory>
@@ -54,6 +59,13 @@ class SkidTrail : public pr::Component {
     void reuse();
     /// Room for `points` points (at most maxPoints), so that a squeal that long grows no arrays.
     void reservePoints(int points);
+    /// The points it holds without growing its arrays.
+    int room() const { return room_; }
+    /// Its room is used up short of maxPoints: the car goes on with the mark on a fresh trail
+    /// (ZNK_Skid), so a trail never grows during a race and a long squeal leaves the same strip.
+    bool full() const { return int(points_.size()) >= room_ && room_ < maxPoints; }
+    /// A fresh trail's first point: where `previous` ends, so the two strips join.
+    void continueFrom(const SkidTrail& previous);
     /// The car that lays this trail: a trail that goes is switched off for it to reuse while it lives,
     /// destroyed otherwise.
     pr::Ref<pr::Component> pool;
@@ -64,6 +76,8 @@ class SkidTrail : public pr::Component {
     /// Seconds since it was left behind (0 while attached).
     float age() const { return age_; }
     size_t pointCount() const { return points_.size(); }
+    /// Point i along the strip's middle, in the world.
+    pr::Vec3 point(size_t i) const { return points_.at(i).position; }
 
   private:
     void rebuild();
@@ -77,6 +91,7 @@ class SkidTrail : public pr::Component {
     std::shared_ptr<pr::Material> material_;
     bool attached_ = true;
     float age_ = 0.0f;
+    int room_ = 0;
 };
 
 /// The skid-mark layer of a car, on its root object.
@@ -110,6 +125,10 @@ class ZNK_Skid : public pr::Component {
 
   private:
     void newTrails();
+    /// Takes the oldest trails off the road until `incoming` more fit under maxTrails.
+    void makeRoom(size_t incoming);
+    /// Wheel i's trail is full: the mark goes on from its end on a fresh trail, which is returned.
+    SkidTrail* continueTrail(size_t i, SkidTrail& full);
     void fillPool();
     pr::GameObject* takeTrail(pr::GameObject& wheel);
     std::vector<pr::Ref<pr::GameObject>> trails_;

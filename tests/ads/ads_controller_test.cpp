@@ -178,6 +178,31 @@ TEST_F(EmptyNetwork, NothingToShowIsOnlyLogged) {
     EXPECT_FALSE(c.bannerView->isLoaded());
 }
 
+TEST_F(AdsWorld, SettlingRunsTheStartAndTheLoadsItAsksForWithoutAFrame) {
+    AdsController& c = addController();
+    const uint64_t frames = rt.time().frameCount();
+    ASSERT_TRUE(ads.settle(10.0));
+    EXPECT_EQ(rt.time().frameCount(), frames);
+    EXPECT_TRUE(logged("Initialization complete"));
+    ASSERT_TRUE(c.bannerView && c.normalInterstitial && c.rewardedAd);
+    EXPECT_TRUE(c.bannerView->isLoaded() && c.normalInterstitial->isLoaded() && c.rewardedAd->isLoaded());
+    EXPECT_TRUE(logged("HandleRewardedAdLoaded event received"));  // the load's own main-thread action
+}
+
+struct StartingNetwork : AdsWorld {
+    StartingNetwork() : AdsWorld([] {
+        pr::ads::NetworkSettings s = quick();
+        s.initDelay = 3600.0;
+        return s;
+    }()) {}
+};
+
+TEST_F(StartingNetwork, SettlingGivesUpAtItsLimit) {
+    addController();
+    EXPECT_FALSE(ads.settle(0.0));
+    EXPECT_FALSE(logged("Initialization complete"));
+}
+
 TEST_F(AdsWorld, PageSwitchesInTheMenuAskForTheBannerAndAnInterstitial) {
     AdsController& c = addController();
     settle();

@@ -262,3 +262,42 @@ TEST(SkidMarks, ACarThatGoesTakesItsSpareTrailsAndItsLeftTrailsGoWhenTheyFade) {
     w.seconds(6.0);
     EXPECT_EQ(trailObjects(), 0u);
 }
+
+TEST(SkidMarks, AComputerCarsLongSquealGoesOnOverFreshTrailsThatJoinAndNeverGrow) {
+    DriveWorld w;
+    CarController& car = w.car(testdrive::kStart, 0.0f, true);
+    auto& skid = *car.getComponent<ZNK_Skid>();
+    w.steps(3);
+    const size_t objects = w.rt.activeScene()->objects().size();
+    // Where a strip ends in the world: the middle of its last pair of corners.
+    auto end = [](const SkidTrail& t) {
+        const Mesh& m = *t.getComponent<MeshRenderer>()->mesh;
+        const size_t i = m.positions.size() - 2;
+        return t.transform().transformPoint(0.5f * (m.positions[i] + m.positions[i + 1]));
+    };
+    std::vector<SkidTrail*> current(4, nullptr);
+    int joins = 0;
+    for (int i = 0; i < 400; ++i) {
+        car.carAI->b_Impact = true;  // one squeal all along
+        car.rb->setVelocity(car.transform().forward() * 6.0f);
+        w.steps(1);
+        for (size_t k = 0; k < 4; ++k) {
+            SkidTrail* t = skid.listCurrentTrail[k] ? skid.listCurrentTrail[k]->getComponent<SkidTrail>() : nullptr;
+            if (!t) continue;
+            ASSERT_LE(int(t->pointCount()), t->room()) << "step " << i;
+            EXPECT_LT(t->room(), t->maxPoints);
+            if (current[k] && current[k] != t && !current[k]->attached() && t->pointCount() >= 2 &&
+                current[k]->pointCount() >= 2) {
+                ++joins;
+                const SkidTrail& left = *current[k];
+                EXPECT_EQ(t->point(0), left.point(left.pointCount() - 1)) << "step " << i;
+                // The strip left behind lies where its points are, not where the wheel took it since.
+                EXPECT_LT(glm::length(end(left) - left.point(left.pointCount() - 1)), 1e-4f) << "step " << i;
+            }
+            current[k] = t;
+        }
+    }
+    EXPECT_GT(joins, 4);
+    EXPECT_EQ(w.rt.activeScene()->objects().size(), objects);  // every trail came from the car's pool
+    EXPECT_LE(skid.trails().size(), size_t(skid.maxTrails));
+}

@@ -221,6 +221,11 @@ class MobileAds {
     /// Waits until the network's thread has nothing queued that is due (tests; with zero delays this
     /// returns as soon as the work is done).
     void flush();
+    /// Waits, in wall-clock time, up to `timeoutSeconds`, until the network has nothing left to do: its
+    /// start and every load asked for done (however long their delays), and the main thread's actions
+    /// they queued run here, as a frame would run them (and whatever those ask for, done too). For runs
+    /// that go faster than the clock the network keeps, such as a headless race. False on the timeout.
+    bool settle(double timeoutSeconds);
     NetworkSettings& settings();
     /// Every request the network has received, oldest first (for tests and the diagnostic log).
     std::vector<AdRequest> requestsSeen() const;

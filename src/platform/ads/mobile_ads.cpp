@@ -1,5 +1,7 @@
 #include "platform/ads/network.h"
 
+#include <algorithm>
+
 namespace pr::ads {
 
 namespace {
@@ -66,6 +68,17 @@ std::shared_ptr<RewardedAd> MobileAds::createRewarded(std::string unitId) {
 
 void MobileAds::flush() {
     net_->flush();
+}
+
+bool MobileAds::settle(double timeoutSeconds) {
+    const auto deadline = Network::Clock::now() + std::chrono::duration_cast<Network::Clock::duration>(
+                                                      std::chrono::duration<double>(std::max(0.0, timeoutSeconds)));
+    for (;;) {
+        net_->drainMainThread();
+        if (!net_->waitIdle(deadline)) return false;
+        if (!net_->mainThreadPending()) return true;
+        if (Network::Clock::now() > deadline) return false;
+    }
 }
 
 NetworkSettings& MobileAds::settings() {

@@ -100,6 +100,29 @@ void Network::flush() {
     });
 }
 
+bool Network::waitIdle(Clock::time_point deadline) {
+    if (!thread_.joinable()) {
+        for (;;) {
+            Clock::time_point next;
+            {
+                std::lock_guard lock(m_);
+                if (tasks_.empty()) return true;
+                next = tasks_.begin()->first;
+            }
+            if (next > deadline) return false;
+            std::this_thread::sleep_until(next);
+            runDue();
+        }
+    }
+    std::unique_lock lock(m_);
+    return idle_.wait_until(lock, deadline, [&] { return !busy_ && tasks_.empty(); });
+}
+
+bool Network::mainThreadPending() {
+    std::lock_guard lock(mainMutex_);
+    return !mainQueue_.empty();
+}
+
 void Network::toMainThread(std::function<void()> action) {
     std::lock_guard lock(mainMutex_);
     mainQueue_.push_back(std::move(action));

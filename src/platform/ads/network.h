@@ -60,6 +60,11 @@ class Network : public std::enable_shared_from_this<Network> {
     void drainMainThread();
     /// Waits until nothing due is queued or running on the network's thread.
     void flush();
+    /// Waits until nothing at all is queued or running on the network's thread (without one, runs the
+    /// tasks as they fall due), or until `deadline`: false then.
+    bool waitIdle(Clock::time_point deadline);
+    /// Whether actions wait in the main thread's queue.
+    bool mainThreadPending();
 
     /// Starts initialisation (once); `done` runs on the network's thread when it completes.
     void initialize(std::function<void()> done);

@@ -78,11 +78,12 @@ class CollisionConfiguration final : public btDefaultCollisionConfiguration {
     CompoundCreateFunc compound_, swapped_;
 };
 
-/// Where a solid object sits in the world's trees of ray solids (WorldImpl::raySolidTree for bodies,
-/// WorldImpl::rayFixedTree for colliders without one).
+/// Where a solid object sits among the world's ray solids: a body in WorldImpl::raySolids (and so in
+/// the ray grid), a collider without one in WorldImpl::rayFixedTree.
 struct RayLeaf {
-    btDbvtNode* node = nullptr;  // null while not in a tree
-    size_t slot = 0;             // index in WorldImpl::raySolids (bodies only)
+    btDbvtNode* node = nullptr;  // rayFixedTree's leaf (colliders without a body)
+    size_t slot = 0;             // index in WorldImpl::raySolids (bodies)
+    bool listed = false;         // in raySolids
     bool fixed = false;          // in rayFixedTree
 };
 
@@ -197,8 +198,20 @@ struct WorldImpl {
     uint64_t layersRevision = 0;
     std::vector<const btCollisionObject*> overlapScratch;  // overlapBox's candidates (kept: no allocation)
     CollisionConfiguration config;
-    btCollisionDispatcher dispatcher{&config};
+    /// Bullet's dispatcher, with room made ahead in its list of contact manifolds.
+    struct Dispatcher final : btCollisionDispatcher {
+        using btCollisionDispatcher::btCollisionDispatcher;
+        void reserveManifolds(int n) {
+            if (m_manifoldsPtr.capacity() < n) m_manifoldsPtr.reserve(n);
+        }
+    };
+    Dispatcher dispatcher{&config};
     btDbvtBroadphase broadphase;
+    /// Room in the broadphase's pair cache for `pairs` overlapping pairs. Bullet's hashed pair cache
+    /// grows its pair list and hash table only as pairs come in (as packs of cars form in a race) and has
+    /// no call to make room ahead: placeholder pairs (of proxies with no object, which the pair filter
+    /// lets through) are added and removed again, which leaves that room behind.
+    void reservePairs(int pairs);
     /// Bullet's solver, with room made ahead for what a number of bodies touching at once needs.
     struct Solver final : btSequentialImpulseConstraintSolver {
         /// Grows the solver's working lists (kept between steps) for `bodies` bodies, so that packs of
@@ -237,6 +250,7 @@ struct WorldImpl {
     std::vector<PairRecord> scratch, nextTriggers, nextContacts;
     std::vector<PendingEvent> events, enters;
     static constexpr size_t kPairsPerBody = 12;  // the pair lists' room, reserved as bodies come in
+    static constexpr int kBroadphaseStack = 4096;  // entries in each broadphase tree's walking stack
     std::vector<PairRecord> begins;  // the pairs of this step's contact begins
     size_t delivering = 0;           // index of the event being delivered
     bool deliveringSecond = false;   // its second side is being delivered
@@ -257,20 +271,35 @@ struct WorldImpl {
     bool rayMeshesStale = false;
     void refreshRayMeshes();
 
-    /// The other solid objects rays can meet (bodies, and static colliders that are not meshes) in a
-    /// tree of their own, without the triggers and meshes of the broadphase's trees. Its boxes follow the
-    /// broadphase's: they are brought up to date before a ray whenever a step or a sync may have moved
-    /// something since (aabbRevision).
+    /// The other solid objects rays can meet (bodies, and static colliders that are not meshes), without
+    /// the triggers and meshes of the broadphase's trees, kept as the broadphase keeps them apart:
+    ///  - the bodies, which move every step, in a flat grid over the ground plane (ray_shapes.cpp) built
+    ///    afresh from the broadphase's boxes before the first ray after a step or a sync (aabbRevision)
+    ///    or after a body came or went. Building it is linear in the bodies, and a ray visits only the
+    ///    cells along it, front to back, stopping at the nearest hit so far: the cost of a ray does not
+    ///    grow with the number of cars, as a tree's depth (and its re-insertions) would make it;
+    ///  - the colliders without a body, which stay put (one that is moved is updated where it moves), in
+    ///    a tree rebuilt top-down after colliders come or go.
     struct RaySolid {
         btCollisionObject* object;
         RayLeaf* leaf;
     };
-    /// Two trees, as the broadphase keeps them: the bodies, which move every step and are refreshed
-    /// before a ray after one, and the colliders without a body, which stay put (one that is moved is
-    /// updated where it moves) and are rebuilt top-down after colliders come or go, so the bodies'
-    /// re-insertions never spoil the tree of the scenery.
-    btDbvt raySolidTree;
     std::vector<RaySolid> raySolids;
+    struct RayGrid {
+        struct Box {
+            float lo[3], hi[3];
+            btCollisionObject* object;
+        };
+        std::vector<Box> boxes;        // raySolids' boxes (widened by the guard), in the same order
+        std::vector<uint32_t> start;   // bucket b's entries are items[start[b] .. start[b + 1])
+        std::vector<uint32_t> items;   // indices into boxes, bucket by bucket
+        std::vector<uint32_t> large;   // boxes over too many cells to list: met by every ray
+        std::vector<uint32_t> stamp;   // per box: the ray that last tested it
+        uint32_t rayStamp = 0;
+        uint32_t mask = 0;             // buckets - 1 (a power of two minus one)
+        float cell = 1.0f, inverseCell = 1.0f;
+    };
+    RayGrid rayGrid;
     btDbvt rayFixedTree;
     bool rayFixedStale = false;  // colliders came or went since the last rebuild
     btAlignedObjectArray<const btDbvtNode*> rayStack;

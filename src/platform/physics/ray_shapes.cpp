@@ -2,7 +2,9 @@
 
 #include "platform/physics/mesh_rays.h"
 
+#include <algorithm>
 #include <cmath>
+#include <cstdint>
 
 namespace pr::physics_detail {
 
@@ -181,9 +183,9 @@ void exactCast(const btVector3& from, const btVector3& to, const btCollisionObje
 /// them, Bullet's own for any other shape.
 struct Walk final : btDbvt::ICollide {
     Walk(const btVector3& f, const btVector3& t, btCollisionWorld::RayResultCallback& c) : from(f), to(t), cb(c) {}
-    void Process(const btDbvtNode* leaf) override {
+    void Process(const btDbvtNode* leaf) override { test(static_cast<btCollisionObject*>(leaf->data)); }
+    void test(btCollisionObject* object) {
         if (cb.m_closestHitFraction == 0.0f) return;
-        auto* object = static_cast<btCollisionObject*>(leaf->data);
         if (!cb.needsCollision(object->getBroadphaseHandle())) return;
         if (exactlyTestable(object->getCollisionShape()))
             exactCast(from, to, object, cb);
@@ -246,45 +248,158 @@ void WorldImpl::refreshRayMeshes() {
 
 namespace {
 
-/// How far a solid's box in the ray tree reaches beyond its own, so that a slow mover is not
-/// re-inserted every step.
-constexpr btScalar kRayLeafMargin = 0.05f;
+/// How far outside its shape Bullet's iterative cast may place a hit (it stops within about a millimetre,
+/// a few at grazing angles).
+constexpr btScalar kGuard = 0.01f;
 
 btDbvtVolume broadphaseBox(const btCollisionObject& o) {
     const btBroadphaseProxy* p = o.getBroadphaseHandle();
     return btDbvtVolume::FromMM(p->m_aabbMin, p->m_aabbMax);
 }
 
+// The bodies' grid: square cells over the ground plane (x, z), hashed into a power-of-two number of
+// buckets; a box is listed in every cell it overlaps, or, over more than kGridMostCells cells, with the
+// large boxes every ray meets.
+constexpr int kGridMostCells = 16;
+
+/// Buckets for n bodies: about eight per body, so that the few cells a box covers rarely share one.
+uint32_t gridBuckets(size_t n) {
+    uint32_t b = 64;
+    while (b < 8 * n && b < (1u << 24)) b <<= 1;
+    return b;
+}
+
+uint32_t cellHash(int x, int z) {
+    return (uint32_t(x) * 0x9E3779B1u) ^ (uint32_t(z) * 0x85EBCA77u);
+}
+
+/// The cell index along one axis; coordinates beyond ±2^30 cells (or not finite) give false.
+bool cellOf(float v, float inverseCell, int& out) {
+    const float c = std::floor(v * inverseCell);
+    if (!(c > -1073741824.0f && c < 1073741824.0f)) return false;
+    out = int(c);
+    return true;
+}
+
+/// The cells a box covers, or false when it covers more than kGridMostCells (or is not finite).
+bool cellRange(const WorldImpl::RayGrid::Box& b, float inverseCell, int& x0, int& x1, int& z0, int& z1) {
+    if (!cellOf(b.lo[0], inverseCell, x0) || !cellOf(b.hi[0], inverseCell, x1) || !cellOf(b.lo[2], inverseCell, z0) ||
+        !cellOf(b.hi[2], inverseCell, z1))
+        return false;
+    return int64_t(x1 - x0 + 1) * int64_t(z1 - z0 + 1) <= kGridMostCells;
+}
+
+/// Whether the ray from `from` along the unit direction `dir` (its inverse in `inverse`) meets the box
+/// within `length`.
+bool rayMeetsBox(const btVector3& from, const btVector3& dir, const btVector3& inverse, btScalar length,
+                 const WorldImpl::RayGrid::Box& b) {
+    btScalar t0 = 0.0f, t1 = length;
+    for (int k = 0; k < 3; ++k) {
+        if (dir[k] == 0.0f) {
+            if (from[k] < b.lo[k] || from[k] > b.hi[k]) return false;
+            continue;
+        }
+        btScalar a = (b.lo[k] - from[k]) * inverse[k], c = (b.hi[k] - from[k]) * inverse[k];
+        if (a > c) std::swap(a, c);
+        t0 = std::max(t0, a);
+        t1 = std::min(t1, c);
+        if (t0 > t1) return false;
+    }
+    return true;
+}
+
+/// The bodies the ray meets before the nearest hit so far, tested as `walk` tests them: the large boxes,
+/// then the grid's cells along the ray's shadow on the ground, nearest first, until the next cell begins
+/// beyond the nearest hit. Every box is listed in each cell it overlaps, widened by the guard, so a hit
+/// lies in a cell the walk reaches before it stops; a box listed in several cells is tested once.
+void castBodies(WorldImpl::RayGrid& g, const btVector3& from, const btVector3& dir, const btVector3& inverse,
+                btScalar length, Walk& walk) {
+    if (g.boxes.empty()) return;
+    btCollisionWorld::RayResultCallback& cb = walk.cb;
+    if (++g.rayStamp == 0) {  // wrapped: no box may look tested
+        std::fill(g.stamp.begin(), g.stamp.end(), 0u);
+        g.rayStamp = 1;
+    }
+    const uint32_t stamp = g.rayStamp;
+    auto tryBox = [&](uint32_t i) {
+        if (g.stamp[i] == stamp) return;
+        g.stamp[i] = stamp;
+        if (rayMeetsBox(from, dir, inverse, length * cb.m_closestHitFraction, g.boxes[i])) walk.test(g.boxes[i].object);
+    };
+    for (uint32_t i : g.large)
+        tryBox(i);
+    int x, z;
+    const btScalar reach = length * cb.m_closestHitFraction;
+    const double cellsAlong = double(reach) * double(std::fabs(dir[0]) + std::fabs(dir[2])) * double(g.inverseCell);
+    if (!cellOf(from[0], g.inverseCell, x) || !cellOf(from[2], g.inverseCell, z) ||
+        cellsAlong + 2.0 > double(g.boxes.size())) {
+        // A ray over more cells than there are bodies (or from far outside): every box, in order.
+        for (uint32_t i = 0; i < g.boxes.size() && cb.m_closestHitFraction > 0.0f; ++i)
+            tryBox(i);
+        return;
+    }
+    // Amanatides and Woo's walk through the cells.
+    const int stepX = dir[0] > 0.0f ? 1 : -1, stepZ = dir[2] > 0.0f ? 1 : -1;
+    const btScalar big = BT_LARGE_FLOAT;
+    btScalar nextX = dir[0] == 0.0f ? big : ((btScalar(x) + (dir[0] > 0.0f ? 1.0f : 0.0f)) * g.cell - from[0]) * inverse[0];
+    btScalar nextZ = dir[2] == 0.0f ? big : ((btScalar(z) + (dir[2] > 0.0f ? 1.0f : 0.0f)) * g.cell - from[2]) * inverse[2];
+    const btScalar deltaX = dir[0] == 0.0f ? big : g.cell * std::fabs(inverse[0]);
+    const btScalar deltaZ = dir[2] == 0.0f ? big : g.cell * std::fabs(inverse[2]);
+    for (;;) {
+        const uint32_t bucket = cellHash(x, z) & g.mask;
+        for (uint32_t k = g.start[bucket], end = g.start[bucket + 1]; k < end; ++k)
+            tryBox(g.items[k]);
+        if (cb.m_closestHitFraction == 0.0f) return;
+        const btScalar limit = length * cb.m_closestHitFraction;
+        if (nextX < nextZ) {
+            if (nextX > limit) return;
+            x += stepX;
+            nextX += deltaX;
+        } else {
+            if (nextZ > limit) return;
+            z += stepZ;
+            nextZ += deltaZ;
+        }
+    }
+}
+
 }  // namespace
 
 void WorldImpl::addRaySolid(btCollisionObject& o, RayLeaf& leaf, bool fixed) {
-    if (leaf.node) return;
+    if (leaf.node || leaf.listed) return;
     leaf.fixed = fixed;
     if (fixed) {
         leaf.node = rayFixedTree.insert(broadphaseBox(o), &o);
         rayFixedStale = true;
         return;
     }
-    btDbvtVolume box = broadphaseBox(o);
-    box.Expand(btVector3(kRayLeafMargin, kRayLeafMargin, kRayLeafMargin));
-    leaf.node = raySolidTree.insert(box, &o);
+    leaf.listed = true;
     leaf.slot = raySolids.size();
     raySolids.push_back({&o, &leaf});
+    raySolidsRevision = 0;  // the grid is built again before the next ray
+    // The grid's room for this many bodies, made as they come in rather than as they move about.
+    const size_t n = raySolids.size();
+    rayGrid.boxes.reserve(n);
+    rayGrid.stamp.reserve(n);
+    rayGrid.large.reserve(n);
+    rayGrid.items.reserve(kGridMostCells * n);
+    rayGrid.start.reserve(gridBuckets(n) + 1);
 }
 
 void WorldImpl::removeRaySolid(RayLeaf& leaf) {
-    if (!leaf.node) return;
     if (leaf.fixed) {
+        if (!leaf.node) return;
         rayFixedTree.remove(leaf.node);
         leaf.node = nullptr;
         rayFixedStale = true;
         return;
     }
-    raySolidTree.remove(leaf.node);
-    leaf.node = nullptr;
+    if (!leaf.listed) return;
+    leaf.listed = false;
     raySolids[leaf.slot] = raySolids.back();
     raySolids[leaf.slot].leaf->slot = leaf.slot;
     raySolids.pop_back();
+    raySolidsRevision = 0;
 }
 
 void WorldImpl::moveFixedRaySolid(btCollisionObject& o, RayLeaf& leaf) {
@@ -294,31 +409,69 @@ void WorldImpl::moveFixedRaySolid(btCollisionObject& o, RayLeaf& leaf) {
 }
 
 void WorldImpl::refreshRaySolids() {
-    for (const RaySolid& s : raySolids) {
-        btDbvtVolume box = broadphaseBox(*s.object);
-        raySolidTree.update(s.leaf->node, box, kRayLeafMargin);  // re-inserted only when it left its box
+    RayGrid& g = rayGrid;
+    const size_t n = raySolids.size();
+    g.boxes.resize(n);
+    double across = 0.0;
+    for (size_t i = 0; i < n; ++i) {
+        const btBroadphaseProxy* p = raySolids[i].object->getBroadphaseHandle();
+        RayGrid::Box& b = g.boxes[i];
+        for (int k = 0; k < 3; ++k) {
+            b.lo[k] = p->m_aabbMin[k] - kGuard;
+            b.hi[k] = p->m_aabbMax[k] + kGuard;
+        }
+        b.object = raySolids[i].object;
+        const double w = std::max(b.hi[0] - b.lo[0], b.hi[2] - b.lo[2]);
+        if (std::isfinite(w)) across += w;
     }
-    // Re-insertions leave the tree lopsided; a little rebalancing each time keeps it as good as the
-    // broadphase's own (which does the same).
-    raySolidTree.optimizeIncremental(1 + raySolidTree.m_leaves / 100);
+    // Cells about twice a typical body across: a body sits in one to four, a wheel's ray crosses one or
+    // two.
+    g.cell = n ? std::clamp(float(2.0 * across / double(n)), 0.25f, 64.0f) : 1.0f;
+    g.inverseCell = 1.0f / g.cell;
+    const uint32_t buckets = gridBuckets(n);
+    g.mask = buckets - 1;
+    g.start.assign(buckets + 1, 0u);
+    g.large.clear();
+    size_t entries = 0;
+    int x0, x1, z0, z1;
+    for (size_t i = 0; i < n; ++i) {
+        if (!cellRange(g.boxes[i], g.inverseCell, x0, x1, z0, z1)) {
+            g.large.push_back(uint32_t(i));
+            continue;
+        }
+        for (int x = x0; x <= x1; ++x)
+            for (int z = z0; z <= z1; ++z) {
+                ++g.start[cellHash(x, z) & g.mask];
+                ++entries;
+            }
+    }
+    // Bucket ends, then filled from the back so that each bucket lists its boxes in order.
+    for (uint32_t b = 1; b < buckets; ++b)
+        g.start[b] += g.start[b - 1];
+    g.start[buckets] = uint32_t(entries);
+    g.items.resize(entries);
+    for (size_t i = n; i-- > 0;) {
+        if (!cellRange(g.boxes[i], g.inverseCell, x0, x1, z0, z1)) continue;
+        for (int x = x1; x >= x0; --x)
+            for (int z = z1; z >= z0; --z)
+                g.items[--g.start[cellHash(x, z) & g.mask]] = uint32_t(i);
+    }
+    g.stamp.assign(n, 0u);
+    g.rayStamp = 0;
     raySolidsRevision = aabbRevision;
 }
 
-/// How far outside its shape Bullet's iterative cast may place a hit (it stops within about a millimetre,
-/// a few at grazing angles).
-constexpr btScalar kGuard = 0.01f;
-
 void castRay(WorldImpl& world, const btVector3& from, const btVector3& to, btCollisionWorld::RayResultCallback& cb) {
     castMeshes(world, from, to, cb);
-    if (cb.m_closestHitFraction == 0.0f || (!world.raySolidTree.m_root && !world.rayFixedTree.m_root)) return;
+    if (cb.m_closestHitFraction == 0.0f || (world.raySolids.empty() && !world.rayFixedTree.m_root)) return;
     if (world.raySolidsRevision != world.aabbRevision) world.refreshRaySolids();
     if (world.rayFixedStale) {
         world.rayFixedTree.optimizeTopDown();
         world.rayFixedStale = false;
     }
-    // The other solids, no further than the nearest mesh hit. Bullet's cast of a convex shape that is not
-    // tested exactly (a hull) may stop a little short of it, outside its box: the boxes are widened by
-    // the guard, so that every solid that might still report a nearer hit is walked to.
+    // The other solids, no further than the nearest hit so far. Bullet's cast of a convex shape that is
+    // not tested exactly (a hull) may stop a little short of it, outside its box: the boxes are widened
+    // by the guard, so that every solid that might still report a nearer hit is walked to.
     btVector3 dir = to - from;
     const btScalar length = dir.length();
     dir /= length;
@@ -330,10 +483,10 @@ void castRay(WorldImpl& world, const btVector3& from, const btVector3& to, btCol
     }
     const btVector3 guard(kGuard, kGuard, kGuard);
     Walk walk(from, to, cb);
-    for (btDbvt* tree : {&world.rayFixedTree, &world.raySolidTree})
-        if (tree->m_root && cb.m_closestHitFraction > 0.0f)
-            tree->rayTestInternal(tree->m_root, from, to, inverse, signs, length * cb.m_closestHitFraction, -guard,
-                                  guard, world.rayStack, walk);
+    if (world.rayFixedTree.m_root)
+        world.rayFixedTree.rayTestInternal(world.rayFixedTree.m_root, from, to, inverse, signs,
+                                           length * cb.m_closestHitFraction, -guard, guard, world.rayStack, walk);
+    if (cb.m_closestHitFraction > 0.0f) castBodies(world.rayGrid, from, dir, inverse, length, walk);
 }
 
 }  // namespace pr::physics_detail

@@ -13,8 +13,8 @@ namespace pr::physics_detail {
 
 /// Casts the ray from `from` to `to` into `cb` (which filters and keeps the nearest hit), as
 /// btCollisionWorld::rayTest does: the static meshes first, through our own trees (mesh_rays.h), then
-/// the other solids (WorldImpl's tree of bodies and static colliders that are not meshes) the ray meets
-/// before the nearest mesh hit. A convex shape the ray starts inside is not hit.
+/// the other solids the ray meets before the nearest hit so far (static colliders that are not meshes
+/// through WorldImpl's tree of them, bodies through its grid). A convex shape the ray starts inside is not hit.
 void castRay(WorldImpl& world, const btVector3& from, const btVector3& to, btCollisionWorld::RayResultCallback& cb);
 
 }  // namespace pr::physics_detail

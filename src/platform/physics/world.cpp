@@ -67,6 +67,7 @@ class HookTimer {
 struct PairFilter final : btOverlapFilterCallback {
     const WorldImpl* world = nullptr;
     bool needBroadphaseCollision(btBroadphaseProxy* p0, btBroadphaseProxy* p1) const override {
+        if (!p0->m_clientObject || !p1->m_clientObject) return true;  // WorldImpl::reservePairs's placeholders
         HookTimer timer(world ? world->stepProbe : nullptr);
         const Side a = sideOf(static_cast<const btCollisionObject*>(p0->m_clientObject));
         const Side b = sideOf(static_cast<const btCollisionObject*>(p1->m_clientObject));
@@ -163,6 +164,24 @@ WorldImpl::WorldImpl(Runtime& rt) : runtime(rt) {
     filter = std::move(pairFilter);
     world->getPairCache()->setOverlapFilterCallback(filter.get());
     layersRevision = layers.revision();
+    // The broadphase's stacks for walking its two trees against each other start at 128 entries and
+    // double when a walk goes deeper (a car among the scenery's many boxes): room for that made now.
+    for (btDbvt& set : broadphase.m_sets)
+        set.m_stkStack.reserve(kBroadphaseStack);
+}
+
+void WorldImpl::reservePairs(int pairs) {
+    btOverlappingPairCache& cache = *broadphase.getOverlappingPairCache();
+    if (cache.getOverlappingPairArray().capacity() >= pairs) return;
+    const int n = pairs - cache.getNumOverlappingPairs();
+    if (n <= 0) return;
+    std::vector<btBroadphaseProxy> placeholders(size_t(n) + 1);
+    for (size_t i = 0; i < placeholders.size(); ++i)
+        placeholders[i].m_uniqueId = 0x40000000 + int(i);  // far beyond the broadphase's own ids
+    for (int i = 1; i <= n; ++i)
+        cache.addOverlappingPair(&placeholders[0], &placeholders[size_t(i)]);
+    for (int i = 1; i <= n; ++i)
+        cache.removeOverlappingPair(&placeholders[0], &placeholders[size_t(i)], &dispatcher);
 }
 
 WorldImpl::~WorldImpl() {
@@ -206,6 +225,9 @@ void WorldImpl::addCollider(ColliderImpl& c) {
     c.id = nextId++;
     c.slot = colliders.size();
     colliders.push_back(&c);
+    // overlapBox's candidates: at most every body and collider
+    if (overlapScratch.capacity() < bodies.size() + colliders.size())
+        overlapScratch.reserve(2 * (bodies.size() + colliders.size()));
     c.needResolve = c.needPose = true;
     queue(c);
 }
@@ -237,6 +259,10 @@ void WorldImpl::addBody(BodyImpl& b) {
     for (auto* list : {&events, &enters})
         if (list->capacity() < pairs) list->reserve(pairs);
     solver.reserveFor(int(bodies.size()));
+    reservePairs(int(pairs));
+    dispatcher.reserveManifolds(int(pairs));
+    if (overlapScratch.capacity() < bodies.size() + colliders.size())
+        overlapScratch.reserve(2 * (bodies.size() + colliders.size()));
     RigidBody& o = b.owner;
     const Transform& t = o.transform();
     b.com = Vec3(0.0f);

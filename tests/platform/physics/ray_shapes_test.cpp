@@ -272,3 +272,61 @@ TEST(RayShapes, RaysFollowBodiesAndCollidersAsTheyMoveLeaveAndComeBack) {
     EXPECT_EQ(nameAbove(6, 0), "Ground");
     EXPECT_EQ(nameAbove(6, 6), "Post");
 }
+
+TEST(RayShapes, CrowdsOfBodiesAreMetAsBulletMeetsThemWhateverTheRaysLengthAndHeading) {
+    World w;
+    // A pack of small bodies shoulder to shoulder, others strewn far apart, and one body so wide that it
+    // spans more of the grid's cells than a body is listed in.
+    std::vector<Vec3> places;
+    for (int i = 0; i < 144; ++i)
+        places.push_back(Vec3(0.7f * float(i % 12), 0.4f * float(i % 3), 0.7f * float(i / 12)));
+    for (int i = 0; i < 40; ++i)
+        places.push_back(Vec3(60.0f * std::sin(1.7f * float(i)), 0.0f, 60.0f * std::cos(2.3f * float(i))));
+    for (size_t i = 0; i < places.size(); ++i) {
+        auto& o = w.object("Body" + std::to_string(i), places[i]);
+        o.transform().setEulerAngles(Vec3(0, 17.0f * float(i), 0));
+        o.addComponent<pr::RigidBody>().setKinematic(true);
+        if (i % 3 == 0) {  // a car's shape: a box with a capsule beside it
+            w.object("Shell", Vec3(0, 0, 0.1f), &o.transform()).addComponent<pr::BoxCollider>().setSize(Vec3(0.3f, 0.15f, 0.45f));
+            auto& c = w.object("Bumper", Vec3(0, 0, -0.2f), &o.transform()).addComponent<pr::CapsuleCollider>();
+            c.setDirection(0);
+            c.setRadius(0.08f);
+            c.setHeight(0.4f);
+        } else {
+            o.addComponent<pr::BoxCollider>().setSize(Vec3(0.2f + 0.1f * float(i % 5)));
+        }
+    }
+    auto& roof = w.object("Roof", Vec3(4, 6, 4));
+    roof.addComponent<pr::RigidBody>().setKinematic(true);
+    roof.addComponent<pr::BoxCollider>().setSize(Vec3(30, 0.5f, 30));
+    w.steps(1);
+
+    const Vec3 headings[] = {Vec3(0, -1, 0), Vec3(0, 1, 0),  Vec3(1, 0, 0),     Vec3(0, 0, -1),
+                             Vec3(1, -0.2f, 1), Vec3(-0.6f, 0.1f, 0.3f), Vec3(0.05f, -1, 0.02f)};
+    const float lengths[] = {0.6f, 3.0f, 40.0f, 400.0f};
+    int rays = 0, hits = 0, disagreements = 0;
+    for (int i = 0; i < 120; ++i) {
+        const Vec3 from(8.0f * std::sin(0.9f * float(i)) + 4.0f, 0.5f + std::sin(1.3f * float(i)),
+                        8.0f * std::cos(0.7f * float(i)) + 4.0f);
+        for (const Vec3& dir : headings)
+            for (float length : lengths) {
+                SCOPED_TRACE(testing::Message() << "ray " << i << " heading " << dir.x << "," << dir.y << "," << dir.z
+                                                << " length " << length);
+                auto ours = w.physics->raycast(from, dir, length);
+                auto theirs = bulletRay(*w.physics, from, dir, length);
+                ++rays;
+                // A graze along a face or past an edge, which one test finds and the other just misses,
+                // here also where the ray goes on to meet another body.
+                if (ours.has_value() != theirs.has_value() ||
+                    (ours && (ours->rigidBody ? &ours->rigidBody->gameObject() : ours->gameObject) != theirs->gameObject)) {
+                    ++disagreements;
+                    continue;
+                }
+                if (!ours) continue;
+                ++hits;
+                EXPECT_NEAR(ours->distance, theirs->distance, 3e-2f);
+            }
+    }
+    EXPECT_GT(hits, rays / 10);  // most short rays end in the air
+    EXPECT_LE(disagreements, rays / 100);
+}
