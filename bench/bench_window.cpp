@@ -420,8 +420,8 @@ bool runBudgets(const std::vector<std::string>& tracks, int warmUp, int frames, 
                 "frame, CPU is the main thread's per frame from the render's start to the frame's end (drawing, UI, present), flatness the share of the 8 commonest colours "
                 "(5 bits a channel) in the last frame\n",
                 kWidth, kHeight, frames, warmUp);
-    std::printf("%-16s %-7s %-2s | %-16s | %-22s | %s\n", "track", "level", "P", "draws (<= 300)",
-                "render CPU ms (main)", "flatness");
+    std::printf("%-16s %-7s %-2s | %-16s | %-22s | %-17s | %s\n", "track", "level", "P", "draws (<= 300)",
+                "render CPU ms (main)", "flatness", "triangles");
     bool all = true;
     double lowSum[2] = {0, 0};
     int lowCount[2] = {0, 0};
@@ -456,9 +456,9 @@ bool runBudgets(const std::vector<std::string>& tracks, int warmUp, int frames, 
                     std::snprintf(flatGoal, sizeof flatGoal, "<= %.0f%% %s", 100.0 * kFlatnessGoal, verdict(flatOk));
                 }
                 all = all && drawsOk && cpuOk && flatOk;
-                std::printf("%-16s %-7s %d  | %4d %-4s (%5.0f) | %6.2f %-15s | %5.1f%% %s\n", track.c_str(),
-                            kLevels[level], players, f.maxDrawCalls, verdict(drawsOk), f.drawCalls, cpuMs, cpuGoal,
-                            100.0 * f.flatness, flatGoal);
+                std::printf("%-16s %-7s %d  | %4d %-4s (%5.0f) | %6.2f %-15s | %5.1f%% %-10s | %6.0f\n",
+                            track.c_str(), kLevels[level], players, f.maxDrawCalls, verdict(drawsOk), f.drawCalls,
+                            cpuMs, cpuGoal, 100.0 * f.flatness, flatGoal, f.triangles);
                 std::fflush(stdout);
             }
     for (int p = 0; p < 2; ++p) {

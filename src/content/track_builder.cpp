@@ -280,8 +280,8 @@ void buildBoundary(pr::Scene& scene, const TrackDef& def, float groundY, const V
     constexpr float kThick = 0.5f, kHeight = 0.6f, kStrip = 0.8f;
     pr::GameObject& edge = object(scene, "Boundary", "Wall", layers::Wall);
     Piece look;
-    const bool thins = trackgeo::addBoundary(look, def, groundY, lo, hi);
-    draw(edge, look).scenery = thins;  // far posts thin out at the lower levels; the rails stay whole
+    trackgeo::addBoundary(look, def, groundY, lo, hi);
+    draw(edge, look).scenery = true;  // posts and rocks thin out far off and at the lower levels; the edge stays whole
     const Vec3 mid = 0.5f * (lo + hi), size = hi - lo;
     struct Side {
         Vec3 centre, along;
@@ -451,9 +451,12 @@ void buildTrack(pr::Scene& scene, const TrackDef& def) {
         }
         // The designer's placed props: a mesh of their own (the theme's scattered props keep the gantry
         // first in theirs); they thin out at the lower levels as the rest of the scenery does, the first
-        // props of the file first.
-        if (!placed.mesh->positions.empty())
-            draw(object(scene, "Scenery_Placed", "Untagged", layers::IgnoreRaycast), placed).scenery = true;
+        // props of the file first, but not far off: a grandstand is still large there.
+        if (!placed.mesh->positions.empty()) {
+            pr::MeshRenderer& r = draw(object(scene, "Scenery_Placed", "Untagged", layers::IgnoreRaycast), placed);
+            r.scenery = true;
+            r.sceneryThinsFar = false;
+        }
         pr::GameObject& sceneryObject = object(scene, "Scenery", "Untagged", layers::IgnoreRaycast);
         draw(sceneryObject, scenery);
         // Trees and props thin out at the lower quality levels (the gantry comes first and stays).

@@ -90,9 +90,10 @@ void addWall(Piece& piece, const CentreLine& line, float d0, float d1, int side,
 /// over `landing` (0: a sheer lip).
 void addRamp(Piece& piece, const CentreLine& line, float d, float length, float height, float landing);
 /// The look of the world's edge round the rectangle lo..hi on the ground: a fence (meadow), a quay
-/// parapet (harbour) or a dry-stone wall (hilltop). The builder adds its colliders. True when the mesh may
-/// thin out like scenery (MeshRenderer::scenery): rails and parapets first, then evenly spread posts.
-bool addBoundary(Piece& piece, const TrackDef& def, float groundY, const pr::Vec3& lo, const pr::Vec3& hi);
+/// parapet (harbour) or a dry-stone wall (hilltop). The builder adds its colliders. The mesh thins out
+/// like scenery (MeshRenderer::scenery) and stays whole: rails, parapets and the wall's low core first
+/// (in pieces of a few units), then evenly spread posts and rocks.
+void addBoundary(Piece& piece, const TrackDef& def, float groundY, const pr::Vec3& lo, const pr::Vec3& hi);
 /// Trees, bushes and a start gantry, away from the road.
 void addScenery(Piece& piece, const CentreLine& line, const TrackDef& def, float groundY, const pr::Vec3& lo,
                 const pr::Vec3& hi);

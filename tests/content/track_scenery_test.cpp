@@ -6,6 +6,7 @@
 #include <cmath>
 #include <filesystem>
 #include <functional>
+#include <string>
 #include <vector>
 
 #include <nlohmann/json.hpp>
@@ -143,39 +144,60 @@ TEST(PlacedScenery, ABridgeSpansTheRoadHighAboveIt) {
     }
 }
 
-TEST(Boundary, ItsLeadingShareKeepsTheRailsAndEvenlySpreadPosts) {
-    // A fence round 40 x 30 units: at Low's share (0.3) the rails stay whole and the posts left stand
-    // at most four posts' spacing apart on every side; a stone wall never thins.
-    content::TrackDef d = oval();
-    d.sceneryTheme = "meadow";
-    content::trackgeo::Piece fence;
-    ASSERT_TRUE(content::trackgeo::addBoundary(fence, d, 0.0f, Vec3(0, 0, 0), Vec3(40, 0, 30)));
-    const pr::Mesh& m = *fence.mesh;
-    const size_t keep = size_t(0.3 * double(m.triangleCount()));
-    auto corner = [&](size_t t) { return m.positions[m.indices.empty() ? 3 * t : m.indices[3 * t]]; };
-    // The first eight boxes (12 triangles each) are the rails, the length of a side each.
-    for (size_t box = 0; box < 8; ++box) {
-        Vec3 lo(1e9f), hi(-1e9f);
-        for (size_t t = 12 * box; t < 12 * box + 12; ++t)
+TEST(Boundary, ItsLeadingShareKeepsTheEdgeWholeAndEvenlySpreadPosts) {
+    // Round 40 x 30 units, in every theme: at Low's share (0.3) the barrier still runs unbroken along
+    // every side (rails, parapet, the wall's core), and a fence's posts left stand at most four posts'
+    // spacing apart. No part is longer than a few units, so the renderer's cells of the ground stay
+    // small enough to thin out far off.
+    for (const char* theme : {"meadow", "harbour", "hilltop"}) {
+        SCOPED_TRACE(theme);
+        content::TrackDef d = oval();
+        d.sceneryTheme = theme;
+        content::trackgeo::Piece edge;
+        content::trackgeo::addBoundary(edge, d, 0.0f, Vec3(0, 0, 0), Vec3(40, 0, 30));
+        const pr::Mesh& m = *edge.mesh;
+        const size_t keep = size_t(0.3 * double(m.triangleCount()));
+        auto corner = [&](size_t t, int k) { return m.positions[m.indices.empty() ? 3 * t + size_t(k) : m.indices[3 * t + size_t(k)]]; };
+        for (size_t t = 0; t < m.triangleCount(); ++t) {
+            Vec3 lo(1e9f), hi(-1e9f);
             for (int k = 0; k < 3; ++k) {
-                const Vec3 p = m.positions[m.indices.empty() ? 3 * t + size_t(k) : m.indices[3 * t + size_t(k)]];
-                lo = glm::min(lo, p);
-                hi = glm::max(hi, p);
+                lo = glm::min(lo, corner(t, k));
+                hi = glm::max(hi, corner(t, k));
             }
-        EXPECT_GT(std::max(hi.x - lo.x, hi.z - lo.z), 29.0f) << "rail " << box;
+            ASSERT_LE(std::max(hi.x - lo.x, hi.z - lo.z), 7.5f) << "triangle " << t;
+        }
+        // Along the side z = 0: the x covered by the share's triangles at that side, no gap wider than 5 cm.
+        std::vector<std::pair<float, float>> spans;
+        for (size_t t = 0; t < keep; ++t) {
+            float x0 = 1e9f, x1 = -1e9f, zMax = 0.0f;
+            for (int k = 0; k < 3; ++k) {
+                x0 = std::min(x0, corner(t, k).x);
+                x1 = std::max(x1, corner(t, k).x);
+                zMax = std::max(zMax, std::fabs(corner(t, k).z));
+            }
+            if (zMax < 0.3f) spans.push_back({x0, x1});
+        }
+        std::sort(spans.begin(), spans.end());
+        float reached = 0.0f;
+        for (const auto& [x0, x1] : spans) {
+            EXPECT_LE(x0, reached + 0.05f) << "a gap from " << reached << " to " << x0;
+            reached = std::max(reached, x1);
+        }
+        EXPECT_GE(reached, 39.9f);
+        if (std::string(theme) != "meadow") continue;
+        // The posts in the share (by their tops, flat at 0.16 above the rails): along z = 0, their x
+        // spread evenly.
+        std::vector<float> along;
+        for (size_t t = 0; t < keep; ++t)
+            if (std::fabs(corner(t, 0).z) < 0.2f && corner(t, 0).y > 0.15f && std::fabs(corner(t, 1).y - corner(t, 0).y) < 1e-4f &&
+                std::fabs(corner(t, 2).y - corner(t, 0).y) < 1e-4f)
+                along.push_back(corner(t, 0).x);
+        std::sort(along.begin(), along.end());
+        along.erase(std::unique(along.begin(), along.end(), [](float a, float b) { return b - a < 0.1f; }), along.end());
+        ASSERT_GT(along.size(), 5u);
+        for (size_t i = 1; i < along.size(); ++i)
+            EXPECT_LE(along[i] - along[i - 1], 4.0f * 0.8f + 0.3f) << "between " << along[i - 1] << " and " << along[i];
     }
-    ASSERT_GT(keep, 8u * 12u);
-    // The posts in the share, side by side: along z = 0, their x spread evenly.
-    std::vector<float> along;
-    for (size_t t = 8 * 12; t + 12 <= keep; t += 12)
-        if (std::fabs(corner(t).z) < 0.2f) along.push_back(corner(t).x);
-    std::sort(along.begin(), along.end());
-    ASSERT_GT(along.size(), 5u);
-    for (size_t i = 1; i < along.size(); ++i)
-        EXPECT_LE(along[i] - along[i - 1], 4.0f * 0.8f + 0.3f) << "between " << along[i - 1] << " and " << along[i];
-    d.sceneryTheme = "hilltop";
-    content::trackgeo::Piece wall;
-    EXPECT_FALSE(content::trackgeo::addBoundary(wall, d, 0.0f, Vec3(0, 0, 0), Vec3(40, 0, 30)));
 }
 
 TEST(RoadSurface, NeighbouringQuadsAgreeOnTheDetailsCoordinatesWhereTheyMeet) {

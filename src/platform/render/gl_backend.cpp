@@ -184,6 +184,8 @@ GlBackend::GlBackend() {
     const char* renderer = reinterpret_cast<const char*>(glGetString(GL_RENDERER));
     const bool software = renderer && (std::strstr(renderer, "llvmpipe") || std::strstr(renderer, "softpipe") ||
                                        std::strstr(renderer, "SwiftShader"));
+    // Mesa's software drivers run the vertex stage inside the draw call, on this thread.
+    verticesTakenAtDraw_ = renderer && (std::strstr(renderer, "llvmpipe") || std::strstr(renderer, "softpipe"));
     if (!software && (gl::hasExtension("GL_EXT_texture_filter_anisotropic") ||
                       gl::hasExtension("GL_ARB_texture_filter_anisotropic")))
         glGetFloatv(GL_MAX_TEXTURE_MAX_ANISOTROPY_EXT, &anisotropy_);
@@ -516,8 +518,10 @@ void GlBackend::streamBuffer(GLuint vbo, GLsizeiptr bytes, const void* data, GLs
     if (bytes > capacity) {
         capacity = std::max<GLsizeiptr>(bytes, capacity * 2);
         glBufferData(GL_ARRAY_BUFFER, capacity, nullptr, GL_STREAM_DRAW);
-    } else {
-        glBufferData(GL_ARRAY_BUFFER, capacity, nullptr, GL_STREAM_DRAW);  // orphan the old storage
+    } else if (!verticesTakenAtDraw_) {
+        // Orphan the old storage, which a GPU may still be reading. Mesa's software rasterisers have taken
+        // what they need from it during the draw call: there new storage would only cost an allocation.
+        glBufferData(GL_ARRAY_BUFFER, capacity, nullptr, GL_STREAM_DRAW);
     }
     glBufferSubData(GL_ARRAY_BUFFER, 0, bytes, data);
 }
@@ -558,7 +562,8 @@ void GlBackend::drawFrame(RenderWorld& world, const RenderSettings& settings, co
         it.radius = g->radius * s;
         it.scale = s;
         it.distant = r->distantMesh && r->distantFrom > 0.0f ? mesh(r->distantMesh) : nullptr;
-        const float distantFrom = r->distantFrom * std::max(quality.drawDistance, 0.01f);
+        // Sooner at the levels with a shorter view; a longer view does not make small detail larger.
+        const float distantFrom = r->distantFrom * std::clamp(quality.drawDistance, 0.01f, 1.0f);
         it.distantFrom2 = distantFrom * distantFrom;
         it.layerBit = 1u << (unsigned(r->gameObject().layer()) & 31u);
         items_.push_back(it);
@@ -681,6 +686,9 @@ void GlBackend::drawCamera(const Camera& cam, const RenderWorld& world, const Re
     // A camera with nothing of the world to draw (a page of interface) is done with its clear.
     if (items_.empty() && world.effects.empty() && !(cam.skyDome && cam.clearsColor)) return;
     if (!useProgram(lit_)) return;
+    // Where a unit spans fewer than kSceneryFullPixelsPerUnit pixels of this view's height.
+    const float tanHalf = std::tan(0.5f * glm::radians(std::clamp(cam.fieldOfView, 1.0f, 179.0f)));
+    sceneryReach_ = float(area.full.height) / (2.0f * tanHalf * kSceneryFullPixelsPerUnit);
     glUniformMatrix4fv(lit_.viewProj, 1, GL_FALSE, glm::value_ptr(viewProj));
     glUniform3fv(lit_.cameraPos, 1, glm::value_ptr(camPos));
     glUniform3fv(lit_.lightDir, 1, glm::value_ptr(light.toLight));
@@ -737,6 +745,7 @@ void GlBackend::drawCamera(const Camera& cam, const RenderWorld& world, const Re
         drawItem(forCamera(*s.item, camPos), planes, stats);
     }
     fogHides_ = 0.0f;
+    sceneryReach_ = 0.0f;
     drawParticles(cam, world, view, viewProj, fog, fogColor, stats);
     glDepthMask(GL_TRUE);
     glDisable(GL_BLEND);
@@ -765,14 +774,28 @@ void GlBackend::visibleRuns(const Item& it, const Vec4 planes[6]) {
         return;
     }
     // The scenery share is the mesh's first `keep` triangles: in each cell a leading run of its own.
-    const bool whole = it.triangles >= it.mesh->triangles;
-    const uint32_t keep = uint32_t(it.triangles);
+    // Far from the camera, where its items are a few pixels high, a scenery cell draws less of its share,
+    // in proportion to how large a unit looks there: the items thin out evenly with the distance (one by
+    // one as a cell comes nearer, not a cell at a time), as the lower quality levels thin them everywhere.
+    const bool thins = it.renderer->scenery && it.renderer->sceneryThinsFar && sceneryReach_ > 0.0f;
+    const uint32_t keep = uint32_t(it.triangles), all = uint32_t(it.mesh->triangles);
+    // Each cell's box in the world (the model's axes may turn it: the box round the turned box).
+    const glm::mat3 axes = glm::mat3(it.model);
+    const glm::mat3 spread(glm::abs(axes[0]), glm::abs(axes[1]), glm::abs(axes[2]));
     for (const MeshCluster& c : parts.clusters) {
         const Vec3 center = Vec3(it.model * Vec4(c.center, 1.0f));
-        if (!sphereInside(planes, center, c.radius * it.scale) || hidden(center, c.radius * it.scale)) continue;
-        const GLsizei count = whole ? GLsizei(c.count) : GLsizei(3 * leadingTriangles(parts, c, keep));
+        const float radius = c.radius * it.scale;
+        if (!boxInside(planes, center, spread * c.half) || hidden(center, radius)) continue;
+        uint32_t cellKeep = keep;
+        if (thins) {
+            const float beyond = glm::length(center - fogFrom_) - radius;
+            if (beyond > sceneryReach_)
+                cellKeep = uint32_t(float(keep) * std::max(sceneryReach_ / beyond, kSceneryFarShare));
+        }
+        const GLsizei count = cellKeep >= all ? GLsizei(c.count) : GLsizei(3 * leadingTriangles(parts, c, cellKeep));
         if (count == 0) continue;
-        if (whole && !runs_.empty() && runs_.back().first + runs_.back().count == GLsizei(c.first)) {
+        // A cell's run starts where the cell does: it joins the run of a whole cell just before it.
+        if (!runs_.empty() && runs_.back().first + runs_.back().count == GLsizei(c.first)) {
             runs_.back().count += count;
             runs_.back().triangles += count / 3;
         } else {

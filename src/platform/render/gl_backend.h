@@ -48,6 +48,15 @@ inline bool sphereInside(const Vec4 planes[6], const Vec3& c, float r) {
     return true;
 }
 
+/// True when a box (centre, half extents along the world's axes) reaches inside all six planes.
+inline bool boxInside(const Vec4 planes[6], const Vec3& c, const Vec3& half) {
+    for (int i = 0; i < 6; ++i) {
+        const Vec3 n(planes[i]);
+        if (glm::dot(n, c) + planes[i].w < -glm::dot(glm::abs(n), half)) return false;
+    }
+    return true;
+}
+
 /// The OpenGL state of one renderer; needs the window's context current.
 class GlBackend {
   public:
@@ -203,6 +212,7 @@ class GlBackend {
     unsigned frameCount_ = 0;  // frames drawn, for the occasional error check
     int windowSamples_ = 0;
     float anisotropy_ = 0.0f;  // the most the driver allows (0: no anisotropic filtering)
+    bool verticesTakenAtDraw_ = false;  // llvmpipe or softpipe: a streamed buffer may be overwritten at once
     float time_ = 0.0f;
     bool toneClears_ = false;  // this frame's screen clears take the post pass's tone curve (drawFrame says when)
     Program lit_, particle_, ui_, depth_, sky_, bright_, blur_, final_;
@@ -234,6 +244,13 @@ class GlBackend {
     /// is then the sky's, so it is left out); 0 while nothing is left out (shadow maps, no fog).
     Vec3 fogFrom_{0.0f};
     float fogHides_ = 0.0f;
+    /// Distant scenery: for the camera drawing now, the distance (units) out to which a scenery mesh's
+    /// cells draw their whole share; 0 while every cell does (shadow maps). See visibleRuns.
+    float sceneryReach_ = 0.0f;
+    /// A scenery cell draws its whole share while a unit there spans at least this many pixels of the
+    /// view's height; farther off its share falls with the distance, to kSceneryFarShare at the least.
+    static constexpr float kSceneryFullPixelsPerUnit = 20.0f;
+    static constexpr float kSceneryFarShare = 0.25f;
     std::vector<ParticleVertex> particleVerts_[2];  // blended, additive
     GLuint particleVao_ = 0, particleVbo_ = 0;
     GLsizeiptr particleCapacity_ = 0;

@@ -303,27 +303,25 @@ void GlBackend::drawPost(int width, int height, RenderStats& stats) {
     const bool bloom = quality_.bloom && ensureTarget(bloomA_, width / 4, height / 4, false) &&
                        ensureTarget(bloomB_, width / 4, height / 4, false);
     if (bloom) {
-        // Bright parts at a quarter size, blurred across and then up.
-        glBindFramebuffer(GL_FRAMEBUFFER, bloomA_.fbo);
-        glViewport(0, 0, bloomA_.width, bloomA_.height);
+        // Bright parts at a quarter size, blurred across in the same pass and then up. (Every pass into
+        // another picture costs a software rasteriser's drawing thread a flush of its own.)
+        glBindFramebuffer(GL_FRAMEBUFFER, bloomB_.fbo);
+        glViewport(0, 0, bloomB_.width, bloomB_.height);
         useProgram(bright_);
         glUniform1i(bright_.tex, 0);
         glUniform2f(bright_.texel, 1.0f / float(width), 1.0f / float(height));
+        glUniform2f(bright_.step, 1.0f / float(bloomB_.width), 0.0f);
         glUniform1f(bright_.threshold, kBloomThreshold);
         glBindTexture(GL_TEXTURE_2D, scene_.color);
         glDrawArrays(GL_TRIANGLES, 0, 3);
         useProgram(blur_);
         glUniform1i(blur_.tex, 0);
-        glBindFramebuffer(GL_FRAMEBUFFER, bloomB_.fbo);
-        glUniform2f(blur_.step, 1.0f / float(bloomA_.width), 0.0f);
-        glBindTexture(GL_TEXTURE_2D, bloomA_.color);
-        glDrawArrays(GL_TRIANGLES, 0, 3);
         glBindFramebuffer(GL_FRAMEBUFFER, bloomA_.fbo);
         glUniform2f(blur_.step, 0.0f, 1.0f / float(bloomA_.height));
         glBindTexture(GL_TEXTURE_2D, bloomB_.color);
         glDrawArrays(GL_TRIANGLES, 0, 3);
-        stats.drawCalls += 3;
-        stats.postPasses += 3;
+        stats.drawCalls += 2;
+        stats.postPasses += 2;
     }
     glBindFramebuffer(GL_FRAMEBUFFER, 0);
     glViewport(0, 0, width, height);

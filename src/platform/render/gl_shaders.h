@@ -19,7 +19,6 @@ out vec3 vNormal;
 out vec4 vColor;
 out vec2 vUv;
 out vec3 vWorld;
-out float vDistance;
 void main() {
     vec4 world = uModel * vec4(aPosition, 1.0);
     gl_Position = uViewProj * world;
@@ -27,7 +26,6 @@ void main() {
     vColor = aColor;
     vUv = aUv;
     vWorld = world.xyz;
-    vDistance = length(world.xyz - uCameraPos);
 }
 )";
 
@@ -37,7 +35,6 @@ in vec3 vNormal;
 in vec4 vColor;
 in vec2 vUv;
 in vec3 vWorld;
-in float vDistance;
 uniform vec4 uColor;
 uniform sampler2D uTex;
 uniform int uLit;
@@ -73,7 +70,7 @@ float shadowTaps(sampler2DShadow map, vec2 at, float z, float t) {
     return s * 0.25;
 }
 
-float sunShadow(float ndl) {
+float sunShadow(float ndl, float distance) {
     vec4 p = uShadowMat * vec4(vWorld, 1.0);
     if (p.x <= 0.0 || p.x >= 1.0 || p.y <= 0.0 || p.y >= 1.0 || p.z >= 1.0) return 1.0;
     float bias = uShadowParams.y * (1.0 + 3.0 * (1.0 - ndl));
@@ -82,11 +79,13 @@ float sunShadow(float ndl) {
     // The stationary casters' map, and (2) the moving casters' over the same square.
     float s = shadowTaps(uShadowMap, p.xy, z, t);
     if (uShadowOn == 2) s *= shadowTaps(uShadowMoving, p.xy, z, t);
-    float fade = smoothstep(uShadowParams.z, uShadowParams.w, vDistance);
+    float fade = smoothstep(uShadowParams.z, uShadowParams.w, distance);
     return mix(s, 1.0, fade);
 }
 
 void main() {
+    // From the camera, per pixel (one value less for the rasteriser to set up per triangle).
+    float distance = length(vWorld - uCameraPos);
     vec4 base = uColor * vColor * texture(uTex, vUv);
     // The finish of this part: 0 paint, 1 glass, 2 lamp.
     int finish = 0;
@@ -104,7 +103,7 @@ void main() {
         if (!gl_FrontFacing) n = -n;
         vec3 v = normalize(uCameraPos - vWorld);
         float ndl = max(dot(n, uLightDir), 0.0);
-        float shade = uShadowOn != 0 ? sunShadow(ndl) : 1.0;
+        float shade = uShadowOn != 0 ? sunShadow(ndl, distance) : 1.0;
         vec3 sunColor = toLinear(uLightColor);
         vec3 ambient = mix(toLinear(uAmbientGround), toLinear(uAmbientSky), n.y * 0.5 + 0.5);
         vec3 lit = toLinear(c) * (ambient + sunColor * (ndl * shade));
@@ -136,7 +135,7 @@ void main() {
         c = toDisplay(lit);
     }
     if (uUseFog == 1 && uFog.z > 0.5) {
-        float f = clamp((vDistance - uFog.x) / max(uFog.y - uFog.x, 0.001), 0.0, 1.0);
+        float f = clamp((distance - uFog.x) / max(uFog.y - uFog.x, 0.001), 0.0, 1.0);
         // Open water keeps a share of its own colour and sheen out to the horizon.
         if (uFinish.w > 0.5) f *= 0.6;
         c = mix(c, uFogColor, f);
@@ -224,22 +223,33 @@ void main() {
 }
 )";
 
-// Bright parts of the picture at a quarter of its size (a box of four taps), for the bloom.
+// Bright parts of the picture at a quarter of its size (a box of four taps each), for the bloom, blurred
+// across on the way: the nine-tap Gaussian of kBlurFragment, spelt out at the quarter-size texels (one
+// pass less than bright parts first, then their blur).
 inline const char* kBrightFragment = R"(
 in vec2 vUv;
 in vec2 vNdc;
 uniform sampler2D uTex;
 uniform vec2 uTexel;  // of the source
+uniform vec2 uStep;   // one quarter-size texel across
 uniform float uThreshold;
 out vec4 fragColor;
-void main() {
-    vec3 c = texture(uTex, vUv + vec2(-1.0, -1.0) * uTexel).rgb;
-    c += texture(uTex, vUv + vec2(1.0, -1.0) * uTexel).rgb;
-    c += texture(uTex, vUv + vec2(-1.0, 1.0) * uTexel).rgb;
-    c += texture(uTex, vUv + vec2(1.0, 1.0) * uTexel).rgb;
+vec3 bright(vec2 at) {
+    vec3 c = texture(uTex, at + vec2(-1.0, -1.0) * uTexel).rgb;
+    c += texture(uTex, at + vec2(1.0, -1.0) * uTexel).rgb;
+    c += texture(uTex, at + vec2(-1.0, 1.0) * uTexel).rgb;
+    c += texture(uTex, at + vec2(1.0, 1.0) * uTexel).rgb;
     c *= 0.25;
     float l = max(c.r, max(c.g, c.b));
-    fragColor = vec4(c * (max(l - uThreshold, 0.0) / max(l, 0.001)), 1.0);
+    return c * (max(l - uThreshold, 0.0) / max(l, 0.001));
+}
+void main() {
+    vec3 c = bright(vUv) * 0.2270270;
+    c += (bright(vUv + uStep) + bright(vUv - uStep)) * 0.1945946;
+    c += (bright(vUv + 2.0 * uStep) + bright(vUv - 2.0 * uStep)) * 0.1216216;
+    c += (bright(vUv + 3.0 * uStep) + bright(vUv - 3.0 * uStep)) * 0.0540541;
+    c += (bright(vUv + 4.0 * uStep) + bright(vUv - 4.0 * uStep)) * 0.0162162;
+    fragColor = vec4(c, 1.0);
 }
 )";
 

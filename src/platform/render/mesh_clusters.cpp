@@ -61,6 +61,7 @@ bool clusterMesh(const Mesh& mesh, ClusteredMesh& out, float cell, int minTriang
             b = glm::max(b, mesh.positions[out.indices[i]]);
         }
         cl.center = 0.5f * (a + b);
+        cl.half = 0.5f * (b - a);
         float r2 = 0.0f;
         for (uint32_t i = cl.first; i < cl.first + cl.count; ++i) {
             const Vec3 d = mesh.positions[out.indices[i]] - cl.center;

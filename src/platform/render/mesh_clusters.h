@@ -21,6 +21,7 @@ struct MeshCluster {
     uint32_t count = 0;  ///< indices in the run (three per triangle)
     Vec3 center{0.0f};
     float radius = 0.0f;
+    Vec3 half{0.0f};  ///< half the extents of the box round them, centred on `center` (tighter for flat cells)
 };
 
 /// A mesh's triangles reordered cell by cell.
@@ -31,7 +32,7 @@ struct ClusteredMesh {
 };
 
 /// Meshes with fewer triangles than this, or smaller than about two cells, stay whole.
-constexpr int kClusterMinTriangles = 1500;
+constexpr int kClusterMinTriangles = 256;
 /// The side of a cell in world units.
 constexpr float kClusterCell = 14.0f;
 

@@ -138,8 +138,12 @@ class MeshRenderer : public Component {
     std::shared_ptr<Material> material;
     /// Scenery built from many similar items one after another (trees, rocks): at a quality level with a
     /// scenery density below 1 only that leading share of the mesh's triangles is drawn, so a mesh
-    /// should put what must always show first.
+    /// should put what must always show first. Cut into cells (a large mesh), it also thins out far from
+    /// each camera, where its items are a few pixels high, unless `sceneryThinsFar` is off.
     bool scenery = false;
+    /// Off for scenery of a few large items (a grandstand, a bridge), where a cell's leading share could end
+    /// inside an item that is still large on the screen.
+    bool sceneryThinsFar = true;
     /// Casts a shadow in the sun's shadow map (ground and road only receive: leave it off for them).
     bool castsShadows = true;
     /// Never moves or changes (the track and its scenery): its shadow is drawn into a map that is kept

@@ -136,9 +136,9 @@ TEST_F(WindowTest, PostPassesFollowTheLevel) {
     };
     struct Case {
         int level;
-        int passes;  // full-screen passes: none, smoothing, then bloom's three and the final one
+        int passes;  // full-screen passes: none, smoothing, then bloom's two and the final one
     };
-    for (const Case c : {Case{kLow, 0}, Case{kMedium, 1}, Case{kHigh, 4}, Case{kUltra, 4}}) {
+    for (const Case c : {Case{kLow, 0}, Case{kMedium, 1}, Case{kHigh, 3}, Case{kUltra, 3}}) {
         qualityOf(*rt).setLevel(c.level);
         Frame f = draw();
         EXPECT_EQ(renderer->stats().postPasses, c.passes) << "level " << c.level;
@@ -295,12 +295,40 @@ TEST_F(WindowTest, ADistantMeshStandsInFarFromTheCameraAndNearerAtLowerLevels) {
         int triangles;  // submitted
     };
     // Low's draw distance is half of High's: there the lighter mesh stands in from 5 units.
-    for (const Case c : {Case{kHigh, 8.0f, near}, Case{kHigh, 12.0f, far}, Case{kLow, 8.0f, far}, Case{kLow, 4.0f, near}}) {
+    // Ultra's longer view does not make the wheel larger: from 10 units as at High.
+    for (const Case c : {Case{kHigh, 8.0f, near}, Case{kHigh, 12.0f, far}, Case{kLow, 8.0f, far}, Case{kLow, 4.0f, near},
+                         Case{kUltra, 8.0f, near}, Case{kUltra, 12.0f, far}}) {
         qualityOf(*rt).setLevel(c.level);
         cam.transform().setPosition({0, 0, -c.distance});
         draw();
         EXPECT_EQ(renderer->stats().triangles, c.triangles) << "level " << c.level << " at " << c.distance;
     }
+}
+
+TEST_F(WindowTest, FarSceneryThinsOutWithTheDistanceWhileNearSceneryStaysWhole) {
+    // A row of boxes 300 units long in one scenery mesh, seen along its length from just before it;
+    // every fourth box first, so that a leading share of the mesh is spread along the row.
+    renderSettings(*rt).fog = false;
+    auto& r = rt->createObject("row").addComponent<MeshRenderer>();
+    r.mesh = std::make_shared<Mesh>();
+    for (int start : {0, 2, 1, 3})
+        for (int i = start; i < 300; i += 4)
+            addBox(*r.mesh, Vec3(0.0f, 0.5f, float(i)), {0.6f, 1.0f, 0.6f}, {0.9f, 0.9f, 0.2f, 1});
+    r.material = Material::make(Vec4(1));
+    r.material->lit = false;
+    camera({0.0f, 2.0f, -3.0f}, {0.0f, 0.0f, 12.0f}).farClip = 400.0f;
+    qualityOf(*rt).setLevel(kUltra);
+    const Frame whole = draw();
+    const int all = renderer->stats().triangles;
+    r.scenery = true;
+    const Frame thinned = draw();
+    const int drawn = renderer->stats().triangles;
+    EXPECT_LT(drawn, all * 6 / 10);
+    EXPECT_GT(drawn, all / 4);  // a share of a quarter at the least, however far
+    // The nearest boxes, the lower part of the picture, are all there.
+    for (int y = kHeight / 2 + 10; y < kHeight; y += 4)
+        for (int x = 0; x < kWidth; x += 4)
+            ASSERT_EQ(thinned.at(x, y).r, whole.at(x, y).r) << x << ", " << y;
 }
 
 TEST_F(WindowTest, WhatTheFogHidesEntirelyIsLeftOut) {
