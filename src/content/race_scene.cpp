@@ -258,8 +258,9 @@ void playerHud(pr::Scene& s, pr::GameObject& race, int player, RacePages& out) {
                            Vec2(kRow, 26.0f), 22.0f, pr::TextAnchor::MiddleCenter);
     if (hidden) speed.setEnabled(false);
 
-    // Under the block: the nitro gauge (a label and a bar), then the track map, both on the block's
-    // left edge (clear of the pause button at the right of the screen).
+    // Under the block: the nitro gauge (a label and a bar), then the track map on the block's outer edge
+    // (the screen's edge side, away from the middle of the player's view where the car is; see
+    // HudKeepsClear for the pause button).
     pr::GameObject& gauge = element(s, block, "HUD_Nitro_P" + n, Vec2(0.0f, 0.0f), Vec2(0.0f, 1.0f),
                                     Vec2(0.0f, -6.0f), Vec2(kW, 26.0f));
     auto& gaugeBg = gauge.addComponent<pr::Image>();
@@ -279,7 +280,7 @@ void playerHud(pr::Scene& s, pr::GameObject& race, int player, RacePages& out) {
     out.nosFill[size_t(player - 1)] = &fill;
 
     constexpr float kMap = 130.0f;
-    pr::GameObject& map = element(s, block, "HUD_Map_P" + n, Vec2(0.0f, 0.0f), Vec2(0.0f, 1.0f),
+    pr::GameObject& map = element(s, block, "HUD_Map_P" + n, Vec2(corner.x, 0.0f), Vec2(corner.x, 1.0f),
                                   Vec2(0.0f, -40.0f), Vec2(kMap, kMap));
     auto& mapBg = map.addComponent<pr::Image>();
     mapBg.color = kHudPanel;
@@ -639,6 +640,27 @@ void HudFollowsView::onFrame() {
     rect->anchorMin = rect->anchorMax = Vec2(pr::lerp(x0, x1, corner.x), pr::lerp(y0, y1, corner.y));
 }
 
+void HudKeepsClear::onFrame() {
+    auto* rect = getComponent<pr::RectTransform>();
+    pr::GameObject* o = other.get();
+    if (!rect || !o) return;
+    if (!placed_) {
+        baseY_ = rect->anchoredPosition.y;
+        placed_ = true;
+    }
+    rect->anchoredPosition.y = baseY_;
+    auto* otherRect = o->getComponent<pr::RectTransform>();
+    if (!otherRect || rect->sizeDelta.y <= 0.0f) return;
+    const pr::Rect mine = rect->screenRect(), theirs = otherRect->screenRect();
+    const bool meet = mine.x < theirs.xMax() && theirs.x < mine.xMax() && mine.y < theirs.yMax() &&
+                      theirs.y < mine.yMax();
+    if (!meet) return;
+    // Window pixels (y up) to this element's units.
+    const float pixelsPerUnit = mine.height / rect->sizeDelta.y;
+    if (pixelsPerUnit <= 0.0f) return;
+    rect->anchoredPosition.y -= (mine.yMax() - theirs.y) / pixelsPerUnit + gap;
+}
+
 void addWallet(pr::Scene& s) {
     const RaceData& data = raceDataOf(s.runtime());
     auto& wallet = s.createObject("Justasec").addComponent<Justasec>();
@@ -771,6 +793,10 @@ void addRaceObjects(pr::Scene& s, const RaceSceneInfo& info) {
             map.gManager = &gm;
             map.looks = &looks;
             map.player = p;
+            // Under the pause button where they meet (player 2's map beside the other view's in a
+            // side-by-side split; in a stacked one its block already sits below the button).
+            auto& clear = mapObject->addComponent<HudKeepsClear>();
+            clear.other = &pauseButton;
         }
     }
     // The respawn hints, each at the bottom middle of its player's view.

@@ -81,6 +81,19 @@ public:
     void onFrame() override;
 };
 
+/// Moves a display element down, out from under another (the pause button) where the two meet on the
+/// screen, from the place it was given; it goes back there when they no longer meet (another split).
+class HudKeepsClear : public pr::Component {
+public:
+    pr::Ref<pr::GameObject> other;  ///< the element to keep clear of
+    float gap = 6.0f;               ///< room left between the two, in this element's units
+    void onFrame() override;
+
+private:
+    bool placed_ = false;
+    float baseY_ = 0.0f;
+};
+
 /// Shows a text's shade only while the text is not empty (the countdown between its figures).
 class ShadeFollowsText : public pr::Component {
 public:

@@ -87,12 +87,18 @@ bool drawn(const pr::Component& c) {
 }
 
 /// Gives a renderer's material the procedural detail of its surface: along the road's own texture
-/// coordinates for road pieces, over the world's x and z for the ground.
-void addSurfaceDetail(pr::MeshRenderer& r, pr::SurfacePattern pattern, const Vec3& color, uint32_t seed, bool road) {
-    if (drawn(r)) r.material->detail = pr::surfaceDetail(pattern, color, seed, 256);
+/// coordinates for road pieces, over the world's x and z for the ground. Returns the picture, for
+/// another renderer of the same surface to share (`made`: that picture instead of a new one).
+std::shared_ptr<pr::Texture> addSurfaceDetail(pr::MeshRenderer& r, pr::SurfacePattern pattern, const Vec3& color,
+                                              uint32_t seed, bool road, std::shared_ptr<pr::Texture> made = nullptr) {
+    if (made)
+        r.material->detail = std::move(made);
+    else if (drawn(r))
+        r.material->detail = pr::surfaceDetail(pattern, color, seed, 256);
     r.material->detailInWorld = !road;
     r.material->detailScale = road ? 1.0f : 0.125f;  // ground: one picture per 8 units
     r.castsShadows = false;                          // road and ground receive shadows only
+    return r.material->detail;
 }
 
 pr::GameObject& triggerBox(pr::Scene& s, const std::string& name, const std::string& tag, const Vec3& centre,
@@ -380,10 +386,15 @@ void buildTrack(pr::Scene& scene, const TrackDef& def) {
     scene.addLoadStep([sh, d](pr::Scene& scene) {
         const Vec4 grass(d->look.grass, 1.0f);
         Piece banks(true);
-        trackgeo::addBanks(banks, sh->line, sh->groundY, grass * Vec4(0.92f, 0.96f, 0.92f, 1.0f));
         const pr::SurfacePattern groundPattern = patternOf("Grass", d->look.grass);
-        addSurfaceDetail(solid(object(scene, "Banks", "Grass", layers::Ground), banks), groundPattern, d->look.grass,
-                         uint32_t(d->scenerySeed), false);
+        // The banks a shade darker than the ground: greener on grass, bluer on snow.
+        const Vec4 bankShade = groundPattern == pr::SurfacePattern::Snow ? Vec4(0.9f, 0.93f, 0.97f, 1.0f)
+                                                                         : Vec4(0.92f, 0.96f, 0.92f, 1.0f);
+        trackgeo::addBanks(banks, sh->line, sh->groundY, grass * bankShade);
+        // The banks and the ground are one surface: one picture (made once, uploaded once).
+        const std::shared_ptr<pr::Texture> groundDetail =
+            addSurfaceDetail(solid(object(scene, "Banks", "Grass", layers::Ground), banks), groundPattern,
+                             d->look.grass, uint32_t(d->scenerySeed), false);
         pr::GameObject& ground = object(scene, "Ground", "Grass", layers::Ground);
         const Vec3 size(sh->hi.x - sh->lo.x, 1.0f, sh->hi.z - sh->lo.z);
         ground.transform().setPosition(
@@ -391,7 +402,8 @@ void buildTrack(pr::Scene& scene, const TrackDef& def) {
         ground.addComponent<pr::BoxCollider>().setSize(size);
         Piece plane;
         pr::addPlane(*plane.mesh, Vec3(0.0f, 0.5f, 0.0f), pr::Vec2(size.x, size.z), grass, 16);
-        addSurfaceDetail(draw(ground, plane), groundPattern, d->look.grass, uint32_t(d->scenerySeed), false);
+        addSurfaceDetail(draw(ground, plane), groundPattern, d->look.grass, uint32_t(d->scenerySeed), false,
+                         groundDetail);
     });
     // The edge of the world stands where the scenery ends (the harbour's quay), inside the ground.
     scene.addLoadStep([sh, d](pr::Scene& scene) {

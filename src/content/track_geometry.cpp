@@ -208,17 +208,20 @@ void addRoad(Piece& piece, const CentreLine& line, float d0, float d1, const Vec
                pr::kVecUp, color);
         // Texture coordinates: u from the left edge (0) to the right (1), v along the road in road widths,
         // so that surface detail follows the road (tyre wear runs along it).
+        // Each corner takes its own sample's distance and width, so that neighbouring quads agree
+        // exactly where they meet (in a bend a corner projected onto the chord lands off its sample,
+        // and the detail showed a seam at every such joint).
         m.uvs.resize(first, pr::Vec2(0.0f));
-        const Vec3 step = s[i + 1].p - s[i].p;
-        const float len2 = std::max(glm::dot(step, step), 1e-8f);
+        const Vec3 corners[4] = {across(s[i], -h0), across(s[i + 1], -h1), across(s[i + 1], h1), across(s[i], h0)};
+        const pr::Vec2 cornerUvs[4] = {{0.0f, s[i].d / std::max(2.0f * h0, 0.1f)},
+                                       {0.0f, s[i + 1].d / std::max(2.0f * h1, 0.1f)},
+                                       {1.0f, s[i + 1].d / std::max(2.0f * h1, 0.1f)},
+                                       {1.0f, s[i].d / std::max(2.0f * h0, 0.1f)}};
         for (size_t k = first; k < m.positions.size(); ++k) {
-            const Vec3& p = m.positions[k];
-            const float t = std::clamp(glm::dot(p - s[i].p, step) / len2, 0.0f, 1.0f);
-            const Vec3 mid = s[i].p + step * t;
-            const Vec3 right = glm::normalize(s[i].right * (1.0f - t) + s[i + 1].right * t);
-            const float half = h0 + (h1 - h0) * t;
-            const float d = s[i].d + (s[i + 1].d - s[i].d) * t;
-            m.uvs.emplace_back(0.5f + 0.5f * glm::dot(p - mid, right) / half, d / std::max(2.0f * half, 0.1f));
+            size_t nearest = 0;
+            for (size_t c = 1; c < 4; ++c)
+                if (glm::length(m.positions[k] - corners[c]) < glm::length(m.positions[k] - corners[nearest])) nearest = c;
+            m.uvs.push_back(cornerUvs[nearest]);
         }
     }
 }

@@ -2,9 +2,11 @@
 // and every race page (pause, finish, the results boards of each mode, the name entry) at 1280x720, 800x480
 // and 1920x1080, read from the same UI boxes `--ui-boxes` writes (no window: texts are measured with the
 // game's font). On each: no text's letters overlap another's or leave the window, and every control lies
-// inside the window. While a full-screen advert shows, only the advert is read (it covers the page).
+// inside the window; in a race of one and of two players, each player's track map covers neither that
+// player's car nor another panel of the display. While a full-screen advert shows, only the advert is read (it covers the page).
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <functional>
 #include <memory>
 #include <string>
@@ -23,10 +25,12 @@
 #include "platform/input/input.h"
 #include "platform/physics/physics.h"
 #include "platform/prefs/prefs.h"
+#include "platform/render/render.h"
 #include "platform/render/ui_draw.h"
 #include "platform/ui/ui.h"
 #include "race/game_manager.h"
 #include "race/lap_counter.h"
+#include "vehicle/car_controller.h"
 #include "menu_game.h"
 
 namespace {
@@ -74,9 +78,10 @@ struct Game : menutest::MenuGame {
         frames(3);
         closeAdverts();
     }
-    void race(const char* mode) {
+    void race(const char* mode, int players = 1) {
         content::RaceChoices c;
         c.mode = mode;
+        c.players = players;
         content::storeRaceChoices(rt, c);
         rt.loadSceneNow(app::trackSceneNames().at(0));
         ASSERT_TRUE(until([&] {
@@ -114,6 +119,54 @@ struct Game : menutest::MenuGame {
             if (p.contains("control") && p.at("order").get<int>() >= lowest) {
                 EXPECT_TRUE(boxOf(p.at("box")).inside(w, h, 1.0f)) << p.at("name").get<std::string>() << " leaves the window";
             }
+        }
+    }
+
+    /// Where player `p`'s car shows on the screen through that player's camera (window pixels, top-left
+    /// origin): the box round its drawn parts (the blob shadow left out).
+    Box carOnScreen(int p) {
+        Box none{};
+        auto* gm = Game_Manager::instance(rt);
+        pr::GameObject* camObject = rt.find(p == 1 ? "P1_Cam" : "P2_Cam");
+        if (!gm || !camObject || size_t(p) > gm->list_Cars.size() || !gm->list_Cars[size_t(p - 1)]) return none;
+        const pr::Camera& cam = *camObject->getComponent<pr::Camera>();
+        pr::Vec2 lo(1e9f), hi(-1e9f);
+        for (auto* r : gm->list_Cars[size_t(p - 1)]->gameObject().getComponentsInChildren<pr::MeshRenderer>()) {
+            if (!r->mesh || (r->material && (r->material->shadowDecal || r->material->transparent))) continue;
+            const pr::Mat4 m = r->gameObject().transform().localToWorldMatrix();
+            for (const pr::Vec3& v : r->mesh->positions) {
+                const pr::Vec3 at = cam.worldToScreenPoint(pr::Vec3(m * pr::Vec4(v, 1.0f)), width, height);
+                if (at.z <= 0.0f) continue;
+                lo = glm::min(lo, pr::Vec2(at.x, float(height) - at.y));
+                hi = glm::max(hi, pr::Vec2(at.x, float(height) - at.y));
+            }
+        }
+        if (lo.x > hi.x) return none;
+        return {lo.x, lo.y, hi.x - lo.x, hi.y - lo.y};
+    }
+
+    /// Each player's track map (see-through) covers neither that player's car nor another panel of the
+    /// race display.
+    void checkMaps(const std::string& what, int players) {
+        SCOPED_TRACE(what + " at " + std::to_string(width) + "x" + std::to_string(height));
+        const nlohmann::json b = nlohmann::json::parse(app::uiBoxesJson(rt, draw));
+        std::vector<std::pair<std::string, Box>> panels;
+        for (const auto& p : b.at("panels")) {
+            const std::string name = p.at("name").get<std::string>();
+            if (name.rfind("HUD_", 0) == 0 || name == "Timer_Panel" || name == "btn_Pause")
+                panels.emplace_back(name, boxOf(p.at("box")));
+        }
+        for (int p = 1; p <= players; ++p) {
+            const std::string map = "HUD_Map_P" + std::to_string(p);
+            const auto found = std::find_if(panels.begin(), panels.end(), [&](const auto& e) { return e.first == map; });
+            ASSERT_NE(found, panels.end()) << map << " is shown";
+            const Box mapBox = found->second;
+            for (const auto& [name, box] : panels)
+                if (name != map) EXPECT_FALSE(mapBox.overlaps(box, 0.5f)) << map << " covers " << name;
+            const Box car = carOnScreen(p);
+            ASSERT_GT(car.w, 0.0f) << "player " << p << "'s car is on the screen";
+            EXPECT_FALSE(mapBox.overlaps(car, 0.0f)) << map << " covers the car at " << car.x << "," << car.y << " "
+                                                     << car.w << "x" << car.h;
         }
     }
 };
@@ -206,8 +259,13 @@ TEST_P(LayoutCheck, EveryPageAndAdvertKeepsItsTextsApartAndItsControlsInTheWindo
     g.frames(40);
     g.check("the name entry");
 
+    g.race("Arcade", 2);
+    g.check("the two-player race display");
+    g.checkMaps("the two-player race display", 2);
+
     g.race("Arcade");
     g.check("the race display");
+    g.checkMaps("the race display", 1);
     g.in.press(pr::KeyCode::P);
     g.frames(1);
     g.in.release(pr::KeyCode::P);

@@ -13,6 +13,7 @@
 
 #include "content/track.h"
 #include "content/track_geometry.h"
+#include "content/race_scene.h"
 
 using namespace pr;
 namespace fs = std::filesystem;
@@ -196,5 +197,26 @@ TEST(Boundary, ItsLeadingShareKeepsTheEdgeWholeAndEvenlySpreadPosts) {
         ASSERT_GT(along.size(), 5u);
         for (size_t i = 1; i < along.size(); ++i)
             EXPECT_LE(along[i] - along[i - 1], 4.0f * 0.8f + 0.3f) << "between " << along[i - 1] << " and " << along[i];
+    }
+}
+
+TEST(RoadSurface, NeighbouringQuadsAgreeOnTheDetailsCoordinatesWhereTheyMeet) {
+    // The detail follows the road's texture coordinates: a corner that two quads share with different
+    // coordinates shows as a seam across the road (in bends, where the samples' widths point off the
+    // chord). Every track, all the way round.
+    for (const auto& entry : std::filesystem::directory_iterator(content::dataFolder() / "tracks")) {
+        const content::TrackDef def = content::readTrackDef(entry.path());
+        const content::trackgeo::CentreLine line(def);
+        content::trackgeo::Piece piece;
+        content::trackgeo::addRoad(piece, line, 0.0f, line.length(), pr::Vec4(1.0f));
+        const pr::Mesh& m = *piece.mesh;
+        ASSERT_EQ(m.uvs.size(), m.positions.size());
+        float worst = 0.0f;
+        for (size_t q = 4; q + 4 <= m.positions.size(); q += 4)
+            for (size_t a = q; a < q + 4; ++a)
+                for (size_t b = q - 4; b < q; ++b)
+                    if (glm::length(m.positions[a] - m.positions[b]) < 1e-4f)
+                        worst = std::max(worst, glm::length(m.uvs[a] - m.uvs[b]));
+        EXPECT_LT(worst, 1e-3f) << entry.path().filename();
     }
 }

@@ -16,28 +16,30 @@ uint32_t hash(uint32_t x, uint32_t y, uint32_t seed) {
     h = (h ^ (h >> 13)) * 1274126177u;
     return h ^ (h >> 16);
 }
-float cell(int x, int y, int period, uint32_t seed) {
-    const int px = ((x % period) + period) % period, py = ((y % period) + period) % period;
+float cell(int x, int y, int periodX, int periodY, uint32_t seed) {
+    const int px = ((x % periodX) + periodX) % periodX, py = ((y % periodY) + periodY) % periodY;
     return float(hash(uint32_t(px), uint32_t(py), seed) & 0xFFFFu) / 65535.0f;
 }
 float smooth(float t) {
     return t * t * (3.0f - 2.0f * t);
 }
-/// Value noise in 0..1 that repeats every `period` cells; (u, v) in cells.
-float noise(float u, float v, int period, uint32_t seed) {
+/// Value noise in 0..1 that repeats every `periodX` cells along u and `periodY` along v; (u, v) in cells.
+float noise(float u, float v, int periodX, int periodY, uint32_t seed) {
     const float fu = std::floor(u), fv = std::floor(v);
     const int x = int(fu), y = int(fv);
     const float tx = smooth(u - fu), ty = smooth(v - fv);
-    const float a = cell(x, y, period, seed), b = cell(x + 1, y, period, seed);
-    const float c = cell(x, y + 1, period, seed), d = cell(x + 1, y + 1, period, seed);
+    const float a = cell(x, y, periodX, periodY, seed), b = cell(x + 1, y, periodX, periodY, seed);
+    const float c = cell(x, y + 1, periodX, periodY, seed), d = cell(x + 1, y + 1, periodX, periodY, seed);
     return (a + (b - a) * tx) + ((c + (d - c) * tx) - (a + (b - a) * tx)) * ty;
 }
-/// Octaves of noise over the unit square (s, t in 0..1), repeating at its edges; `base` cells across.
-float fbm(float s, float t, int base, int octaves, uint32_t seed) {
+/// Octaves of noise over the unit square (s, t in 0..1), repeating at its edges; `base` cells along t
+/// and `base` × `stretch` across s (a stretch above 1 draws streaks along t).
+float fbm(float s, float t, int base, int octaves, uint32_t seed, int stretch = 1) {
     float sum = 0.0f, amp = 0.5f, norm = 0.0f;
     int period = base;
     for (int o = 0; o < octaves; ++o) {
-        sum += amp * noise(s * float(period), t * float(period), period, seed + uint32_t(o) * 101u);
+        const int across = period * stretch;
+        sum += amp * noise(s * float(across), t * float(period), across, period, seed + uint32_t(o) * 101u);
         norm += amp;
         amp *= 0.5f;
         period *= 2;
@@ -54,18 +56,31 @@ Vec3 pattern(SurfacePattern p, float s, float t, const Vec3& base, uint32_t seed
     switch (p) {
         case SurfacePattern::Grass: {
             // Mown stripes (two per tile), patches that turn towards yellow, and blade grain.
-            const float stripe = std::sin(t * 2.0f * kPi * 2.0f) > 0.0f ? 0.07f : -0.07f;
+            // Broad lush (darker, bluer) and thin (lighter) stretches under the patches, and clover-dark
+            // tufts in the grain.
+            const float stripe = std::sin(t * 2.0f * kPi * 2.0f) > 0.0f ? 0.09f : -0.09f;
             const float dry = std::max(0.0f, blotch) * (0.6f + sat);
-            const float lum = 1.0f + stripe + 0.25f * blotch + 0.22f * grain;
-            return Vec3(lum * (1.0f + 0.45f * dry), lum * (1.0f + 0.08f * dry), lum * (1.0f - 0.35f * dry));
+            const float lush = fbm(s, t, 2, 3, seed + 47u) - 0.5f;
+            const float tuft = fbm(s, t, 32, 2, seed + 53u) < 0.3f ? -0.1f : 0.0f;
+            const float lum = 1.0f + stripe + 0.25f * blotch + 0.26f * grain + 0.3f * lush + tuft;
+            return Vec3(lum * (1.0f + 0.45f * dry + 0.1f * lush), lum * (1.0f + 0.08f * dry),
+                        lum * (1.0f - 0.35f * dry - 0.15f * lush));
         }
         case SurfacePattern::Asphalt: {
-            // Grain and specks, and two darker worn bands where the tyres run (across s).
-            const float speck = fbm(s, t, 128, 1, seed + 3u) > 0.8f ? 0.12f : 0.0f;
-            const auto band = [](float x, float c) { return std::exp(-((x - c) * (x - c)) / 0.004f); };
-            const float wear = 0.1f * (band(s, 0.3f) + band(s, 0.7f)) * (0.7f + 0.6f * fbm(s, t, 8, 2, seed + 5u));
-            const float lum = 1.0f + 0.3f * grain + 0.1f * blotch + speck - wear;
-            return Vec3(lum);
+            // Stones of the aggregate, light and dark, in a fine grain; broad weathered patches; and two
+            // worn bands where the tyres run (across s), darker and smoother.
+            const float fine = fbm(s, t, 128, 2, seed + 2u) - 0.5f;
+            const float stone = fbm(s, t, 128, 1, seed + 3u);
+            const float speck = stone > 0.8f ? 0.2f : (stone < 0.16f ? -0.14f : 0.0f);
+            const float weather = fbm(s, t, 2, 3, seed + 4u) - 0.5f;
+            const auto band = [](float x, float c) { return std::exp(-((x - c) * (x - c)) / 0.006f); };
+            const float worn = band(s, 0.3f) + band(s, 0.7f);
+            const float wear = 0.16f * worn * (0.7f + 0.6f * fbm(s, t, 8, 2, seed + 5u));
+            const float rough = 1.0f - 0.35f * std::min(worn, 1.0f);  // the worn bands are polished smooth
+            const float lum = 1.0f + rough * (0.4f * grain + 0.35f * fine + speck) + 0.2f * blotch + 0.22f * weather - wear;
+            // Aged asphalt greys towards brown in its weathered patches.
+            const float warm = 0.05f * weather;
+            return Vec3(lum * (1.0f + warm), lum, lum * (1.0f - warm));
         }
         case SurfacePattern::Dirt: {
             const float clump = fbm(s, t, 16, 3, seed + 11u) - 0.5f;
@@ -81,16 +96,26 @@ Vec3 pattern(SurfacePattern p, float s, float t, const Vec3& base, uint32_t seed
             return Vec3(lum * 1.02f, lum, lum * 0.96f);
         }
         case SurfacePattern::Ice: {
-            const float streak = fbm(s * 0.25f, t, 16, 3, seed + 19u);  // stretched along t
+            const float streak = fbm(s, t, 4, 3, seed + 19u, 4);  // streaks along t, four times finer across
             const float crack = std::fabs(fbm(s, t, 8, 3, seed + 23u) - 0.5f) < 0.012f ? -0.2f : 0.0f;
             const float lum = 1.0f + 0.22f * (streak - 0.5f) + 0.06f * grain + crack;
             return Vec3(lum * 0.96f, lum, lum * 1.05f);
         }
         case SurfacePattern::Snow: {
+            // Soft drifts whose hollows turn blue (lit by the sky, not the sun) while their crests stay a
+            // warm white; wind ripples across the drifts, bent by them; patches of glazed crust, a little
+            // greyer and smoother; and sparkle, sharp points of light.
             const float drift = fbm(s, t, 4, 4, seed + 29u) - 0.5f;
-            const float sparkle = fbm(s, t, 128, 1, seed + 31u) > 0.9f ? 0.1f : 0.0f;
-            const float lum = 1.0f + 0.16f * drift + 0.05f * grain + sparkle;
-            return Vec3(lum * 0.98f, lum, lum * (1.03f - 0.04f * drift));
+            const float hollow = std::clamp(-drift * 4.0f, 0.0f, 1.0f), crest = std::clamp(drift * 4.0f, 0.0f, 1.0f);
+            const float wave = std::sin((t * 14.0f + 2.5f * fbm(s, t, 4, 2, seed + 41u)) * 2.0f * kPi);
+            const float ripple = 0.5f + 0.5f * wave;
+            const float rippleShade = 0.09f * (ripple * ripple * ripple) - 0.05f * (1.0f - ripple);
+            const float crust = std::clamp((fbm(s, t, 8, 3, seed + 43u) - 0.56f) * 12.0f, 0.0f, 1.0f);
+            const float sparkle = fbm(s, t, 128, 1, seed + 31u) > 0.88f ? 0.28f : 0.0f;
+            const float lum = 1.0f + 0.34f * drift + (1.0f - 0.6f * crust) * (rippleShade + 0.08f * grain) -
+                              0.07f * crust + sparkle;
+            return Vec3(lum * (1.0f - 0.15f * hollow + 0.03f * crest), lum * (1.0f - 0.09f * hollow + 0.01f * crest),
+                        lum * (1.0f + 0.03f * hollow - 0.03f * crest - 0.02f * crust));
         }
         case SurfacePattern::Kerb: {
             const float scuff = fbm(s, t, 8, 3, seed + 37u) > 0.62f ? -0.16f : 0.0f;
@@ -104,6 +129,10 @@ Vec3 pattern(SurfacePattern p, float s, float t, const Vec3& base, uint32_t seed
     }
     return Vec3(1.0f);
 }
+
+/// The brightest mean a surface's colour keeps under its detail: above it the sun and the sky's light
+/// together take a surface past white.
+constexpr float kPaleCeiling = 0.8f;
 
 }  // namespace
 
@@ -129,9 +158,13 @@ std::shared_ptr<Texture> surfaceDetail(SurfacePattern p, const Vec3& baseColor, 
             factors[size_t(y) * size_t(size) + size_t(x)] = f;
             sum += f;
         }
-    // Each channel's mean is brought to 1, so the detail changes a surface's look, not its colour.
+    // Each channel's mean is brought to 1, so the detail changes a surface's look, not its colour --
+    // except on a pale surface (snow, ice), whose sunlit parts would all clip to the same white: its
+    // mean is brought down to leave room above it for the brighter half of its detail.
     const Vec3 mean = sum / float(factors.size());
-    const Vec3 gain = Vec3(1.0f) / glm::max(mean, Vec3(0.05f));
+    const float brightest = std::max({baseColor.r, baseColor.g, baseColor.b});
+    const float level = brightest > kPaleCeiling ? kPaleCeiling / brightest : 1.0f;
+    const Vec3 gain = Vec3(level) / glm::max(mean, Vec3(0.05f));
     for (size_t i = 0; i < factors.size(); ++i) {
         uint8_t* px = &tex->pixels[i * 4u];
         for (int c = 0; c < 3; ++c)

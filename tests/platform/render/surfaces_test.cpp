@@ -2,8 +2,10 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <array>
 #include <cmath>
+#include <vector>
 
 #include "platform/render/picture_stats.h"
 #include "platform/render/shadow_fit.h"
@@ -33,6 +35,71 @@ TEST(SurfaceDetail, EachPatternVariesAroundTheSurfacesOwnColour) {
         // The same arguments make the same picture; another seed another one.
         EXPECT_EQ(surfaceDetail(p, {0.45f, 0.6f, 0.35f}, 7, 64)->pixels, t->pixels);
         EXPECT_NE(surfaceDetail(p, {0.45f, 0.6f, 0.35f}, 8, 64)->pixels, t->pixels);
+    }
+}
+
+TEST(SurfaceDetail, APaleSurfaceKeepsRoomBelowWhiteForItsDetail) {
+    // Lit by the sun and the sky, a surface brighter than 0.8 passes white: its detail is darkened on
+    // average so that colour times mean stays at 0.8, and the brighter half of the detail still shows.
+    const struct {
+        SurfacePattern pattern;
+        Vec3 colour;
+        float level;  // the mean each channel should have
+    } cases[] = {
+        {SurfacePattern::Snow, {0.9f, 0.93f, 0.97f}, 0.8f / 0.97f},
+        {SurfacePattern::Ice, {0.78f, 0.9f, 0.98f}, 0.8f / 0.98f},
+        {SurfacePattern::Snow, {0.7f, 0.75f, 0.8f}, 1.0f},  // not pale: left as it is
+        {SurfacePattern::Grass, {0.45f, 0.6f, 0.35f}, 1.0f},
+    };
+    for (const auto& c : cases) {
+        auto t = surfaceDetail(c.pattern, c.colour, 5, 64);
+        const Vec3 mean = detailMean(*t);
+        for (int k = 0; k < 3; ++k) EXPECT_NEAR(mean[k], c.level, 0.02f) << "pattern " << int(c.pattern) << " channel " << k;
+    }
+}
+
+TEST(SurfaceDetail, SnowIsBluerInItsHollowsThanOnItsCrests) {
+    // The darker half of the snow (the hollows, lit by the sky) has more blue for its red than the
+    // lighter half (the sunlit crests).
+    auto t = surfaceDetail(SurfacePattern::Snow, {0.9f, 0.93f, 0.97f}, 2, 128);
+    std::vector<int> lum;
+    for (size_t i = 0; i < t->pixels.size(); i += 4) lum.push_back(t->pixels[i] + t->pixels[i + 1] + t->pixels[i + 2]);
+    std::vector<int> sorted = lum;
+    std::nth_element(sorted.begin(), sorted.begin() + long(sorted.size() / 2), sorted.end());
+    const int median = sorted[sorted.size() / 2];
+    double dark[2] = {0, 0}, light[2] = {0, 0};
+    for (size_t i = 0; i < lum.size(); ++i) {
+        double* half = lum[i] < median ? dark : light;
+        half[0] += t->pixels[i * 4];
+        half[1] += t->pixels[i * 4 + 2];
+    }
+    EXPECT_GT(dark[1] / dark[0], light[1] / light[0] + 0.05);
+}
+
+TEST(SurfaceDetail, EveryPatternTilesWithoutASeam) {
+    // Across the picture's edges (where it repeats) the mean step between neighbouring rows or columns is
+    // no larger than inside it.
+    const SurfacePattern all[] = {SurfacePattern::Grass, SurfacePattern::Asphalt, SurfacePattern::Dirt,
+                                  SurfacePattern::Sand,  SurfacePattern::Ice,     SurfacePattern::Snow,
+                                  SurfacePattern::Kerb,  SurfacePattern::Concrete};
+    const int n = 128;
+    for (SurfacePattern p : all) {
+        auto t = surfaceDetail(p, {0.6f, 0.45f, 0.3f}, 5, n);
+        auto g = [&](int x, int y) { return double(t->pixels[(size_t(y % n) * size_t(n) + size_t(x % n)) * 4u + 1u]); };
+        // Mean step between column x and x + 1 (rows: between row y and y + 1), wrapping at the edge.
+        auto columnStep = [&](int x) {
+            double sum = 0;
+            for (int y = 0; y < n; ++y) sum += std::fabs(g(x, y) - g(x + 1, y));
+            return sum / n;
+        };
+        auto rowStep = [&](int y) {
+            double sum = 0;
+            for (int x = 0; x < n; ++x) sum += std::fabs(g(x, y) - g(x, y + 1));
+            return sum / n;
+        };
+        // Against the step across the middle, where a stripe or a joint falls as on the border.
+        EXPECT_LE(columnStep(n - 1), 1.5 * columnStep(n / 2 - 1) + 1.0) << "pattern " << int(p) << " across its side edge";
+        EXPECT_LE(rowStep(n - 1), 1.5 * rowStep(n / 2 - 1) + 1.0) << "pattern " << int(p) << " across its top edge";
     }
 }
 
