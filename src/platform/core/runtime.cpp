@@ -32,29 +32,18 @@ Runtime::~Runtime() {
 // placed after the pass's position is reached in this pass (once started), one before it is not. A
 // component destroyed (or a scene switched) inside a callback has its entries blanked, never removed
 // while a pass runs, so the pass reads its entry again, never the component, after the call.
-void Runtime::deliverPhysicsStep() {
-    passList_ = &stepCalls_;
-    for (passIndex_ = 0; passIndex_ < stepCalls_.size(); ++passIndex_) {
-        Component* c = stepCalls_[passIndex_].c;
-        if (!c || !c->started_ || !c->enableDelivered_ || c->destroyQueued_) continue;
-        c->onPhysicsStep();
-        if (stepCalls_[passIndex_].c == c && c->noPhysicsStep_) {
-            stepCalls_[passIndex_].c = nullptr;
-            callHoles_ = true;
-        }
-    }
-    passList_ = nullptr;
-    compactCalls();
-}
+void Runtime::deliverPhysicsStep() { deliverPass(stepCalls_, &Component::onPhysicsStep, &Component::noPhysicsStep_); }
 
-void Runtime::deliverFrame() {
-    passList_ = &frameCalls_;
-    for (passIndex_ = 0; passIndex_ < frameCalls_.size(); ++passIndex_) {
-        Component* c = frameCalls_[passIndex_].c;
+void Runtime::deliverFrame() { deliverPass(frameCalls_, &Component::onFrame, &Component::noFrame_); }
+
+void Runtime::deliverPass(std::vector<Call>& calls, void (Component::*callback)(), bool Component::*nothingToDo) {
+    passList_ = &calls;
+    for (passIndex_ = 0; passIndex_ < calls.size(); ++passIndex_) {
+        Component* c = calls[passIndex_].c;
         if (!c || !c->started_ || !c->enableDelivered_ || c->destroyQueued_) continue;
-        c->onFrame();
-        if (frameCalls_[passIndex_].c == c && c->noFrame_) {
-            frameCalls_[passIndex_].c = nullptr;
+        (c->*callback)();
+        if (calls[passIndex_].c == c && c->*nothingToDo) {
+            calls[passIndex_].c = nullptr;
             callHoles_ = true;
         }
     }

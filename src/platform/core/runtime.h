@@ -253,6 +253,9 @@ private:
     /// Calls onPhysicsStep / onFrame of every started component in its list, in creation order.
     void deliverPhysicsStep();
     void deliverFrame();
+    /// One pass over a call list: calls `callback` on each live, started, enabled component, and drops
+    /// the entry of one whose `nothingToDo` flag the call set (the base class's empty callback ran).
+    void deliverPass(std::vector<Call>& calls, void (Component::*callback)(), bool Component::*nothingToDo);
     /// Puts a component whose onEnable was delivered into the call lists it belongs in, at its place.
     void addCalls(Component& c);
     /// Takes a component out of the call lists (its entries are blanked; compactCalls removes them).
