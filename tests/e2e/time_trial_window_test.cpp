@@ -33,7 +33,8 @@ using namespace pr;
 
 // Leak checking at exit is off for this program only: with Mesa's rendering threads still winding down,
 // the leak checker's thread tracer has been seen to crash here (on a loaded machine, a few runs in ten),
-// failing a run that passed. Every other test program keeps it.
+// failing a run that passed. The render window tests have it off for the same reason; every other
+// test program keeps it.
 extern "C" const char* __asan_default_options() {
     return "detect_leaks=0";
 }
