@@ -334,7 +334,10 @@ struct SqlitePrefs::Impl {
 
     /// Steps a statement that changes the store; reports and returns false on failure. A read-only store
     /// refuses every change without a word (it said so once when it was opened).
-    bool runWrite(sqlite3_stmt* s, std::string_view what) {
+    /// Runs a write; `describe` names it for the report, and is called only when the write fails (a
+    /// write in a race makes no text).
+    template <class Describe>
+    bool runWrite(sqlite3_stmt* s, const Describe& describe) {
         ResetOnExit r{s};
         if (readOnly) return false;
         int rc = sqlite3_step(s);
@@ -343,7 +346,7 @@ struct SqlitePrefs::Impl {
             return true;
         }
         lastWriteError = lastError();
-        report("could not " + std::string(what) + ": " + lastWriteError);
+        report("could not " + describe() + ": " + lastWriteError);
         return false;
     }
     /// Why the last change was not kept.
@@ -354,7 +357,7 @@ struct SqlitePrefs::Impl {
         bindKey(s, key);
         sqlite3_bind_int(s, 2, kind);
         bindValue(s);
-        return runWrite(s, "store '" + std::string(key) + "'");
+        return runWrite(s, [&] { return "store '" + std::string(key) + "'"; });
     }
 };
 
@@ -534,7 +537,7 @@ void SqlitePrefs::deleteKey(std::string_view key) {
     }
     impl_->refused.deleteKey(key);
     impl_->bindKey(impl_->del.s, key);
-    const bool kept = impl_->runWrite(impl_->del.s, "delete '" + std::string(key) + "'");
+    const bool kept = impl_->runWrite(impl_->del.s, [&] { return "delete '" + std::string(key) + "'"; });
     recordChange(key, kept, kept ? "" : impl_->refusal());
 }
 
@@ -545,7 +548,7 @@ void SqlitePrefs::deleteAll() {
         return;
     }
     impl_->refused.deleteAll();
-    const bool kept = impl_->runWrite(impl_->delAll.s, "delete every key");
+    const bool kept = impl_->runWrite(impl_->delAll.s, [] { return std::string("delete every key"); });
     recordChangeOfAll(kept, kept ? "" : impl_->refusal());
 }
 
